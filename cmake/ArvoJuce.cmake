@@ -1,0 +1,28 @@
+# JUCE's modules are compiled once into static libraries that the plug-in, the tools and the
+# tests share. arvo_juce is the product's copy; arvo_juce_hosting has VST3 hosting switched on for
+# the offline host and the host tests (JUCE bakes that switch into juce_audio_processors).
+
+function(arvo_make_juce_library name)
+  cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
+  add_library(${name} STATIC)
+  target_link_libraries(${name}
+    PRIVATE
+      juce::juce_audio_utils juce::juce_audio_processors juce::juce_audio_formats
+      juce::juce_opengl juce::juce_dsp juce::juce_gui_extra
+    PUBLIC
+      juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::SYS_CODECS
+      juce::juce_recommended_config_flags Threads::Threads ${CMAKE_DL_LIBS})
+  target_compile_definitions(${name}
+    PUBLIC
+      JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_VST3_CAN_REPLACE_VST2=0
+      JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0
+      JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_STRICT_REFCOUNTEDPOINTER=1
+      ${ARG_DEFINITIONS}
+    INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+  target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  # JUCE's own sources trip many GCC 12 false positives; keep them quiet.
+  target_compile_options(${name} PRIVATE -w)
+endfunction()
+
+arvo_make_juce_library(arvo_juce DEFINITIONS JUCE_PLUGINHOST_VST3=0)
+arvo_make_juce_library(arvo_juce_hosting DEFINITIONS JUCE_PLUGINHOST_VST3=1)

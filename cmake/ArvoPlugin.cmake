@@ -1,0 +1,45 @@
+# The plug-in deliverables. All product code lives in arvo_product and the modules; the format
+# glue is JUCE's, so the formats differ only here.
+set(ARVO_FORMATS VST3 Standalone)
+
+if(ARVO_WITH_VST2)
+  if(NOT ARVO_VST2_SDK_PATH OR NOT EXISTS "${ARVO_VST2_SDK_PATH}")
+    message(FATAL_ERROR "ARVO_WITH_VST2 needs ARVO_VST2_SDK_PATH set to the VST 2.4 SDK folder "
+                        "(the one holding pluginterfaces/vst2.x); it is not part of this build.")
+  endif()
+  juce_set_vst2_sdk_path("${ARVO_VST2_SDK_PATH}")
+  list(APPEND ARVO_FORMATS VST)
+endif()
+
+if(ARVO_WITH_AAX)
+  if(NOT ARVO_AAX_SDK_PATH OR NOT EXISTS "${ARVO_AAX_SDK_PATH}")
+    message(FATAL_ERROR "ARVO_WITH_AAX needs ARVO_AAX_SDK_PATH set to the AAX SDK folder; "
+                        "it is not part of this build.")
+  endif()
+  if(NOT (WIN32 OR APPLE))
+    message(FATAL_ERROR "The AAX deliverable builds on Windows and macOS only.")
+  endif()
+  juce_set_aax_sdk_path("${ARVO_AAX_SDK_PATH}")
+  list(APPEND ARVO_FORMATS AAX)
+endif()
+
+juce_add_plugin(arvoquintel
+  PRODUCT_NAME "arvoquintel"
+  COMPANY_NAME "Korvane"
+  BUNDLE_ID "com.korvane.arvoquintel"
+  VERSION ${PROJECT_VERSION}
+  PLUGIN_MANUFACTURER_CODE Krvn
+  PLUGIN_CODE Arvq
+  FORMATS ${ARVO_FORMATS}
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT FALSE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+  VST3_CATEGORIES Fx Analyzer Mastering
+  AAX_CATEGORY AAX_ePlugInCategory_None
+  COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(arvoquintel PRIVATE ${CMAKE_SOURCE_DIR}/source/PluginEntry.cpp)
+target_link_libraries(arvoquintel PRIVATE arvo_product arvo_warnings)
+target_compile_definitions(arvoquintel PUBLIC JUCE_DISPLAY_SPLASH_SCREEN=0)

@@ -1,0 +1,1 @@
+#include "movra_juce_audio_processor_wrapper.h"

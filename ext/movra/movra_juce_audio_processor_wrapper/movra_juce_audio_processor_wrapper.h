@@ -1,0 +1,13 @@
+/*
+BEGIN_JUCE_MODULE_DECLARATION
+  ID:               movra_juce_audio_processor_wrapper
+  vendor:           korvane
+  version:          1.0.3
+  name:             movra audio processor wrapper
+  description:      The plug-in framework's processor wrapper, bus layouts and process spec.
+  dependencies:     juce_audio_processors juce_dsp
+END_JUCE_MODULE_DECLARATION
+*/
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
