@@ -10,4 +10,19 @@ END_JUCE_MODULE_DECLARATION
 */
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "AudioBus/movra_AudioBusChannelSet.h"
+#include "AudioProcessor/movra_ProcessSpec.h"
+#include "AudioProcessor/movra_PendingParts.h"
+#include "AudioProcessor/movra_ProcessingControllerContext.h"
+#include "AudioProcessor/movra_WrapperUtilities.h"
+#include "AudioProcessor/movra_AudioProcessorWrapper.h"
