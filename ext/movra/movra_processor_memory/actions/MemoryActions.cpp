@@ -39,9 +39,10 @@ void MemoryActions::issueAction (std::string_view name, Arguments arguments)
 void MemoryActions::deliver (const std::string& name, const Arguments& arguments)
 {
     const juce::ScopedReadLock scope (lock);
-    const auto [first, last] = handlers.equal_range (name);
 
-    for (auto it = first; it != last; ++it)
+    // The end of the name's range is found anew each step: a handler may add entries of other
+    // names, and one that lands right after this range must not be run for this action.
+    for (auto it = handlers.lower_bound (name); it != handlers.end() && it->first == name; ++it)
     {
         // This runs inside the host's message loop: a handler's error must end here.
         try

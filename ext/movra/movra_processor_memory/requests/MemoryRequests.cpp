@@ -14,9 +14,9 @@ namespace
 
 void MemoryRequests::notify (std::string_view name, const Value& argument)
 {
-    const auto [first, last] = listeners.equal_range (name);
-
-    for (auto it = first; it != last; ++it)
+    // A listener may register entries of other names; checking the name at every step keeps
+    // them out of this notification.
+    for (auto it = listeners.lower_bound (name); it != listeners.end() && it->first == name; ++it)
         it->second.listener (argument);
 }
 

@@ -66,9 +66,7 @@ void MemoryResources::setResource (std::string_view name, Value value)
     else
         found = values.emplace (std::string (name), std::move (value)).first;
 
-    const auto [first, last] = listeners.equal_range (name);
-
-    for (auto it = first; it != last; ++it)
+    for (auto it = listeners.lower_bound (name); it != listeners.end() && it->first == name; ++it)
         it->second.listener (found->second);
 }
 } // namespace movra
