@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The stream FIFOs under ThreadSanitizer: a producer thread, the delivery timer thread and the
-# message thread changing subscriptions, all at once. Builds only the processor-memory suite in
+# message thread changing subscriptions, all at once (and the track name changed from a host
+# thread). Builds only the processor-memory suite in
 # build-tsan/ and runs only its concurrency tests.
 set -euo pipefail
 
@@ -26,4 +27,4 @@ fi
 
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" timeout 600 "${runner[@]}" \
   "${build}/tests/movra_processor_memory/test_movra_processor_memory" \
-  --gtest_filter='StreamConcurrency.*' --gtest_repeat=3
+  --gtest_filter='StreamConcurrency.*:*FromAnotherThread*' --gtest_repeat=3

@@ -17,8 +17,9 @@ public:
     using FormatCallback = std::function<void (float rate, std::uint64_t numChannels,
                                                std::uint64_t samplesPerChannel)>;
 
-    /** One packet; called on the stream delivery thread. The channels are reused after the call
-        returns, so copy what you keep. */
+    /** One packet; called on the stream delivery thread while subscriptions are locked. The
+        channels are reused after the call returns, so copy what you keep. It must not wait for
+        the message thread (which may be waiting to change subscriptions) nor subscribe. */
     using DataCallback = std::function<void (const ReadChannels& channels)>;
 
     virtual ~StreamConsumer() = default;
