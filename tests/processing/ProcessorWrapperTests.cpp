@@ -128,3 +128,16 @@ TEST (ProcessorWrapper, UnpreparedOddAndOversizedBlocksPassUntouched)
             EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), copy.getReadPointer (c), sizeof (float) * (size_t) numSamples), 0);
     }
 }
+
+TEST (ProcessorWrapper, TrackNameReachesTheProcessingNode)
+{
+    PluginProcessor processor;
+    EXPECT_EQ (processor.getProcessorEndpoint().getProcessingNode().getDisplayName(), "arvoQuintel");
+
+    juce::AudioProcessor::TrackProperties properties;
+    properties.name = "Drums";
+    processor.updateTrackProperties (properties);
+    EXPECT_EQ (processor.getProcessorEndpoint().getProcessingNode().getDisplayName(), "arvoQuintel on track Drums");
+    EXPECT_EQ (processor.getProcessorEndpoint().id, processor.getProcessorEndpointId().toStdString());
+    EXPECT_EQ (processor.getViewEndpoint().id, processor.getViewEndpointId().toStdString());
+}

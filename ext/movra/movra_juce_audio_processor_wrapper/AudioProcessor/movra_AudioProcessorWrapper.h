@@ -27,8 +27,9 @@ public:
           viewEndpointId (makeEndpointId ("MainView-")),
           parameterLink (parameterInstances),
           mainController (makeControllerContext()),
-          processorEndpoint (productName, productVersion, processorEndpointId),
-          viewEndpoint (viewEndpointId)
+          processorEndpoint (productName, productVersion, processorEndpointId.toStdString(), processorMemory,
+                             parameterInstances, parameterRegistry, processingNode),
+          viewEndpoint (viewEndpointId.toStdString())
     {
     }
 
@@ -137,6 +138,9 @@ public:
     const juce::String& getViewEndpointId() const noexcept { return viewEndpointId; }
     const ProcessSpec* getStoredProcessSpec() const noexcept { return storedProcessSpec.get(); }
     ModelType& getModel() noexcept { return model; }
+    ProcessorMemory& getProcessorMemory() noexcept { return processorMemory; }
+    ProcessorEndpoint& getProcessorEndpoint() noexcept { return processorEndpoint; }
+    MemoryViewEndpoint& getViewEndpoint() noexcept { return viewEndpoint; }
     ControllerType& getMainController() noexcept { return mainController; }
     ProcessingGraph::MemoryProcessorNode& getProcessingNode() noexcept { return processingNode; }
 
@@ -262,7 +266,7 @@ private:
     ModelType model;
     ControllerType mainController;
     ProcessingGraph::MemoryProcessorNode processingNode;
-    MemoryProcessorEndpoint processorEndpoint;
+    ProcessorEndpoint processorEndpoint;
     MemoryViewEndpoint viewEndpoint;
     std::unique_ptr<ProcessSpec> storedProcessSpec;
     bool positionInfoAvailable = false;

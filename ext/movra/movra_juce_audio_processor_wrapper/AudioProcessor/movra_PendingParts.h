@@ -1,7 +1,7 @@
 #pragma once
 
 // Minimal forms of the framework parts the wrapper owns whose full versions are not in this module
-// yet: the parameter set and registry, the processor memory, the parameter link, the endpoints and
+// yet: the parameter set and registry, the parameter link, the editor's link to the processor and
 // the view wrapper. Each keeps the shape the wrapper relies on and is replaced by the full class.
 
 namespace movra
@@ -21,61 +21,40 @@ public:
     };
 };
 
-class ProcessorMemory
-{
-};
-
 class MemoryParameterLink
 {
 public:
     explicit MemoryParameterLink (ParameterInstanceSet&) {}
 };
 
-namespace ProcessingGraph
-{
-    /** Carries the host's track name; readers on any thread see the old or the new text. */
-    class MemoryProcessorNode
-    {
-    public:
-        explicit MemoryProcessorNode (juce::String name = {}) : trackName (std::make_shared<const juce::String> (std::move (name))) {}
-
-        void setTrackName (const juce::String& name)
-        {
-            std::atomic_store (&trackName, std::make_shared<const juce::String> (name));
-        }
-
-        juce::String getTrackName() const { return *std::atomic_load (&trackName); }
-
-    private:
-        std::shared_ptr<const juce::String> trackName;
-    };
-} // namespace ProcessingGraph
-
-class MemoryProcessorEndpoint
+/** An editor's link to this processor: for now it only holds the editor's stream consumer for as
+    long as it lives. */
+class MemoryLinkToProcessor : public LinkToEndpoint
 {
 public:
-    MemoryProcessorEndpoint (juce::String endpointName, juce::String endpointVersion, juce::String endpointId)
-        : name (std::move (endpointName)), version (std::move (endpointVersion)), id (std::move (endpointId))
+    MemoryLinkToProcessor (ProcessorMemory& processorMemory, ParameterInstanceSet&, MemoryViewParameterHelpers&,
+                           MemoryViewEndpoint& view, MemoryProcessorEndpoint& processor,
+                           ProcessingGraph::ProcessorNode&)
+        : memory (processorMemory), viewEndpoint (view), processorEndpoint (processor)
     {
+        memory.createStreamConsumer (viewEndpoint.id);
     }
 
-    const juce::String& getId() const noexcept { return id; }
-    const juce::String& getName() const noexcept { return name; }
-    const juce::String& getVersion() const noexcept { return version; }
+    ~MemoryLinkToProcessor() override { memory.releaseStreamConsumers (viewEndpoint.id); }
+
+    Requests& getRequests() override { return memory.requests; }
+    Resources::Listener& getResourceListener() override { return memory.resources; }
+    Actions& getActions() override { return memory.actions; }
+    Endpoint& getProcessorEndpoint() override { return processorEndpoint; }
+    Endpoint& getViewEndpoint() override { return viewEndpoint; }
 
 private:
-    juce::String name, version, id;
+    ProcessorMemory& memory;
+    MemoryViewEndpoint& viewEndpoint;
+    MemoryProcessorEndpoint& processorEndpoint;
 };
 
-class MemoryViewEndpoint
-{
-public:
-    explicit MemoryViewEndpoint (juce::String endpointId) : id (std::move (endpointId)) {}
-    const juce::String& getId() const noexcept { return id; }
-
-private:
-    juce::String id;
-};
+using ProcessorEndpoint = MemoryProcessorEndpointFor<ParameterInstanceSet, MemoryViewParameterHelpers, MemoryLinkToProcessor>;
 
 /** The editor the host sees: it owns the product's top-level view and passes the process spec on. */
 class ViewWrapper : public juce::AudioProcessorEditor
