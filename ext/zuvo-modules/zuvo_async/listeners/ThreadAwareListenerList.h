@@ -1,9 +1,26 @@
 #pragma once
 
+#include <type_traits>
+
 #include <juce_events/juce_events.h>
 
 namespace zuvo
 {
+/** A bail-out checker that can be copied into a posted call: it holds a weak reference to the
+    object that raised the event (for a widget, ComponentType is juce::Component). JUCE 7's
+    juce::Component::BailOutChecker cannot be copied, so the widgets' lists use this one. */
+template <typename ComponentType>
+class WeakBailOutChecker
+{
+public:
+    explicit WeakBailOutChecker (ComponentType* component) : reference (component) {}
+
+    bool shouldBailOut() const noexcept { return reference.get() == nullptr; }
+
+private:
+    juce::WeakReference<ComponentType> reference;
+};
+
 /** The listener list of the library's interactive widgets. An event may be raised on any thread:
     direct listeners are called at once on that thread, message-thread listeners on the message
     thread (posted when raised elsewhere). Both walks stop as soon as the bail-out checker of the
@@ -34,11 +51,15 @@ public:
     int size() const noexcept { return directListeners.size() + messageThreadListeners.size(); }
 
     /** Any thread. The checker is the raising widget's bail-out checker (for a component,
-        juce::Component::BailOutChecker); the callback calls one listener operation and must hold
-        the event's arguments by value, as it may run later on the message thread. */
+        WeakBailOutChecker<juce::Component>); it is copied into the posted call, so it must be
+        copyable. The callback calls one listener operation and must hold the event's arguments
+        by value, as it may run later on the message thread. */
     template <typename BailOutCheckerType, typename Callback>
     void callChecked (const BailOutCheckerType& checker, Callback&& callback)
     {
+        static_assert (std::is_copy_constructible_v<BailOutCheckerType>,
+                       "the checker travels with the posted call: use zuvo::WeakBailOutChecker");
+
         if (! callAll (directListeners, checker, callback))
             return;
 
