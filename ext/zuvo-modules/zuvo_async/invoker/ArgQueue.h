@@ -19,13 +19,13 @@ constexpr std::size_t nextPowerOfTwo (std::size_t n)
 inline constexpr std::size_t cacheLineSize = 64;
 } // namespace zuvo::detail
 
-namespace zuvo
+namespace zuvo::detail
 {
 /** A bounded single-producer, single-consumer queue that never allocates after construction and
-    never grows: a push onto a full queue fails. One slot always stays free, so the default of 63
-    elements takes 64 slots. */
-template <typename T, std::size_t Capacity = 63>
-class ArgQueue
+    never grows: a push onto a full queue fails. One slot always stays free, so 63 elements take
+    64 slots. */
+template <typename T, std::size_t Capacity>
+class BoundedSpscQueue
 {
 public:
     static constexpr std::size_t numSlots = detail::nextPowerOfTwo (Capacity + 1);
@@ -81,4 +81,4 @@ private:
     std::size_t cachedFront = 0;
     alignas (detail::cacheLineSize) T slots[numSlots] {};
 };
-} // namespace zuvo
+} // namespace zuvo::detail

@@ -30,6 +30,10 @@ namespace zuvo
 class AsyncInvoker
 {
 public:
+    /** The bounded queue of an invocation's argument tuples: 63 waiting at most, never grows. */
+    template <typename T>
+    using ArgQueue = detail::BoundedSpscQueue<T, 63>;
+
     /** One registered callable; the juce::Timer base defers delivery to the message thread. */
     class Invocation : public juce::Timer
     {
