@@ -43,3 +43,7 @@ juce_add_plugin(arvoquintel
 target_sources(arvoquintel PRIVATE ${CMAKE_SOURCE_DIR}/source/PluginEntry.cpp)
 target_link_libraries(arvoquintel PRIVATE arvo_product arvo_warnings)
 target_compile_definitions(arvoquintel PUBLIC JUCE_DISPLAY_SPLASH_SCREEN=0)
+
+# Where the built VST3 bundle lands, for the offline host and the host tests.
+get_target_property(ARVO_VST3_BUNDLE arvoquintel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(ARVO_STANDALONE_APP arvoquintel_Standalone JUCE_PLUGIN_ARTEFACT_FILE)

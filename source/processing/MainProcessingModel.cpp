@@ -1,1 +1,57 @@
 #include "MainProcessingModel.h"
+
+#include <cmath>
+
+int MainProcessingModel::fftSizeForSampleRate (double sampleRate)
+{
+    const double exponent = std::round (std::log2 (sampleRate * 0.1));
+    return (int) std::lround (std::pow (2.0, exponent));
+}
+
+void MainProcessingModel::prepare (const movra::ProcessSpec& spec)
+{
+    processSpec.sampleRate = spec.sampleRate;
+    processSpec.maximumBlockSize = (uint32_t) (spec.maximumBlockSize & 0xffffffff);
+    processSpec.numChannels = (uint32_t) spec.inputChannels.getNumChannels();
+    processSpec.namedValues.set ("ProcessSpecIds_fftSize_SpecId", fftSizeForSampleRate (spec.sampleRate));
+
+    spectralAnalysisModel.prepare (processSpec);
+
+    if (spec.inputChannels.getNumChannels() == 6)
+        updateSurroundChannelMap (spec.inputChannels);
+}
+
+void MainProcessingModel::updateSurroundChannelMap (const movra::AudioBusChannelSet& inputChannels)
+{
+    static constexpr std::string_view names[numSurroundSlots] = { "Left", "Centre", "Right",
+                                                                  "Left Surround", "Right Surround", "LFE" };
+    for (size_t slot = 0; slot < numSurroundSlots; ++slot)
+    {
+        const auto index = inputChannels.indexOf (names[slot]);
+        surroundChannelMap[slot] = index.has_value() ? (int64_t) *index : -1;
+    }
+}
+
+void MainProcessingModel::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+
+    if (numChannels == 6)
+    {
+        static constexpr SurroundSlot analysisOrder[6] = { centre, left, right, leftSurround, rightSurround, lfe };
+        const float* channels[6];
+        for (size_t i = 0; i < 6; ++i)
+        {
+            // The accepted 5.1 layout always holds all six names; an unfilled map falls back to
+            // channel 0 rather than reading outside the block.
+            const auto mapped = surroundChannelMap[(size_t) analysisOrder[i]];
+            const auto index = (mapped >= 0 && (size_t) mapped < numChannels) ? (size_t) mapped : 0;
+            channels[i] = block.getChannelPointer (index);
+        }
+        const juce::dsp::AudioBlock<const float> reordered (channels, 6, block.getNumSamples());
+        spectralAnalysisModel.process ({ false, reordered });
+        return;
+    }
+
+    spectralAnalysisModel.process ({ false, juce::dsp::AudioBlock<const float> (block) });
+}

@@ -5,9 +5,25 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             movra audio processor wrapper
   description:      The plug-in framework's processor wrapper, bus layouts and process spec.
-  dependencies:     juce_audio_processors juce_dsp
+  dependencies:     juce_audio_processors juce_dsp movra_processor_memory
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+#include <movra_processor_memory/movra_processor_memory.h>
+
+#include "AudioBus/movra_AudioBusChannelSet.h"
+#include "AudioProcessor/movra_ProcessSpec.h"
+#include "AudioProcessor/movra_PendingParts.h"
+#include "AudioProcessor/movra_ProcessingControllerContext.h"
+#include "AudioProcessor/movra_WrapperUtilities.h"
+#include "AudioProcessor/movra_AudioProcessorWrapper.h"

@@ -1,0 +1,13 @@
+#include "movra_processor_memory.h"
+
+#include "logging/Log.cpp"
+#include "state/StdStringOutputStream.cpp"
+#include "streams/MemoryStream.cpp"
+#include "requests/MemoryRequests.cpp"
+#include "resources/MemoryResources.cpp"
+#include "actions/MemoryActions.cpp"
+#include "memory/ProcessorMemory.cpp"
+#include "endpoints/ProcessingGraph.cpp"
+#include "endpoints/Endpoint.cpp"
+#include "endpoints/MemoryViewEndpoint.cpp"
+#include "endpoints/MemoryProcessorEndpoint.cpp"

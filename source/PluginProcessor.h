@@ -1,0 +1,8 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "processing/MainProcessingController.h"
+#include "processing/MainProcessingModel.h"
+
+/** The product's processor: the framework wrapper over the product's model, controller and editor. */
+using PluginProcessor = movra::AudioProcessorWrapper<MainProcessingModel, MainProcessingController, PluginEditor>;

@@ -1,0 +1,217 @@
+// The offline host: loads the built VST3 the way a DAW does, streams an audio file (or a generated
+// test programme) through it in host-sized blocks, checks that the audio comes out untouched,
+// saves the state and restores it into a second instance, and, with a display, opens the editor
+// and saves a screenshot of its window.
+#include "PluginHostSupport.h"
+
+#include <iostream>
+
+namespace
+{
+struct Options
+{
+    juce::String pluginPath;
+    juce::File audioFile;
+    juce::File screenshot { juce::File::getCurrentWorkingDirectory().getChildFile ("out/arvoquintel-editor.png") };
+    int blockSize = 512;
+    bool withEditor = true;
+};
+
+void usage()
+{
+    std::cout << "usage: arvo_offline_host [--plugin PATH.vst3] [--block N] [--screenshot FILE.png] [--no-editor] [AUDIO_FILE]\n"
+                 "Without AUDIO_FILE a 4 s stereo 48 kHz programme of pink noise and a 1 kHz tone is used.\n";
+}
+
+bool parse (int argc, char** argv, Options& options)
+{
+#ifdef ARVO_DEFAULT_VST3
+    options.pluginPath = ARVO_DEFAULT_VST3;
+#endif
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
+
+        if (arg == "--plugin") options.pluginPath = next();
+        else if (arg == "--block") options.blockSize = next().getIntValue();
+        else if (arg == "--screenshot") options.screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--no-editor") options.withEditor = false;
+        else if (arg == "--help" || arg == "-h") return false;
+        else options.audioFile = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+    }
+    return options.pluginPath.isNotEmpty() && options.blockSize > 0;
+}
+
+bool readAudio (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        error = "cannot read " + file.getFullPathName() + " as audio";
+        return false;
+    }
+    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max())
+    {
+        error = "file too long";
+        return false;
+    }
+    sampleRate = reader->sampleRate;
+    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return true;
+}
+
+juce::String levelsText (const juce::AudioBuffer<float>& buffer)
+{
+    juce::StringArray parts;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto rms = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+        const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+        parts.add ("ch" + juce::String (channel + 1) + " RMS " + juce::String (juce::Decibels::gainToDecibels (rms, -100.0f), 2)
+                   + " dB, peak " + juce::String (juce::Decibels::gainToDecibels (peak, -100.0f), 2) + " dB");
+    }
+    return parts.joinIntoString ("; ");
+}
+
+bool captureWindow (juce::Component& window, const juce::File& target)
+{
+    target.getParentDirectory().createDirectory();
+    target.deleteFile();
+
+    // An X-level capture also holds what OpenGL drew; a component snapshot is the fallback.
+    const juce::File importTool ("/usr/bin/import");
+    if (auto* peer = window.getPeer(); peer != nullptr && importTool.existsAsFile())
+    {
+        const auto windowId = juce::String::toHexString ((juce::pointer_sized_int) peer->getNativeHandle());
+        juce::ChildProcess process;
+        if (process.start (juce::StringArray { importTool.getFullPathName(), "-window", "0x" + windowId,
+                                               target.getFullPathName() }))
+        {
+            process.waitForProcessToFinish (20000);
+            if (target.existsAsFile() && target.getSize() > 0)
+                return true;
+        }
+    }
+
+    const auto image = window.createComponentSnapshot (window.getLocalBounds());
+    juce::FileOutputStream stream (target);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+int run (const Options& options)
+{
+    juce::AudioBuffer<float> input;
+    double sampleRate = 48000.0;
+    juce::String error;
+
+    if (options.audioFile != juce::File())
+    {
+        if (! readAudio (options.audioFile, input, sampleRate, error))
+        {
+            std::cerr << "error: " << error << "\n";
+            return 2;
+        }
+        std::cout << "input: " << options.audioFile.getFullPathName() << "\n";
+    }
+    else
+    {
+        input = arvo::host::makeTestProgramme (2, sampleRate, 4.0);
+        std::cout << "input: generated programme (pink noise + 1 kHz tone)\n";
+    }
+    std::cout << "  " << input.getNumChannels() << " channel(s), " << sampleRate << " Hz, "
+              << input.getNumSamples() << " samples (" << juce::String (input.getNumSamples() / sampleRate, 2) << " s)\n";
+
+    auto plugin = arvo::host::loadVst3 (options.pluginPath, sampleRate, options.blockSize, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "error: cannot load plug-in: " << error << "\n";
+        return 3;
+    }
+    std::cout << "plug-in: " << plugin->getName() << " from " << options.pluginPath << "\n";
+
+    const auto layout = arvo::host::channelSetForCount (input.getNumChannels());
+    if (layout.isDisabled() || ! arvo::host::setMainLayout (*plugin, layout))
+    {
+        std::cerr << "error: the plug-in accepts mono, stereo and 5.1; this input has "
+                  << input.getNumChannels() << " channels\n";
+        return 4;
+    }
+    std::cout << "  layout: " << layout.getDescription() << ", " << plugin->getParameters().size()
+              << " host parameter(s)\n";
+
+    plugin->prepareToPlay (sampleRate, options.blockSize);
+    auto output = input;
+    arvo::host::processInBlocks (*plugin, output, options.blockSize);
+    const bool untouched = arvo::host::bitIdentical (input, output);
+    std::cout << "processed in blocks of " << options.blockSize << ": audio "
+              << (untouched ? "passed through bit-identical" : "WAS CHANGED") << "\n";
+    std::cout << "measured: " << levelsText (input) << "\n";
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto second = arvo::host::loadVst3 (options.pluginPath, sampleRate, options.blockSize, error);
+    bool restored = second != nullptr;
+    if (restored)
+    {
+        second->setStateInformation (state.getData(), (int) state.getSize());
+        for (int i = 0; i < plugin->getParameters().size() && restored; ++i)
+            restored = plugin->getParameters()[i]->getValue() == second->getParameters()[i]->getValue();
+    }
+    std::cout << "state: " << state.getSize() << " bytes saved; restore into a second instance "
+              << (restored ? "matched every parameter" : "FAILED") << "\n";
+
+    bool screenshotOk = true;
+    if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            std::cout << "editor: none\n";
+            screenshotOk = false;
+        }
+        else
+        {
+            juce::DocumentWindow window ("arvoquintel", juce::Colours::black, 0, true);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (editor.get(), true);
+            window.setTopLeftPosition (40, 40);
+            window.setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+            screenshotOk = captureWindow (window, options.screenshot);
+            window.clearContentComponent();
+            window.setVisible (false);
+            plugin->editorBeingDeleted (editor.get());
+            editor.reset();
+            std::cout << "editor: " << (screenshotOk ? "screenshot saved to " + options.screenshot.getFullPathName()
+                                                     : juce::String ("screenshot FAILED")) << "\n";
+        }
+    }
+    else
+    {
+        std::cout << "editor: skipped (no display)\n";
+    }
+
+    plugin->releaseResources();
+    return untouched && restored && screenshotOk ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+    if (! parse (argc, argv, options))
+    {
+        usage();
+        return options.pluginPath.isEmpty() ? 2 : 0;
+    }
+
+    arvo::host::prepareXlibForConsoleProgram();
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    return run (options);
+}
