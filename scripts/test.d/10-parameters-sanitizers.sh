@@ -1,35 +1,39 @@
 #!/usr/bin/env bash
-# The parameter listener-list stress test under ThreadSanitizer and under AddressSanitizer with
-# UndefinedBehaviorSanitizer, each in its own build folder with only the test suite it needs.
+# The parameter listener-list stress tests under ThreadSanitizer (build-tsan/) and under
+# AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/). Builds only the parameter test
+# suite in each and runs only its stress tests, which end after a fixed time budget.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-jobs="${ARVO_JOBS:-8}"
 filter='ListenerListStress.*'
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
 
 launcher=()
-if command -v ccache > /dev/null; then
+if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-run_sanitized() {
-  local dir="$1" sanitize="$2"
-  cmake -S "$root" -B "$root/$dir" -G Ninja "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DARVO_SANITIZE="$sanitize" \
-    -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF > /dev/null
-  ninja -C "$root/$dir" -j"$jobs" test_movra_parameters
-  # A bounded run: the stress tests end after a fixed time budget; the time-out only guards a hang.
-  timeout 300 "$root/$dir/tests/movra_parameters/test_movra_parameters" --gtest_filter="$filter"
+# Some kernels randomise mappings more than ThreadSanitizer accepts; run without ASLR there.
+runner=()
+if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+  runner=(setarch "$(uname -m)" -R)
+fi
+
+build_suite() {
+  local build="$1" sanitize="$2"
+  timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
+    -DARVO_SANITIZE="${sanitize}" -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF \
+    >/dev/null
+  timeout 1800 ninja -C "${build}" -j8 test_movra_parameters
 }
 
-echo "== ThreadSanitizer: $filter"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_sanitized build-tsan thread
+echo "-- ThreadSanitizer: ${filter}"
+build_suite "${root}/build-tsan" thread
+TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" timeout 600 "${runner[@]}" \
+  "${root}/build-tsan/tests/movra_parameters/test_movra_parameters" --gtest_filter="${filter}"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: $filter"
-ASAN_OPTIONS="halt_on_error=1 abort_on_error=1 detect_leaks=1" \
-UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-  run_sanitized build-asan "address;undefined"
-
-echo "parameter sanitizer runs: clean"
+echo "-- AddressSanitizer and UndefinedBehaviorSanitizer: ${filter}"
+build_suite "${root}/build-asan" "address;undefined"
+ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1 ${ASAN_OPTIONS:-}" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
+  timeout 600 "${root}/build-asan/tests/movra_parameters/test_movra_parameters" --gtest_filter="${filter}"
