@@ -62,9 +62,11 @@ using namespace zuvo::dsp;
 
 TEST (AllocationCounter, SeesAnAllocation)
 {
+    // The pointer escapes through a volatile, so the compiler cannot elide the allocation.
+    static int* volatile escaped = nullptr;
     AllocationCounter counter;
-    auto* p = new int (3);
-    delete p;
+    escaped = new int (3);
+    delete escaped;
     EXPECT_EQ (counter.count(), 1u);
 }
 
