@@ -139,7 +139,9 @@ public:
             if (const auto value = conversionModel->tryConvertFromText (text.toStdString()))
                 return range.convertTo0to1 (toFloat (*value));
 
-        return range.convertTo0to1 (static_cast<float> (text.getDoubleValue()));
+        // A text reading as not-a-number holds no number: the value 0, like any other such text.
+        const auto number = text.getDoubleValue();
+        return range.convertTo0to1 (std::isnan (number) ? 0.0f : static_cast<float> (number));
     }
 
     //==============================================================================
