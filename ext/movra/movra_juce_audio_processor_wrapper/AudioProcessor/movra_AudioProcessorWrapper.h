@@ -255,7 +255,7 @@ private:
 
     void registerAutomatableParameters()
     {
-        std::apply ([this] (auto&... instances) { (registerAutomatableParameter (instances), ...); },
+        std::apply ([this] (auto&... instances) { (this->registerAutomatableParameter (instances), ...); },
                     parameterInstances.automatableParameters);
     }
 
@@ -273,7 +273,7 @@ private:
 
     void registerNonAutomatableParameters()
     {
-        std::apply ([this] (auto&... instances) { (registerNonAutomatableParameter (instances), ...); },
+        std::apply ([this] (auto&... instances) { (this->registerNonAutomatableParameter (instances), ...); },
                     parameterInstances.internalParameters);
     }
 
