@@ -1,6 +1,9 @@
+#include "targets/FactoryTarget.h"
 #include "targets/FactoryTargetData.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,21 +39,64 @@ const Reference references[FactoryTargetData::numTargets] = {
 constexpr int referenceBands[6] = { 0, 70, 140, 220, 300, 331 };
 } // namespace
 
-TEST (FactoryTargetData, CurvesPassThroughTheirReferencePoints)
+TEST (FactoryTargets, TableHoldsEveryTargetUnderItsKeyThroughItsReferencePoints)
 {
-    for (int t = 0; t < FactoryTargetData::numTargets; ++t)
+    const auto& table = getFactoryTargetTable();
+    ASSERT_EQ (table.size(), (size_t) FactoryTargetData::numTargets);
+
+    for (size_t t = 0; t < table.size(); ++t)
     {
-        const auto& curves = FactoryTargetData::curves[t];
+        const auto& [key, target] = table.data[t];
         const auto& ref = references[t];
-        EXPECT_EQ (std::string (curves.name), ref.name);
+        EXPECT_EQ (key, (std::uint64_t) t) << "keys stand in ascending order without gaps";
+        EXPECT_EQ (std::string (target.getName()), ref.name);
+        EXPECT_EQ (&table.at (key), &target);
 
         for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR (curves.mean[(size_t) referenceBands[i]], ref.means[i], 0.01f) << ref.name << " band " << referenceBands[i];
+            EXPECT_NEAR (target.ltas[(size_t) referenceBands[i]], ref.means[i], 0.01f) << ref.name << " band " << referenceBands[i];
 
-        const auto [lo, hi] = std::minmax_element (curves.tolerance.begin(), curves.tolerance.end());
+        const auto [lo, hi] = std::minmax_element (target.std.begin(), target.std.end());
         EXPECT_NEAR (*lo, ref.smallestTolerance, 1.0e-4f) << ref.name;
         EXPECT_NEAR (*hi, ref.largestTolerance, 1.0e-4f) << ref.name;
     }
+}
+
+TEST (FactoryTargets, LookupByKey)
+{
+    const auto table = makeFactoryTargets();
+    EXPECT_EQ (table.at (15).getName(), "Speech Low");
+    EXPECT_EQ (table.at (12).getName(), "R&B");
+
+    for (const int value : { 16, 63, -1 })
+    {
+        const auto key = factoryKeyFromParameterValue (value);
+        EXPECT_FALSE (table.contains (key)) << value;
+
+        try
+        {
+            table.at (key);
+            ADD_FAILURE() << "no exception for " << value;
+        }
+        catch (const std::range_error& e)
+        {
+            EXPECT_STREQ (e.what(), "Key not found");
+        }
+    }
+
+    EXPECT_EQ (factoryKeyFromParameterValue (-1), ~std::uint64_t { 0 }) << "an int is widened with its sign";
+}
+
+TEST (FactoryTargets, CopiesShareTheConstantName)
+{
+    const auto& original = getFactoryTargetTable().at (6);
+    const FactoryTarget copy (original);
+    EXPECT_EQ (copy.getName().data(), original.getName().data());
+    EXPECT_EQ (copy.ltas, original.ltas);
+    EXPECT_EQ (copy.std, original.std);
+
+    const auto tableCopy = makeFactoryTargets();
+    EXPECT_EQ (tableCopy.at (6).getName().data(), original.getName().data());
+    EXPECT_NE (&tableCopy.at (6), &original) << "a copy of the table holds its own targets";
 }
 
 TEST (FactoryTargetData, CurvesAreSmoothAndPlausible)
