@@ -1,15 +1,11 @@
 #pragma once
 
 // Minimal forms of the framework parts the wrapper owns whose full versions are not in this module
-// yet: the parameter set and registry, the parameter link, the editor's link to the processor and
-// the view wrapper. Each keeps the shape the wrapper relies on and is replaced by the full class.
+// yet: the parameter registry, the editor's link to the processor and the view wrapper. Each keeps
+// the shape the wrapper relies on and is replaced by the full class.
 
 namespace movra
 {
-class ParameterInstanceSet
-{
-};
-
 class MemoryViewParameterHelpers
 {
 public:
@@ -19,12 +15,6 @@ public:
         virtual void parameterRestoreStarted() {}
         virtual void parameterRestoreEnded() {}
     };
-};
-
-class MemoryParameterLink
-{
-public:
-    explicit MemoryParameterLink (ParameterInstanceSet&) {}
 };
 
 /** An editor's link to this processor: for now it only holds the editor's stream consumer for as
