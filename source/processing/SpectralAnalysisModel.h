@@ -4,32 +4,12 @@
 #include <atomic>
 
 #include <juce_dsp/juce_dsp.h>
+#include <zuvo_dsp/zuvo_dsp.h>
 #include <zuvo_utilities/zuvo_utilities.h>
 
 #include "BandVector.h"
 #include "LongTermAverage.h"
 #include "StereoAnalysis.h"
-
-// Until the signal analysis library lands, the spec and context records live here.
-namespace zuvo::dsp
-{
-struct ProcessSpec
-{
-    double sampleRate = 0.0;
-    uint32_t maximumBlockSize = 0;
-    uint32_t numChannels = 0;
-    juce::NamedValueSet namedValues;
-
-    int getFftSize() const { return (int) namedValues.getWithDefault ("ProcessSpecIds_fftSize_SpecId", 0); }
-};
-
-template <typename SampleType>
-struct ProcessContextReadOnly
-{
-    bool isBypassed = false;
-    juce::dsp::AudioBlock<const SampleType> block;
-};
-} // namespace zuvo::dsp
 
 /** Values of the parameter general_analyzer_speed. */
 enum class AnalyzerSpeed : int
