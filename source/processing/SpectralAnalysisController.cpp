@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MagnitudeFrequencySmootherModel.h"
 #include "ProcessingRequests.h"
 #include "StreamPublishing.h"
 
 namespace
 {
-/** Smooths a band curve across frequency at an analyzer resolution. Every caller goes through
-    this one function, which hands over to the magnitude frequency smoother; until that lands it
-    applies the parts that every resolution shares (the six top bands repeat band 325, the floor
-    of -100 dB) and no filtering. */
-void smooth (BandVector& values, int resolution)
-{
-    juce::ignoreUnused (resolution);
-
-    std::fill (values.begin() + 326, values.end(), values[325]);
-
-    for (auto& value : values)
-        value = std::max (value, -100.0f);
-}
-
 std::vector<float> toVector (const BandVector& values)
 {
     return { values.begin(), values.end() };
@@ -240,7 +227,7 @@ void SpectralAnalysisController::resetMagnitudeIntegration() noexcept
 BandVector SpectralAnalysisController::getCurveAtResolution (const BandVector& curve)
 {
     auto smoothed = curve;
-    smooth (smoothed, std::get<int> (getParameterLink().getValue (Parameters::general_analyzer_resolution.id)));
+    MagnitudeFrequencySmootherModel::smooth (smoothed, std::get<int> (getParameterLink().getValue (Parameters::general_analyzer_resolution.id)));
     return smoothed;
 }
 
