@@ -76,6 +76,9 @@ public:
     /** Restarts the long-term average with the next frame. */
     void resetMagnitudeIntegration() noexcept;
 
+    ProcessorActivityController& getActivityController() noexcept { return activityController; }
+    TargetMeanController& getTargetMeanController() noexcept { return targetMeanController; }
+
     bool isAutoResetEnabled() const noexcept { return autoResetEnabled.load(); }
     bool isPlayheadAvailable() const noexcept { return playheadAvailable.load(); }
 
