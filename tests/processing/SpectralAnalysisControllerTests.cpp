@@ -5,6 +5,7 @@
 #include "processing/MagnitudeFrequencySmootherModel.h"
 #include "processing/ProcessingRequests.h"
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -45,11 +46,31 @@ void runBlock (PluginProcessor& processor)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 }
+
+/** Streams a stereo 1 kHz tone (or silence) of the given length through the processor at 48 kHz
+    in blocks of 512. */
+void runAudio (PluginProcessor& processor, double seconds, float amplitude = 0.25f)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (b * 512 + i) / 48000.0);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, 0.5f * x);
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
 } // namespace
 
-TEST (SpectralAnalysisController, EveryStreamIsPublishedWithItsShape)
+TEST (SpectralAnalysisController, EveryStreamIsPublishedWithItsShapeWhenAudioRuns)
 {
     ProcessorFixture p;
+    p.processor->prepareToPlay (48000.0, 512);
     StreamRecorder recorder (p.memory());
     const std::pair<std::string, std::vector<std::size_t>> shapes[] = {
         { "magnitudes", { 332, 332, 332 } },
@@ -58,9 +79,8 @@ TEST (SpectralAnalysisController, EveryStreamIsPublishedWithItsShape)
         { "meter_levels", { 6, 6 } },
     };
 
-    // Nobody listens yet: the frame is dropped without complaint.
-    p.spectral().newAnalysisData (p.model());
-    p.main().getLevelMeterController().newAnalysisData (p.model());
+    // Nobody listens yet: the frames are dropped without complaint.
+    runAudio (*p.processor, 0.2);
 
     for (const auto& [id, shape] : shapes)
     {
@@ -68,19 +88,45 @@ TEST (SpectralAnalysisController, EveryStreamIsPublishedWithItsShape)
         EXPECT_EQ (recorder.rateOf (id), 60.0f) << "the rate asked for is granted";
     }
 
-    p.spectral().newAnalysisData (p.model());
-    p.main().getLevelMeterController().newAnalysisData (p.model());
-    ASSERT_TRUE (recorder.waitForPackets ({ "magnitudes", "band_quality", "stereo_properties", "meter_levels" }));
+    runAudio (*p.processor, 0.5); // five frames of 4096 samples
+    ASSERT_TRUE (recorder.waitForPackets ({ "magnitudes", "band_quality", "stereo_properties", "meter_levels" }, 5));
 
     for (const auto& [id, shape] : shapes)
     {
         const auto packets = recorder.packetsOf (id);
-        ASSERT_EQ (packets.size(), 1u) << id;
-        std::vector<std::size_t> sizes;
-        for (const auto& channel : packets[0].channels)
-            sizes.push_back (channel.size());
-        EXPECT_EQ (sizes, shape) << id;
+        EXPECT_GE (packets.size(), 5u) << id << ": one packet per frame";
+        for (const auto& packet : packets)
+        {
+            std::vector<std::size_t> sizes;
+            for (const auto& channel : packet.channels)
+                sizes.push_back (channel.size());
+            EXPECT_EQ (sizes, shape) << id;
+        }
     }
+
+    // A stereo input: the first two meter entries follow the signal, the others stay at the floor.
+    const auto levels = recorder.packetsOf ("meter_levels").back().channels;
+    for (std::size_t group = 0; group < 2; ++group)
+    {
+        EXPECT_GT (levels[group][0], -30.0f);
+        EXPECT_GT (levels[group][1], levels[group][0] - 10.0f);
+        EXPECT_LT (levels[group][1], levels[group][0]);
+        for (std::size_t channel = 2; channel < 6; ++channel)
+            EXPECT_EQ (levels[group][channel], -100.0f);
+    }
+    p.processor->releaseResources();
+}
+
+TEST (SpectralAnalysisController, PacketsCarryTheModelsResultsInChannelOrder)
+{
+    ProcessorFixture p;
+    StreamRecorder recorder (p.memory());
+    for (auto id : { "magnitudes", "band_quality", "stereo_properties", "meter_levels" })
+        ASSERT_TRUE (recorder.subscribe (id));
+
+    p.spectral().newAnalysisData (p.model());
+    p.main().getLevelMeterController().newAnalysisData (p.model());
+    ASSERT_TRUE (recorder.waitForPackets ({ "magnitudes", "band_quality", "stereo_properties", "meter_levels" }));
 
     const auto magnitudes = recorder.packetsOf ("magnitudes")[0].channels;
     EXPECT_EQ (magnitudes[0], toVector (p.model().getCurrentSpectrum()));
@@ -269,20 +315,63 @@ TEST (ProcessorActivityController, AudioIncomingTurnsFalseOnTheThirdTickAfterThe
     EXPECT_FALSE (activity.isTimerRunning()) << "idle until the analysis reports its frame interval";
     EXPECT_TRUE (p.value<bool> ("general_processing_active"));
 
-    // Construction counts as "sound just seen"; silent frames do not restart the count.
-    p.link().setValue ("general_processing_active", false);
-    std::vector<bool> published;
-    for (int tick = 0; tick < 4; ++tick)
-    {
-        activity.newAnalysisData (p.model()); // every channel at the floor: silence
-        activity.hiResTimerCallback();
-        published.push_back (p.value<bool> ("general_processing_active"));
-    }
-    EXPECT_EQ (published, (std::vector<bool> { true, true, false, false }));
-
     p.processor->prepareToPlay (48000.0, 512);
     EXPECT_TRUE (activity.isTimerRunning());
     EXPECT_EQ (activity.getTimerInterval(), 85) << "4096 samples at 48 kHz";
+
+    // The ticks are driven by hand from here on.
+    activity.stopTimer();
+    auto ticks = [&] (int count)
+    {
+        std::vector<bool> published;
+        for (int i = 0; i < count; ++i)
+        {
+            activity.hiResTimerCallback();
+            published.push_back (p.value<bool> ("general_processing_active"));
+        }
+        return published;
+    };
+
+    runAudio (*p.processor, 0.1);
+    EXPECT_EQ (ticks (4), (std::vector<bool> { true, true, false, false }));
+
+    // Sound again: true at the next tick.
+    runAudio (*p.processor, 0.1);
+    EXPECT_EQ (ticks (1), std::vector<bool> { true });
+
+    // Digital silence (levels restarted from the floor) does not count as sound: the count goes
+    // on from the tick above.
+    p.processor->prepareToPlay (48000.0, 512);
+    activity.stopTimer();
+    runAudio (*p.processor, 0.5, 0.0f);
+    EXPECT_EQ (ticks (3), (std::vector<bool> { true, false, false }));
+    p.processor->releaseResources();
+}
+
+TEST (ProcessorActivityController, OneChannelOfSixWithSoundCountsAsSound)
+{
+    ProcessorFixture p;
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (juce::AudioChannelSet::create5point1());
+    buses.outputBuses.add (juce::AudioChannelSet::create5point1());
+    ASSERT_TRUE (p.processor->setBusesLayout (buses));
+    p.processor->prepareToPlay (48000.0, 4096);
+    auto& activity = p.spectral().getActivityController();
+    activity.stopTimer();
+
+    juce::AudioBuffer<float> buffer (6, 4096);
+    buffer.clear();
+    for (int i = 0; i < 4096; ++i)
+        buffer.setSample (4, i, 0.1f * (float) std::sin (0.05 * i));
+    juce::MidiBuffer midi;
+
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        activity.hiResTimerCallback();
+        activity.hiResTimerCallback();
+        p.processor->processBlock (buffer, midi);
+        EXPECT_TRUE (p.value<bool> ("general_processing_active")) << frame;
+    }
     p.processor->releaseResources();
 }
 
