@@ -145,3 +145,29 @@ TEST (MainProcessingController, NewInstanceListsAndSelectsThePresetDefault)
     EXPECT_EQ (requests.request (PresetRequests::getSelectedPreset), "default");
     EXPECT_TRUE (juce::StringArray::fromTokens (requests.request (PresetRequests::getPresetList), ";", "").contains ("default"));
 }
+
+TEST (MainProcessingController, LatencyIsRoundedAndReportedOnlyWhenItChanges)
+{
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            latencyChanges += details.latencyChanged ? 1 : 0;
+            otherChanges += (details.parameterInfoChanged || details.programChanged || details.nonParameterStateChanged) ? 1 : 0;
+        }
+        int latencyChanges = 0, otherChanges = 0;
+    };
+
+    ProcessorFixture p;
+    LatencyListener listener;
+    p.processor->addListener (&listener);
+
+    p.main().setLatency (12.4f);
+    p.main().setLatency (11.6f);
+    EXPECT_EQ (p.processor->getLatencySamples(), 12);
+    EXPECT_EQ (listener.latencyChanges, 1);
+    EXPECT_EQ (listener.otherChanges, 0);
+
+    p.processor->removeListener (&listener);
+}

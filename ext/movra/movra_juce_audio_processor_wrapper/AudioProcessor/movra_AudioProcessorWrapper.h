@@ -174,10 +174,35 @@ private:
         context.processorMemory = &processorMemory;
         context.parameterLink = &parameterLink;
         context.wrapperType = wrapperTypeToText (wrapperType);
-        context.getStateAsBytes = [this] (bool) { return std::vector<std::byte>(); };
-        context.setStateFromBytes = [] (ByteSpan) {};
-        context.setLatency = [] (float) {};
+        context.getStateAsBytes = [this] (bool includeViewTree) { return getStateAsBytes (includeViewTree); };
+        context.setStateFromBytes = [this] (ByteSpan bytes) { setStateFromBytes (bytes); };
+        context.setLatency = [this] (float samples) { setLatency (samples); };
         return context;
+    }
+
+    /** The state as the host would save it, the view tree included or not (presets leave it out). */
+    std::vector<std::byte> getStateAsBytes (bool includeViewTree)
+    {
+        juce::ignoreUnused (includeViewTree);
+        juce::MemoryBlock block;
+        getStateInformation (block);
+        const auto* data = static_cast<const std::byte*> (block.getData());
+        return std::vector<std::byte> (data, data + block.getSize());
+    }
+
+    /** Bytes beyond what the host interface can carry are not a state of ours: ignored. */
+    void setStateFromBytes (ByteSpan bytes)
+    {
+        if (bytes.size <= (size_t) std::numeric_limits<int>::max())
+            setStateInformation (bytes.data, (int) bytes.size);
+    }
+
+    /** Rounds to whole samples; the host is told only when the latency changes. */
+    void setLatency (float samples)
+    {
+        const auto rounded = juce::roundToInt (samples);
+        if (rounded != getLatencySamples())
+            setLatencySamples (rounded); // tells the host listeners that the latency changed
     }
 
     static DynamicAudioBusChannelSet currentChannelNames (const juce::AudioProcessor& processor, bool isInput)
