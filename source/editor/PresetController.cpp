@@ -98,8 +98,13 @@ bool PresetController::savePreset (const std::string& name)
         return false;
     }
 
-    presets[findPresetIndex (name)] = juce::String (name);
+    const auto index = findPresetIndex (name);
+    presets[index] = juce::String (name);
     getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetListString());
+
+    // The file holds the current state, so selecting it applies nothing. This matters when the
+    // main controller saves "default" while the processor is still being built.
+    selectedPresetIndex.store (index);
     return selectPreset (name);
 }
 
