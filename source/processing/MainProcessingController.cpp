@@ -58,7 +58,7 @@ void MainProcessingController::sendStartupAnalytics (const std::string& wrapperT
     analytics.logEvent ("startup", parameters, 0);
 }
 
-void MainProcessingController::setLoadedStateVersion (const zuvo::StateVersion& version)
+void MainProcessingController::setLoadedStateVersion (movra::StateTree&, const movra::StateVersion& version)
 {
     loadedStateVersion = version;
 }

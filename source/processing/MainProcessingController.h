@@ -37,8 +37,8 @@ public:
     /** Listens to general_bypass and ignores its changes. */
     void parameterValueChanged (std::string_view id, const movra::ParameterValue& value) override;
 
-    void setLoadedStateVersion (const zuvo::StateVersion& version) override;
-    const zuvo::StateVersion& getLoadedStateVersion() const noexcept { return loadedStateVersion; }
+    void setLoadedStateVersion (movra::StateTree& node, const movra::StateVersion& version) override;
+    const movra::StateVersion& getLoadedStateVersion() const noexcept { return loadedStateVersion; }
 
     /** With false it lowers the restore flag and, for a state of 1.0.0 to 1.0.2, takes the
         reference-zone value from hose_target_mean_internal. Nothing leaves it. */
@@ -63,5 +63,5 @@ private:
     SpectralAnalysisController spectralAnalysis;
     LevelMeterController levelMeter;
     PresetController presets;
-    zuvo::StateVersion loadedStateVersion;
+    movra::StateVersion loadedStateVersion;
 };

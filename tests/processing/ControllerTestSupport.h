@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -111,52 +112,29 @@ private:
     std::map<std::string, float> rates;
 };
 
-/** A state tree in memory with the handle interface the controller tree walks: attributes as
-    vars, children by name. */
-struct TestTree
+/** The child keys of a state-tree node, sorted (the map's own order is not defined). */
+inline std::vector<std::string> childKeys (const movra::detail::state::Tree& node)
 {
-    std::map<std::string, juce::var> attributes;
-    std::map<std::string, TestTree> children;
+    std::vector<std::string> keys;
+    for (const auto& entry : node.child_trees())
+        keys.push_back (entry.first);
+    std::sort (keys.begin(), keys.end());
+    return keys;
+}
 
-    struct Handle
-    {
-        TestTree* node;
+/** The child node of that key, created when missing. */
+inline movra::detail::state::Tree& childOf (movra::detail::state::Tree& node, const std::string& key)
+{
+    return (*node.mutable_child_trees())[key];
+}
 
-        void writeAttributes (const juce::NamedValueSet& set)
-        {
-            for (const auto& entry : set)
-                node->attributes[entry.name.toString().toStdString()] = entry.value;
-        }
+inline juce::var attributeOf (movra::detail::state::Tree& node, const juce::String& name)
+{
+    return movra::StateTree (node).readAttribute (name);
+}
 
-        juce::NamedValueSet readAttributes() const
-        {
-            juce::NamedValueSet set;
-            for (const auto& [key, value] : node->attributes)
-                set.set (juce::Identifier (key), value);
-            return set;
-        }
-
-        Handle getOrCreateChild (std::string_view name) { return { &node->children[std::string (name)] }; }
-
-        template <typename Callback>
-        void forEachChild (Callback&& callback)
-        {
-            for (auto& [key, child] : node->children)
-            {
-                Handle handle { &child };
-                callback (key, handle);
-            }
-        }
-    };
-
-    Handle handle() { return { this }; }
-
-    std::vector<std::string> childKeys() const
-    {
-        std::vector<std::string> keys;
-        for (const auto& [key, child] : children)
-            keys.push_back (key);
-        return keys;
-    }
-};
+inline void setAttribute (movra::detail::state::Tree& node, const juce::String& name, const juce::var& value)
+{
+    movra::StateTree (node).writeAttribute (name, value);
+}
 } // namespace arvo::test

@@ -6,7 +6,11 @@
 
 namespace
 {
-using arvo::test::TestTree;
+using Tree = movra::detail::state::Tree;
+using arvo::test::attributeOf;
+using arvo::test::childKeys;
+using arvo::test::childOf;
+using arvo::test::setAttribute;
 
 struct NoModel
 {
@@ -142,25 +146,26 @@ TEST (ControllerTree, SavesEveryControllerUnderItsNameAndRestoresByName)
     first.attributes.set ("gain", 0.5);
     nested.attributes.set ("list", juce::Array<juce::var> { 1, 2 });
 
-    TestTree tree;
-    auto handle = tree.handle();
+    auto handle = movra::StateTree::createRoot();
     root.saveState (handle);
+    auto& tree = handle.getNode();
 
-    EXPECT_TRUE (tree.attributes.empty());
-    EXPECT_EQ (tree.childKeys(), (std::vector<std::string> { "First", "Second" }));
-    EXPECT_EQ (tree.children["First"].childKeys(), std::vector<std::string> { "Nested" });
-    EXPECT_EQ ((double) tree.children["First"].attributes["gain"], 0.5);
-    EXPECT_TRUE (tree.children["Second"].attributes.empty());
+    EXPECT_EQ (tree.attributes_size(), 0);
+    EXPECT_EQ (childKeys (tree), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ (childKeys (childOf (tree, "First")), std::vector<std::string> { "Nested" });
+    EXPECT_EQ ((double) attributeOf (childOf (tree, "First"), "gain"), 0.5);
+    EXPECT_EQ (attributeOf (childOf (childOf (tree, "First"), "Nested"), "list"), juce::var (juce::Array<juce::var> { 1, 2 }));
+    EXPECT_EQ (childOf (tree, "Second").attributes_size(), 0);
 
     // Restore: an unknown key is skipped, a controller without a node is not called at all.
-    TestTree restored;
-    restored.children["First"].attributes["gain"] = 0.25;
-    restored.children["First"].children["Nested"];
-    restored.children["Unknown"].attributes["gain"] = 1.0;
-    restored.children["Unknown"].children["Second"];
+    Tree restored;
+    setAttribute (childOf (restored, "First"), "gain", 0.25);
+    childOf (childOf (restored, "First"), "Nested");
+    setAttribute (childOf (restored, "Unknown"), "gain", 1.0);
+    childOf (childOf (restored, "Unknown"), "Second");
     first.restoreCount = nested.restoreCount = second.restoreCount = 0;
 
-    auto restoredHandle = restored.handle();
+    movra::StateTree restoredHandle (restored);
     root.restoreState (restoredHandle);
 
     EXPECT_EQ (first.restoreCount, 1);
@@ -168,6 +173,13 @@ TEST (ControllerTree, SavesEveryControllerUnderItsNameAndRestoresByName)
     EXPECT_EQ (nested.restoreCount, 1);
     EXPECT_TRUE (nested.attributes.isEmpty());
     EXPECT_EQ (second.restoreCount, 0);
+
+    // An empty tree restores the root with no attributes and no child.
+    Tree empty;
+    movra::StateTree emptyHandle (empty);
+    first.restoreCount = 0;
+    root.restoreState (emptyHandle);
+    EXPECT_EQ (first.restoreCount, 0);
 }
 
 TEST (ControllerTree, RootCarriesTheRestoreFlagAndTheStateFunctions)
@@ -200,19 +212,19 @@ TEST (ControllerTree, RootCarriesTheRestoreFlagAndTheStateFunctions)
 TEST (ControllerTree, ProductTreeKeys)
 {
     arvo::test::ProcessorFixture p;
-    TestTree tree;
-    auto handle = tree.handle();
+    auto handle = movra::StateTree::createRoot();
     p.main().saveState (handle);
+    auto& tree = handle.getNode();
 
-    EXPECT_TRUE (tree.attributes.empty());
-    EXPECT_EQ (tree.childKeys(), (std::vector<std::string> { "LevelMeterController", "PresetController",
+    EXPECT_EQ (tree.attributes_size(), 0);
+    EXPECT_EQ (childKeys (tree), (std::vector<std::string> { "LevelMeterController", "PresetController",
                                                              "SpectralAnalysisController", "TargetControllerBase" }));
-    EXPECT_EQ (tree.children["TargetControllerBase"].childKeys(), std::vector<std::string> { "ReferenceFileTargetsController" });
-    EXPECT_EQ (tree.children["SpectralAnalysisController"].childKeys(),
+    EXPECT_EQ (childKeys (childOf (tree, "TargetControllerBase")), std::vector<std::string> { "ReferenceFileTargetsController" });
+    EXPECT_EQ (childKeys (childOf (tree, "SpectralAnalysisController")),
                (std::vector<std::string> { "ProcessorActivityController", "TargetMeanController" }));
-    EXPECT_EQ (tree.children["SpectralAnalysisController"].attributes.count ("spectralAnalysisModelId"), 1u);
-    EXPECT_EQ (tree.children["PresetController"].attributes.count ("selectedPresetIndex"), 1u);
-    EXPECT_TRUE (tree.children["LevelMeterController"].attributes.empty());
+    EXPECT_TRUE (attributeOf (childOf (tree, "SpectralAnalysisController"), "spectralAnalysisModelId").isArray());
+    EXPECT_EQ ((int) attributeOf (childOf (tree, "PresetController"), "selectedPresetIndex"), 0);
+    EXPECT_EQ (childOf (tree, "LevelMeterController").attributes_size(), 0);
 
     // Children in construction order under the root.
     std::vector<std::string_view> names;
@@ -225,15 +237,12 @@ TEST (ControllerTree, ProductTreeKeys)
 TEST (ControllerTree, UnknownKeysBesideKnownOnesAreSkippedOnRestore)
 {
     arvo::test::ProcessorFixture p;
-    TestTree saved;
-    auto savedHandle = saved.handle();
-    p.main().saveState (savedHandle);
 
-    TestTree restored;
-    restored.children["Unknown"].attributes["spectralAnalysisModelId"] = 1;
-    restored.children["LevelMeterController"];
-    restored.children["PresetController"].attributes["selectedPresetIndex"] = 7;
-    auto handle = restored.handle();
+    Tree restored;
+    setAttribute (childOf (restored, "Unknown"), "selectedPresetIndex", 3);
+    childOf (restored, "LevelMeterController");
+    setAttribute (childOf (restored, "PresetController"), "selectedPresetIndex", 7);
+    movra::StateTree handle (restored);
     p.main().restoreState (handle);
 
     EXPECT_EQ ((int) p.main().getPresetController().getStateAttributes()["selectedPresetIndex"], 7);

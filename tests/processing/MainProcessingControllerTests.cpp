@@ -107,7 +107,7 @@ TEST (MainProcessingController, StatesOf100To102TakeTheReferenceZoneFromTheInter
 {
     struct Case
     {
-        zuvo::StateVersion version;
+        movra::StateVersion version;
         bool repaired;
     };
     const Case cases[] = {
@@ -122,7 +122,8 @@ TEST (MainProcessingController, StatesOf100To102TakeTheReferenceZoneFromTheInter
         const auto resourceBefore = p.memory().resources.getResource (movra::ResourceSpecs::hoseTargetMean);
 
         // What a restore of such a state leaves before it ends.
-        main.setLoadedStateVersion (c.version);
+        auto tree = movra::StateTree::createRoot();
+        main.setLoadedStateVersion (tree, c.version);
         main.setRestoringState (true);
         EXPECT_TRUE (main.isRestoringState());
         p.link().setValue ("hose_target_mean", -30.0f);

@@ -5,7 +5,8 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             movra audio processor wrapper
   description:      The plug-in framework's processor wrapper, bus layouts and process spec.
-  dependencies:     juce_audio_processors juce_dsp movra_parameters movra_processor_memory
+  dependencies:     juce_audio_processors juce_dsp movra_processor_memory movra_parameters
+                    movra_state
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -13,17 +14,22 @@ END_JUCE_MODULE_DECLARATION
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
-#include <movra_parameters/movra_parameters.h>
 #include <movra_processor_memory/movra_processor_memory.h>
+#include <movra_parameters/movra_parameters.h>
+#include <movra_state/movra_state.h>
 
 #include "AudioBus/movra_AudioBusChannelSet.h"
 #include "AudioProcessor/movra_ProcessSpec.h"
+#include "Parameters/movra_JUCEBridgedParameter.h"
+#include "Parameters/movra_MemoryViewParameterHelpers.h"
 #include "AudioProcessor/movra_PendingParts.h"
 #include "AudioProcessor/movra_ProcessingControllerContext.h"
 #include "AudioProcessor/movra_WrapperUtilities.h"

@@ -7,7 +7,7 @@ BEGIN_JUCE_MODULE_DECLARATION
   description:      The base of the processor-side controllers and the root of their tree: parameter,
                     request and action registrations undone on destruction, and the tree's save and
                     restore by child name. Headless.
-  dependencies:     movra_juce_audio_processor_wrapper
+  dependencies:     movra_juce_audio_processor_wrapper movra_state
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once

@@ -9,7 +9,9 @@ namespace movra
                     updateSurroundChannelMap (const AudioBusChannelSet&), resetAnalysis().
     ControllerType: constructed from a ProcessingControllerContext<ModelType>; offers
                     setPlayheadAvailable (bool) and playbackStateChanged (bool), both called on
-                    the audio thread.
+                    the audio thread, and for the plug-in state saveState (StateTree&),
+                    restoreState (StateTree&), setLoadedStateVersion (StateTree&,
+                    const StateVersion&) and setRestoringState (bool).
     EditorType:     a component constructed on the view endpoint, with
                     processSpecChanged (const ProcessSpec&).
 
@@ -20,6 +22,7 @@ class AudioProcessorWrapper : public juce::AudioProcessor
 public:
     static constexpr const char* productName = "arvoQuintel";
     static constexpr const char* productVersion = "1.0.3";
+    static constexpr StateVersion stateVersion { 1, 0, 3 };
 
     AudioProcessorWrapper()
         : juce::AudioProcessor (makeBusesProperties()),
@@ -31,9 +34,23 @@ public:
                              parameterInstances, parameterRegistry, processingNode),
           viewEndpoint (viewEndpointId.toStdString())
     {
+        // The state classes were generated against the protobuf headers of this build; a runtime
+        // of another version would misread every stored state.
+        GOOGLE_PROTOBUF_VERIFY_VERSION;
+
+        // Last: from here on the host can reach the parameters.
+        registerAutomatableParameters();
+        registerNonAutomatableParameters();
     }
 
-    ~AudioProcessorWrapper() override = default;
+    /** The JUCE base deletes the host parameters after every member is gone, so they are
+        uncoupled from the instances first. */
+    ~AudioProcessorWrapper() override
+    {
+        for (auto* parameter : getParameters())
+            if (auto* coupled = dynamic_cast<CoupledParameter*> (parameter))
+                coupled->decouple();
+    }
 
     //==============================================================================
     const juce::String getName() const override { return productName; }
@@ -103,12 +120,59 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** The host's save, with the view tree. */
     void getStateInformation (juce::MemoryBlock& destination) override
     {
-        destination.reset();
+        getStateInformation (destination, true);
     }
 
-    void setStateInformation (const void*, int) override {}
+    /** The state writer, on the calling thread. A state that cannot be written leaves the
+        destination empty and is logged; nothing raised leaves this function. */
+    void getStateInformation (juce::MemoryBlock& destination, bool includeViewState)
+    {
+        try
+        {
+            writeState (destination, includeViewState);
+        }
+        catch (const std::exception& e)
+        {
+            destination.reset();
+            log (juce::String ("getStateInformation: ") + e.what());
+        }
+        catch (...)
+        {
+            destination.reset();
+            log ("getStateInformation: the state could not be written");
+        }
+    }
+
+    /** The state as bytes; presets leave the view tree out. */
+    std::vector<std::byte> getStateAsBytes (bool includeViewState)
+    {
+        juce::MemoryBlock block;
+        getStateInformation (block, includeViewState);
+        const auto* first = static_cast<const std::byte*> (block.getData());
+        return std::vector<std::byte> (first, first + block.getSize());
+    }
+
+    /** The host's restore, on the calling thread. Bytes that are not a state of this product
+        change nothing; nothing raised leaves this function. */
+    void setStateInformation (const void* data, int sizeInBytes) override
+    {
+        try
+        {
+            readState (data, sizeInBytes);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void setStateFromBytes (ByteSpan bytes)
+    {
+        if (bytes.size <= static_cast<size_t> (std::numeric_limits<int>::max()))
+            setStateInformation (bytes.data, static_cast<int> (bytes.size));
+    }
 
     void updateTrackProperties (const TrackProperties& properties) override
     {
@@ -138,6 +202,10 @@ public:
     const juce::String& getViewEndpointId() const noexcept { return viewEndpointId; }
     const ProcessSpec* getStoredProcessSpec() const noexcept { return storedProcessSpec.get(); }
     ModelType& getModel() noexcept { return model; }
+    ParameterInstanceSet& getParameterInstances() noexcept { return parameterInstances; }
+    MemoryViewParameterHelpers& getParameterRegistry() noexcept { return parameterRegistry; }
+    MemoryParameterLink& getParameterLink() noexcept { return parameterLink; }
+    const detail::state::Tree* getCachedViewState() const noexcept { return cachedViewState.get(); }
     ProcessorMemory& getProcessorMemory() noexcept { return processorMemory; }
     ProcessorEndpoint& getProcessorEndpoint() noexcept { return processorEndpoint; }
     MemoryViewEndpoint& getViewEndpoint() noexcept { return viewEndpoint; }
@@ -174,27 +242,10 @@ private:
         context.processorMemory = &processorMemory;
         context.parameterLink = &parameterLink;
         context.wrapperType = wrapperTypeToText (wrapperType);
-        context.getStateAsBytes = [this] (bool includeViewTree) { return getStateAsBytes (includeViewTree); };
+        context.getStateAsBytes = [this] (bool includeViewState) { return getStateAsBytes (includeViewState); };
         context.setStateFromBytes = [this] (ByteSpan bytes) { setStateFromBytes (bytes); };
         context.setLatency = [this] (float samples) { setLatency (samples); };
         return context;
-    }
-
-    /** The state as the host would save it, the view tree included or not (presets leave it out). */
-    std::vector<std::byte> getStateAsBytes (bool includeViewTree)
-    {
-        juce::ignoreUnused (includeViewTree);
-        juce::MemoryBlock block;
-        getStateInformation (block);
-        const auto* data = static_cast<const std::byte*> (block.getData());
-        return std::vector<std::byte> (data, data + block.getSize());
-    }
-
-    /** Bytes beyond what the host interface can carry are not a state of ours: ignored. */
-    void setStateFromBytes (ByteSpan bytes)
-    {
-        if (bytes.size <= (size_t) std::numeric_limits<int>::max())
-            setStateInformation (bytes.data, (int) bytes.size);
     }
 
     /** Rounds to whole samples; the host is told only when the latency changes. */
@@ -203,6 +254,137 @@ private:
         const auto rounded = juce::roundToInt (samples);
         if (rounded != getLatencySamples())
             setLatencySamples (rounded); // tells the host listeners that the latency changed
+    }
+
+    //==============================================================================
+    // Host parameters: the automatable parameters become host parameters 0..9 in catalogue order,
+    // the internal ones continue the registry's numbering and reach the host only as
+    // non-parameter state.
+
+    void registerAutomatableParameters()
+    {
+        std::apply ([this] (auto&... instances) { (this->registerAutomatableParameter (instances), ...); },
+                    parameterInstances.automatableParameters);
+    }
+
+    template <typename T, const ParameterSpecConstants<T>* Spec>
+    void registerAutomatableParameter (ParameterInstance<T, Spec>& instance)
+    {
+        auto bridged = std::make_unique<JUCEBridgedParameter<T, Spec>> (instance);
+        auto* parameter = bridged.get();
+        addParameter (bridged.release());
+
+        parameterRegistry.add (parameter->getParameterIndex(), Spec->id);
+        if (Spec->id == Parameters::general_bypass.id)
+            bypassParameter = parameter;
+    }
+
+    void registerNonAutomatableParameters()
+    {
+        std::apply ([this] (auto&... instances) { (this->registerNonAutomatableParameter (instances), ...); },
+                    parameterInstances.internalParameters);
+    }
+
+    /** The change callback runs on the thread that changed the value (the audio thread for the
+        play-head availability). */
+    template <typename Instance>
+    void registerNonAutomatableParameter (Instance& instance)
+    {
+        instance.changeCallback = [this] (typename Instance::ValueType) {
+            updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+        };
+        parameterRegistry.add (parameterRegistry.lastIndex + 1, Instance::spec().id);
+    }
+
+    //==============================================================================
+    // Plug-in state.
+
+    void writeState (juce::MemoryBlock& destination, bool includeViewState)
+    {
+        auto processorTree = StateTree::createRoot();
+        mainController.saveState (processorTree);
+
+        // An open editor's view tree is captured whether or not this state carries it.
+        if (auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor()))
+            cachedViewState = editor->saveViewState();
+
+        const auto state = PluginStateFormat::build (productName, stateVersion, parameterInstances,
+                                                     processorTree.release(),
+                                                     includeViewState ? cachedViewState.get() : nullptr);
+        juce::String error;
+        if (! PluginStateFormat::write (*state, destination, error))
+            log ("getStateInformation: " + error);
+    }
+
+    /** Runs one step of a restore; a step that raises leaves its part as it was and the restore
+        goes on with the next one. */
+    template <typename Step>
+    static void restoreStep (Step&& step) noexcept
+    {
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void readState (const void* data, int sizeInBytes)
+    {
+        const auto state = PluginStateFormat::read (data, sizeInBytes);
+        if (state == nullptr)
+            return;
+
+        // The controllers may consult the restoring flag while they react to restored values; it
+        // is lowered on every path out of here.
+        struct RestoringScope
+        {
+            explicit RestoringScope (ControllerType& c) : controller (c) { controller.setRestoringState (true); }
+            ~RestoringScope() { restoreStep ([this] { controller.setRestoringState (false); }); }
+            ControllerType& controller;
+        };
+
+        {
+            const RestoringScope restoring (mainController);
+            const auto version = StateVersion::fromMessage (state->product_version());
+            StateTree processorTree (*state->mutable_processor_state());
+            restoreStep ([&] {
+                mainController.setLoadedStateVersion (processorTree, version);
+                mainController.restoreState (processorTree);
+            });
+
+            // Editor-side links hold their deliveries back until every value is in.
+            restoreStep ([this] { parameterRegistry.notifyRestoreStarted(); });
+            restoreStep ([&] { parameterInstances.applyStateParameters (state->parameters()); });
+            restoreStep ([this] { parameterRegistry.notifyRestoreEnded(); });
+        }
+
+        if (state->has_main_view_state())
+            cachedViewState = std::make_unique<detail::state::Tree> (state->main_view_state());
+
+        restoreStep ([this] { restoreViewStateIntoEditor(); });
+    }
+
+    /** An open editor gets the cached view tree: at once on the message thread, else through a
+        posted call that holds its own copy and drops it when the editor has closed meanwhile. */
+    void restoreViewStateIntoEditor()
+    {
+        auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor());
+        if (editor == nullptr || cachedViewState == nullptr)
+            return;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            editor->restoreViewState (*cachedViewState);
+            return;
+        }
+
+        auto copy = std::make_shared<detail::state::Tree> (*cachedViewState);
+        juce::MessageManager::callAsync ([safeEditor = juce::Component::SafePointer<ViewWrapper> (editor), copy] {
+            if (auto* openEditor = safeEditor.getComponent())
+                openEditor->restoreViewState (*copy);
+        });
     }
 
     static DynamicAudioBusChannelSet currentChannelNames (const juce::AudioProcessor& processor, bool isInput)
@@ -294,6 +476,7 @@ private:
     ProcessorEndpoint processorEndpoint;
     MemoryViewEndpoint viewEndpoint;
     std::unique_ptr<ProcessSpec> storedProcessSpec;
+    std::unique_ptr<detail::state::Tree> cachedViewState;
     bool positionInfoAvailable = false;
     bool lastPlayingState = false;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

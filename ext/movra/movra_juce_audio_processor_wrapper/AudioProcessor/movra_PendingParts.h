@@ -1,22 +1,11 @@
 #pragma once
 
 // Minimal forms of the framework parts the wrapper owns whose full versions are not in this module
-// yet: the parameter registry, the editor's link to the processor and the view wrapper. Each keeps
-// the shape the wrapper relies on and is replaced by the full class.
+// yet: the editor's link to the processor and the view wrapper. Each keeps the shape the wrapper
+// relies on and is replaced by the full class.
 
 namespace movra
 {
-class MemoryViewParameterHelpers
-{
-public:
-    struct Listener
-    {
-        virtual ~Listener() = default;
-        virtual void parameterRestoreStarted() {}
-        virtual void parameterRestoreEnded() {}
-    };
-};
-
 /** An editor's link to this processor: for now it only holds the editor's stream consumer for as
     long as it lives. */
 class MemoryLinkToProcessor : public LinkToEndpoint
@@ -69,6 +58,12 @@ public:
     }
 
     void processSpecChanged (const ProcessSpec& spec) { specReceiver (spec); }
+
+    /** The editor's view tree; the views keep no state yet, so it is empty. */
+    std::unique_ptr<detail::state::Tree> saveViewState() { return std::make_unique<detail::state::Tree>(); }
+
+    /** Message thread. The views keep no state yet. */
+    void restoreViewState (const detail::state::Tree&) {}
 
     void resized() override { view->setBounds (getLocalBounds()); }
 

@@ -24,9 +24,10 @@ public:
     /** Any thread: true between setRestoringState (true) and setRestoringState (false). */
     bool isRestoringState() override { return restoring.load(); }
 
-    /** Told by the wrapper, before the controller tree is restored, which version wrote the
-        state being loaded. The root does nothing with it. */
-    virtual void setLoadedStateVersion (const StateVersion& version);
+    /** Told by the wrapper, before the controller tree is restored from node, which version
+        wrote the state being loaded (0.0.0 for a state without one). The root does nothing with
+        it. */
+    virtual void setLoadedStateVersion (movra::StateTree& node, const movra::StateVersion& version);
 
     /** Called by the wrapper's state restore, with true before the controller tree and the
         parameters are restored and with false after; runs on the thread of the state call. */

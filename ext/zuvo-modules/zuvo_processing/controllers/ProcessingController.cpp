@@ -123,6 +123,28 @@ bool ProcessingController::isRestoringState()
     return false;
 }
 
+void ProcessingController::saveState (movra::StateTree& node)
+{
+    node.writeAttributes (getStateAttributes());
+
+    for (auto* child : children)
+    {
+        auto childNode = node.getOrCreateChild (std::string (child->getName()));
+        child->saveState (childNode);
+    }
+}
+
+void ProcessingController::restoreState (movra::StateTree& node)
+{
+    restoreStateAttributes (node.readAttributes());
+
+    node.forEachChild ([this] (const std::string& key, movra::StateTree& childNode)
+    {
+        if (auto* child = findChild (key))
+            child->restoreState (childNode);
+    });
+}
+
 ProcessingController* ProcessingController::findChild (std::string_view childName) const noexcept
 {
     for (auto* child : children)
@@ -182,7 +204,7 @@ MainProcessingControllerBase::MainProcessingControllerBase (movra::ProcessorMemo
 
 MainProcessingControllerBase::~MainProcessingControllerBase() = default;
 
-void MainProcessingControllerBase::setLoadedStateVersion (const StateVersion&)
+void MainProcessingControllerBase::setLoadedStateVersion (movra::StateTree&, const movra::StateVersion&)
 {
 }
 

@@ -19,18 +19,6 @@ using ParameterSpec = std::variant<movra::ParameterSpecConstants<float>,
 
 std::string_view getParameterId (const ParameterSpec& spec) noexcept;
 
-/** The version of the product that wrote a restored state; a state without one reads 0.0.0. */
-struct StateVersion
-{
-    std::uint32_t major = 0, minor = 0, fix = 0;
-
-    bool operator== (const StateVersion& other) const noexcept
-    {
-        return major == other.major && minor == other.minor && fix == other.fix;
-    }
-    bool operator!= (const StateVersion& other) const noexcept { return ! operator== (other); }
-};
-
 /** The base of every processor-side controller.
 
     A controller ties one part of the audio side to the processor's channels: it listens to
@@ -92,39 +80,13 @@ public:
     //==============================================================================
     /** Writes this controller's attributes into node and each child into the child node named
         after it (created when missing); other keys of the node are left as they are. Two
-        children of one name write into one node.
-
-        Node is the state-tree handle: writeAttributes (const juce::NamedValueSet&),
-        getOrCreateChild (std::string_view) returning a handle on the child node. */
-    template <typename Node>
-    void saveState (Node& node)
-    {
-        node.writeAttributes (getStateAttributes());
-
-        for (auto* child : children)
-        {
-            auto childNode = node.getOrCreateChild (child->getName());
-            child->saveState (childNode);
-        }
-    }
+        children of one name write into one node. */
+    void saveState (movra::StateTree& node);
 
     /** Hands the node's attributes to restoreStateAttributes, then restores, for each child node
         in the node's own order, the first child of that name; nodes no child is named after are
-        skipped, and a child without a node keeps its present state.
-
-        Node: readAttributes() returning a juce::NamedValueSet, and forEachChild (callback)
-        calling callback (key, childHandle) for every child node. */
-    template <typename Node>
-    void restoreState (Node& node)
-    {
-        restoreStateAttributes (node.readAttributes());
-
-        node.forEachChild ([this] (const auto& key, auto& childNode)
-        {
-            if (auto* child = findChild (std::string_view (key)))
-                child->restoreState (childNode);
-        });
-    }
+        skipped, and a child without a node keeps its present state. */
+    void restoreState (movra::StateTree& node);
 
     /** The first child whose name equals the key, byte for byte; null when there is none. */
     ProcessingController* findChild (std::string_view childName) const noexcept;
