@@ -1,5 +1,9 @@
 #include "SavedStateReader.h"
 
+#include <google/protobuf/io/coded_stream.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +39,105 @@ juce::MemoryBlock pluginStateFromHostState (const juce::MemoryBlock& hostState)
     }
 
     return juce::MemoryBlock (data, size);
+}
+
+namespace
+{
+/*  The plug-in's state is a protobuf message. The plug-in registers its generated state classes
+    with the process's protobuf library when it is loaded, so a host in the same process must not
+    register them again: the few fields needed here are read from the wire format directly.
+
+    PluginState: 4 processor_state (Tree). Tree: 1 attributes (map entry {1 key, 2 bytes}),
+    2 child_trees (map entry {1 key, 2 Tree}). */
+using Bytes = std::string;
+
+/** Calls fn (field number, bytes) for every length-delimited field; false on malformed input. */
+template <typename Fn>
+bool forEachLengthDelimited (const Bytes& message, Fn&& fn)
+{
+    google::protobuf::io::CodedInputStream in (reinterpret_cast<const std::uint8_t*> (message.data()), (int) message.size());
+
+    while (const auto tag = in.ReadTag())
+    {
+        const auto field = (int) (tag >> 3);
+        std::uint64_t ignored = 0;
+        std::uint32_t length = 0;
+        Bytes bytes;
+
+        switch (tag & 7)
+        {
+            case 0: if (! in.ReadVarint64 (&ignored)) return false; break;
+            case 1: if (! in.Skip (8)) return false; break;
+            case 5: if (! in.Skip (4)) return false; break;
+            case 2:
+                if (! in.ReadVarint32 (&length) || ! in.ReadString (&bytes, (int) length))
+                    return false;
+                fn (field, bytes);
+                break;
+            default: return false;
+        }
+    }
+
+    return in.ConsumedEntireMessage();
+}
+
+/** The value of the map entry under the key in the map field of the message. */
+std::optional<Bytes> mapValue (const Bytes& message, int mapField, const std::string& key)
+{
+    std::optional<Bytes> found;
+    forEachLengthDelimited (message, [&] (int field, const Bytes& entry)
+    {
+        if (field != mapField)
+            return;
+
+        Bytes entryKey, entryValue;
+        forEachLengthDelimited (entry, [&] (int part, const Bytes& bytes)
+        {
+            (part == 1 ? entryKey : entryValue) = bytes;
+        });
+
+        if (entryKey == key)
+            found = entryValue; // a later entry of the same key wins, as in protobuf's own maps
+    });
+    return found;
+}
+} // namespace
+
+std::optional<std::vector<float>> readLongTermAverage (const juce::MemoryBlock& pluginState)
+{
+    const Bytes state (static_cast<const char*> (pluginState.getData()), pluginState.getSize());
+
+    Bytes processorTree;
+    bool hasProcessorTree = false;
+    const bool wellFormed = forEachLengthDelimited (state, [&] (int field, const Bytes& bytes)
+    {
+        if (field == 4)
+        {
+            processorTree = bytes;
+            hasProcessorTree = true;
+        }
+    });
+
+    if (! wellFormed || ! hasProcessorTree)
+        return std::nullopt;
+
+    // processor tree / "SpectralAnalysisController" / attribute "spectralAnalysisModelId":
+    // [long-term average state, band quality state]; the average's state holds its bands second.
+    const auto spectral = mapValue (processorTree, 2, "SpectralAnalysisController");
+    const auto modelState = spectral.has_value() ? mapValue (*spectral, 1, "spectralAnalysisModelId") : std::nullopt;
+    if (! modelState.has_value())
+        return std::nullopt;
+
+    juce::MemoryInputStream stream (modelState->data(), modelState->size(), false);
+    const auto model = juce::var::readFromStream (stream);
+    const auto bands = model[0][1];
+    if (! bands.isArray() || bands.size() != 332)
+        return std::nullopt;
+
+    std::vector<float> average;
+    for (const auto& band : *bands.getArray())
+        average.push_back ((float) (double) band);
+    return average;
 }
 
 std::vector<double> analysisBandFrequencies()
