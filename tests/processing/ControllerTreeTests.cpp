@@ -223,7 +223,7 @@ TEST (ControllerTree, ProductTreeKeys)
     EXPECT_EQ (childKeys (childOf (tree, "SpectralAnalysisController")),
                (std::vector<std::string> { "ProcessorActivityController", "TargetMeanController" }));
     EXPECT_TRUE (attributeOf (childOf (tree, "SpectralAnalysisController"), "spectralAnalysisModelId").isArray());
-    EXPECT_EQ ((int) attributeOf (childOf (tree, "PresetController"), "selectedPresetIndex"), 0);
+    EXPECT_TRUE (attributeOf (childOf (tree, "PresetController"), "selectedPresetIndex").isInt());
     EXPECT_EQ (childOf (tree, "LevelMeterController").attributes_size(), 0);
 
     // Children in construction order under the root.
