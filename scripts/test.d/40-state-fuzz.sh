@@ -22,6 +22,8 @@ timeout 1800 ninja -C "${build}" -j8 fuzz_plugin_state
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
 mkdir -p "${work}/corpus"
+# Every processor writes preferences and the preset "default": keep them in a throw-away home.
+export HOME="${work}"
 
 cd "${work}"
 ARVO_FUZZ_SEED_DIR="${work}/corpus" \
