@@ -1,0 +1,3 @@
+#include "movra_processor_link.h"
+
+#include "resources/MemoryMessageThreadResourceListener.cpp"
