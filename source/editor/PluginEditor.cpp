@@ -1,12 +1,26 @@
 #include "PluginEditor.h"
 
-PluginEditor::PluginEditor (movra::MemoryViewEndpoint& viewEndpoint)
-    : endpoint (viewEndpoint)
+namespace
 {
-    setSize (760, 420);
+const juce::Identifier editorWidthKey ("editorWidth");
+const juce::Identifier editorHeightKey ("editorHeight");
+constexpr int defaultWidth = 760;
+constexpr int defaultHeight = 420;
+} // namespace
+
+PluginEditor::PluginEditor (movra::MemoryViewEndpoint& viewEndpoint)
+    : movra::TopLevelViewComponent (viewEndpoint)
+{
+    setSize (defaultWidth, defaultHeight);
 }
 
 PluginEditor::~PluginEditor() = default;
+
+void PluginEditor::connectedToNewProcessor (movra::LinkToProcessor& link)
+{
+    connectionText = "connected to " + link.getProcessingNode().getDisplayName();
+    repaint();
+}
 
 void PluginEditor::processSpecChanged (const movra::ProcessSpec& spec)
 {
@@ -28,6 +42,21 @@ void PluginEditor::processSpecChanged (const movra::ProcessSpec& spec)
     });
 }
 
+juce::NamedValueSet PluginEditor::getViewState() const
+{
+    juce::NamedValueSet state;
+    state.set (editorWidthKey, getWidth());
+    state.set (editorHeightKey, getHeight());
+    return state;
+}
+
+void PluginEditor::setViewState (const juce::NamedValueSet& state)
+{
+    const int width = state.getWithDefault (editorWidthKey, getWidth());
+    const int height = state.getWithDefault (editorHeightKey, getHeight());
+    setSize (juce::jlimit (200, 4000, width), juce::jlimit (150, 3000, height));
+}
+
 void PluginEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1b1f24));
@@ -40,6 +69,7 @@ void PluginEditor::paint (juce::Graphics& g)
     g.setFont (juce::Font (15.0f));
     g.setColour (juce::Colour (0xff9aa5b1));
     g.drawText ("version 1.0.3", area.removeFromTop (24), juce::Justification::centredLeft);
+    g.drawText (connectionText, area.removeFromTop (24), juce::Justification::centredLeft);
 
     juce::String text;
     {

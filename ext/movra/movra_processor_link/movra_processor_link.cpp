@@ -1,3 +1,4 @@
 #include "movra_processor_link.h"
 
 #include "resources/MemoryMessageThreadResourceListener.cpp"
+#include "parameters/MemoryViewParameterHelpers.cpp"

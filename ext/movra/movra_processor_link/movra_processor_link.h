@@ -17,3 +17,5 @@ END_JUCE_MODULE_DECLARATION
 
 #include "queue/MessageThreadExecutionQueue.h"
 #include "resources/MemoryMessageThreadResourceListener.h"
+#include "parameters/MemoryViewParameterHelpers.h"
+#include "link/LinkToProcessor.h"

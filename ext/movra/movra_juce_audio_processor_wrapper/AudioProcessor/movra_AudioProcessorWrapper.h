@@ -10,8 +10,8 @@ namespace movra
     ControllerType: constructed from a ProcessingControllerContext<ModelType>; offers
                     setPlayheadAvailable (bool) and playbackStateChanged (bool), both called on
                     the audio thread.
-    EditorType:     a component constructed on the view endpoint, with
-                    processSpecChanged (const ProcessSpec&).
+    EditorType:     a TopLevelViewComponent constructed on the view endpoint
+                    (MemoryViewEndpoint&).
 
     No exception raised inside the plug-in leaves a host callback. */
 template <typename ModelType, typename ControllerType, typename EditorType>
@@ -78,13 +78,25 @@ public:
     bool producesMidi() const override { return false; }
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
+    /** Message thread. The product editor on the view endpoint, inside a view wrapper that
+        connects it to the processor; it gets the kept view state and the process spec, and when
+        the host closes it, its view state is kept and the host is told that the state changed. */
     juce::AudioProcessorEditor* createEditor() override
     {
         try
         {
-            auto wrapper = std::make_unique<ViewWrapper> (*this, std::make_unique<EditorType> (viewEndpoint));
+            auto wrapper = std::make_unique<ViewWrapper> (std::make_unique<EditorType> (viewEndpoint), *this,
+                                                          processorEndpoint, parameterRegistry);
+            if (storedViewTree != nullptr)
+                wrapper->restoreViewState (*storedViewTree);
+
+            const std::lock_guard<std::mutex> scope (editorLock);
+
             if (storedProcessSpec != nullptr)
                 wrapper->processSpecChanged (*storedProcessSpec);
+
+            wrapper->onClose = [this] (ViewWrapper& closing) { editorClosing (closing); };
+            openEditor = wrapper.get();
             return wrapper.release();
         }
         catch (...)
@@ -137,6 +149,8 @@ public:
     const juce::String& getProcessorEndpointId() const noexcept { return processorEndpointId; }
     const juce::String& getViewEndpointId() const noexcept { return viewEndpointId; }
     const ProcessSpec* getStoredProcessSpec() const noexcept { return storedProcessSpec.get(); }
+    const ViewStateTree* getStoredViewTree() const noexcept { return storedViewTree.get(); }
+    MemoryViewParameterHelpers& getParameterRegistry() noexcept { return parameterRegistry; }
     ModelType& getModel() noexcept { return model; }
     ProcessorMemory& getProcessorMemory() noexcept { return processorMemory; }
     ProcessorEndpoint& getProcessorEndpoint() noexcept { return processorEndpoint; }
@@ -197,13 +211,35 @@ private:
         spec->inputChannels = currentChannelNames (*this, true);
         spec->outputChannels = currentChannelNames (*this, false);
         spec->isNonRealtime = isNonRealtime();
+
+        model.prepare (*spec);
+
+        // The host may prepare on its own thread while the message thread opens or closes the
+        // editor: the spec and the open editor are swapped and used under the editor lock.
+        const std::lock_guard<std::mutex> scope (editorLock);
         storedProcessSpec = std::move (spec);
 
-        model.prepare (*storedProcessSpec);
+        if (openEditor != nullptr)
+            openEditor->processSpecChanged (*storedProcessSpec);
+    }
 
-        // Hand the new spec to an open editor; this runs on the preparing thread.
-        if (auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor()))
-            editor->processSpecChanged (*storedProcessSpec);
+    // Message thread, from the closing view wrapper's destructor: nothing may leave it.
+    void editorClosing (ViewWrapper& closing) noexcept
+    {
+        try
+        {
+            {
+                const std::lock_guard<std::mutex> scope (editorLock);
+                if (openEditor == &closing)
+                    openEditor = nullptr;
+            }
+
+            storedViewTree = closing.saveViewState();
+            updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+        }
+        catch (...)
+        {
+        }
     }
 
     // Host audio thread. Allocates nothing; the analysis takes its own try-lock.
@@ -269,6 +305,9 @@ private:
     ProcessorEndpoint processorEndpoint;
     MemoryViewEndpoint viewEndpoint;
     std::unique_ptr<ProcessSpec> storedProcessSpec;
+    std::unique_ptr<ViewStateTree> storedViewTree;
+    ViewWrapper* openEditor = nullptr;
+    std::mutex editorLock; // guards storedProcessSpec and openEditor against a preparing host thread
     bool positionInfoAvailable = false;
     bool lastPlayingState = false;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

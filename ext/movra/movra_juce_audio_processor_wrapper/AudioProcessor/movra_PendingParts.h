@@ -1,24 +1,13 @@
 #pragma once
 
 // Minimal forms of the framework parts the wrapper owns whose full versions are not in this module
-// yet: the parameter set and registry, the parameter link, the editor's link to the processor and
-// the view wrapper. Each keeps the shape the wrapper relies on and is replaced by the full class.
+// yet: the parameter set, the parameter link and the editor's link to the processor. Each keeps the
+// shape the wrapper relies on and is replaced by the full class.
 
 namespace movra
 {
 class ParameterInstanceSet
 {
-};
-
-class MemoryViewParameterHelpers
-{
-public:
-    struct Listener
-    {
-        virtual ~Listener() = default;
-        virtual void parameterRestoreStarted() {}
-        virtual void parameterRestoreEnded() {}
-    };
 };
 
 class MemoryParameterLink
@@ -56,36 +45,4 @@ private:
 
 using ProcessorEndpoint = MemoryProcessorEndpointFor<ParameterInstanceSet, MemoryViewParameterHelpers, MemoryLinkToProcessor>;
 
-/** The editor the host sees: it owns the product's top-level view and passes the process spec on. */
-class ViewWrapper : public juce::AudioProcessorEditor
-{
-public:
-    /** The view kind implements processSpecChanged (const ProcessSpec&). */
-    template <typename View>
-    ViewWrapper (juce::AudioProcessor& processor, std::unique_ptr<View> ownedView)
-        : juce::AudioProcessorEditor (processor),
-          specReceiver ([v = ownedView.get()] (const ProcessSpec& spec) { v->processSpecChanged (spec); }),
-          view (std::move (ownedView))
-    {
-        addAndMakeVisible (*view);
-        setResizable (true, true);
-        setSize (juce::jmax (view->getWidth(), 320), juce::jmax (view->getHeight(), 200));
-    }
-
-    ~ViewWrapper() override
-    {
-        if (onClose)
-            onClose();
-    }
-
-    void processSpecChanged (const ProcessSpec& spec) { specReceiver (spec); }
-
-    void resized() override { view->setBounds (getLocalBounds()); }
-
-    std::function<void()> onClose;
-
-private:
-    std::function<void (const ProcessSpec&)> specReceiver;
-    std::unique_ptr<juce::Component> view;
-};
 } // namespace movra
