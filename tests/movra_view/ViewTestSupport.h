@@ -24,7 +24,7 @@ public:
 
     ~TestLink() override
     {
-        memory.releaseStreamConsumers (viewEndpoint.id);
+        memory.releaseStreamConsumer (consumer);
         --alive;
     }
 
@@ -43,7 +43,7 @@ public:
     const int number;
     int& alive;
     movra::Resources::MemoryMessageThreadResourceListener resourceListener;
-    movra::StreamConsumer* consumer;
+    movra::MemoryStream::MemoryStreamConsumer* consumer;
     movra::ProcessingGraph::MemoryProcessorNode node;
 };
 
