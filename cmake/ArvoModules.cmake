@@ -34,7 +34,7 @@ function(arvo_add_test_suite name)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_JUCE_LIB} arvo_test_support
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} arvo_test_support ${ARG_JUCE_LIB}
     GTest::gtest GTest::gmock arvo_warnings)
   set(props "")
   if(ARG_LABELS)

@@ -13,7 +13,7 @@ void MainProcessingModel::prepare (const movra::ProcessSpec& spec)
     processSpec.sampleRate = spec.sampleRate;
     processSpec.maximumBlockSize = (uint32_t) (spec.maximumBlockSize & 0xffffffff);
     processSpec.numChannels = (uint32_t) spec.inputChannels.getNumChannels();
-    processSpec.namedValues.set ("ProcessSpecIds_fftSize_SpecId", fftSizeForSampleRate (spec.sampleRate));
+    processSpec.setFftSize (fftSizeForSampleRate (spec.sampleRate));
 
     spectralAnalysisModel.prepare (processSpec);
 
@@ -39,7 +39,7 @@ void MainProcessingModel::process (const juce::dsp::AudioBlock<float>& block) no
     if (numChannels == 6)
     {
         static constexpr SurroundSlot analysisOrder[6] = { centre, left, right, leftSurround, rightSurround, lfe };
-        const float* channels[6];
+        float* channels[6];
         for (size_t i = 0; i < 6; ++i)
         {
             // The accepted 5.1 layout always holds all six names; an unfilled map falls back to
@@ -48,10 +48,16 @@ void MainProcessingModel::process (const juce::dsp::AudioBlock<float>& block) no
             const auto index = (mapped >= 0 && (size_t) mapped < numChannels) ? (size_t) mapped : 0;
             channels[i] = block.getChannelPointer (index);
         }
-        const juce::dsp::AudioBlock<const float> reordered (channels, 6, block.getNumSamples());
-        spectralAnalysisModel.process ({ false, reordered });
+        const zuvo::dsp::ChannelBlock reordered (channels, 6, 0, block.getNumSamples());
+        spectralAnalysisModel.process (zuvo::dsp::ProcessContextReadOnly<float> (reordered));
         return;
     }
 
-    spectralAnalysisModel.process ({ false, juce::dsp::AudioBlock<const float> (block) });
+    // Bus order unchanged; the block's channels are addressed from its start sample.
+    float* channels[SpectralAnalysisModel::maxChannels];
+    const auto count = std::min<size_t> (numChannels, SpectralAnalysisModel::maxChannels);
+    for (size_t i = 0; i < count; ++i)
+        channels[i] = block.getChannelPointer (i);
+    const zuvo::dsp::ChannelBlock inBusOrder (channels, (uint32_t) count, 0, block.getNumSamples());
+    spectralAnalysisModel.process (zuvo::dsp::ProcessContextReadOnly<float> (inBusOrder));
 }

@@ -1,0 +1,67 @@
+#include "AsyncInvoker.h"
+
+namespace zuvo
+{
+void AsyncInvoker::Invocation::trigger()
+{
+    if (delayMs == 0 && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        timerCallback();
+        return;
+    }
+
+    // The flag, not isTimerRunning, decides: it is read by producers on other threads while the
+    // message thread stops the timer, and the exchange makes "stop, then queue" and "queue, then
+    // drain" the only two orders, so no tuple waits for a later trigger.
+    if (! pending.exchange (true, std::memory_order_acq_rel))
+        startTimer (delayMs);
+}
+
+void AsyncInvoker::Invocation::beginDelivery()
+{
+    stopTimer();
+    pending.exchange (false, std::memory_order_acq_rel);
+}
+
+AsyncInvoker::~AsyncInvoker()
+{
+    const juce::ScopedLock sl (lock);
+    invocations.clear();
+}
+
+bool AsyncInvoker::invokePendingNow (const juce::Identifier& identifier)
+{
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    const auto found = invocations.find (identifier);
+
+    if (found != invocations.end() && found->second->isPending())
+        found->second->timerCallback();
+
+    return true;
+}
+
+void AsyncInvoker::removeInvocation (const juce::Identifier& identifier)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = invocations.find (identifier);
+
+    if (found == invocations.end())
+        return;
+
+    auto invocation = std::move (found->second);
+    invocations.erase (found);
+    removedIdentifiers.insert (identifier);
+    invocation.reset();
+}
+} // namespace zuvo
+
+#include "AsyncInvokerWithArguments.h"
+
+namespace zuvo
+{
+const juce::Identifier SingleAsyncInvoker::singleCallbackId { "singleCallbackId" };
+} // namespace zuvo

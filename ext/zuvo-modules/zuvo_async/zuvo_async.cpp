@@ -1,0 +1,9 @@
+#include "zuvo_async.h"
+
+// The hub builds and places dialogs on host components; only its source needs the GUI classes.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "invoker/AsyncInvoker.cpp"
+#include "listeners/AsyncListenerAdaptors.cpp"
+#include "notifications/NotificationHub.cpp"
+#include "audio/AsyncAudioFileReader.cpp"

@@ -1,0 +1,187 @@
+#include "ShortTimeFourierTransform.h"
+
+#include "../containers/Listeners.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zuvo::dsp
+{
+using Stft = ShortTimeFourierTransform::Implementation<1, 0>;
+
+Stft::Implementation() = default;
+Stft::~Implementation() = default;
+
+void Stft::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void Stft::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void Stft::setHopFactor (float factor) noexcept
+{
+    // A hop longer than the frame would push more than the ring holds; a hop of 0 never advances.
+    hopFactor = (factor > 0.0f && factor <= 1.0f) ? factor : 1.0f;
+}
+
+void Stft::prepare (const ProcessSpec& spec)
+{
+    const auto requestedSize = spec.getExtraNumber (ProcessSpecIds::fftSize());
+    const auto paddingFactor = spec.hasExtraValue (ProcessSpecIds::zeroPaddingFactor())
+                                   ? spec.getExtraInt (ProcessSpecIds::zeroPaddingFactor())
+                                   : 1;
+
+    fft.reset();
+    spectra.clear();
+    paddedFrame.clear();
+    frameLength = 0;
+    hop = 0;
+    hopReload = 0;
+    missingSamples = 0;
+
+    if (! (requestedSize >= 1.0) || spec.numChannels == 0)
+    {
+        inputRing.prepare (0, 0);
+        frameBuffer = allocateChannelBlock (frameStorage, 0, 0);
+        analysisWindow.clear();
+        return;
+    }
+
+    fft = std::make_unique<RealFFT> (static_cast<std::uint64_t> (std::min (requestedSize, 1073741824.0)));
+    const auto n = fft->getSize();
+
+    zeroPadding = paddingFactor > 1;
+    frameLength = zeroPadding ? std::max<std::uint64_t> (1, n / static_cast<std::uint64_t> (paddingFactor)) : n;
+
+    spectra.assign (spec.numChannels, Spectrum (fft->getNumBins(), std::complex<float> {}));
+    if (zeroPadding)
+        paddedFrame.assign (n, 0.0f);
+
+    hop = std::clamp<std::uint64_t> (static_cast<std::uint64_t> (static_cast<double> (frameLength) * hopFactor), 1, frameLength);
+    windowTypeInUse = requestedWindowType;
+
+    inputRing.prepare (spec.numChannels, frameLength);
+    frameBuffer = allocateChannelBlock (frameStorage, spec.numChannels, frameLength);
+
+    hopReload = hop;
+    missingSamples = hop;
+
+    analysisWindow.assign (frameLength, 1.0f);
+    fillWindow (analysisWindow.data(), frameLength, static_cast<std::uint32_t> (windowTypeInUse));
+}
+
+void Stft::pushBlock (ChannelBlock block) noexcept
+{
+    if (fft == nullptr)
+        return;
+
+    while (block.numSamples > 0)
+    {
+        const auto n = std::min (missingSamples, block.numSamples);
+        missingSamples -= n;
+
+        const auto pieces = block.split (n);
+        inputRing.push (pieces.first);
+        block = pieces.second;
+
+        if (missingSamples > 0)
+            break;
+
+        completeFrame();
+        missingSamples = hop;
+    }
+}
+
+void Stft::completeFrame() noexcept
+{
+    FrameContext context { false, frameBuffer };
+    const bool windowed = windowTypeInUse != rectangular;
+
+    if (onFrameReady || ! windowed)
+    {
+        inputRing.copyIntoBuffer (frameBuffer);
+
+        if (onFrameReady)
+            onFrameReady (context);
+
+        if (windowed)
+            for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
+                juce::FloatVectorOperations::multiply (frameBuffer.getChannelPointer (c), analysisWindow.data(),
+                                                       static_cast<int> (frameLength));
+    }
+    else
+    {
+        // Nobody looks at the unwindowed frame, so copy it out of the ring and window it in one
+        // pass (the same products as copying first and multiplying after).
+        const auto channels = std::min (frameBuffer.numChannels, inputRing.getNumChannels());
+        for (std::uint32_t c = 0; c < channels; ++c)
+        {
+            const auto parts = inputRing.getOrderedParts (c);
+            auto* frame = frameBuffer.getChannelPointer (c);
+            const auto* window = analysisWindow.data();
+            juce::FloatVectorOperations::multiply (frame, parts.older, window, static_cast<int> (parts.olderCount));
+            juce::FloatVectorOperations::multiply (frame + parts.olderCount, parts.newer, window + parts.olderCount,
+                                                   static_cast<int> (parts.newerCount));
+        }
+    }
+
+    if (onFrameWindowed)
+        onFrameWindowed (context);
+
+    if (! context.skipTransform)
+        transformChannels (frameBuffer);
+
+    if (onFrameTransformed)
+        onFrameTransformed (context);
+}
+
+void Stft::transformChannels (const ChannelBlock& frame) noexcept
+{
+    const auto n = fft->getSize();
+    const auto channels = std::min<std::size_t> (frame.numChannels, spectra.size());
+
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const float* input = frame.getChannelPointer (static_cast<std::uint32_t> (c));
+
+        if (zeroPadding)
+        {
+            // The frame sits in the middle of the padded frame; the rest stays zero.
+            std::copy (input, input + frameLength, paddedFrame.begin() + static_cast<std::ptrdiff_t> (n / 2 - frameLength / 2));
+            input = paddedFrame.data();
+        }
+
+        auto& spectrum = spectra[c];
+        fft->forward (input, spectrum.data());
+
+        callListenersBackwards (listeners, [&] (Listener& l) { l.newChannelSpectrum (spectrum, static_cast<unsigned int> (c)); });
+
+        if (onChannelSpectrum)
+            onChannelSpectrum (spectrum, static_cast<int> (c));
+    }
+
+    callListenersBackwards (listeners, [this] (Listener& l) { l.newSpectra (spectra); });
+}
+
+void Stft::reset() noexcept
+{
+    missingSamples = hopReload;
+    for (auto& spectrum : spectra)
+        spectrum.fill ({});
+}
+
+bool Stft::applyPendingInputReset() noexcept
+{
+    if (! inputResetRequested.load())
+        return false;
+
+    inputRing.writeSilence (inputRing.getCapacity());
+    inputResetRequested.exchange (false);
+    return true;
+}
+} // namespace zuvo::dsp

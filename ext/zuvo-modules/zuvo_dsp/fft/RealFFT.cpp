@@ -1,0 +1,99 @@
+#include "RealFFT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace zuvo::dsp
+{
+bool rangesOverlap (const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
+{
+    const auto aStart = reinterpret_cast<std::uintptr_t> (a);
+    const auto bStart = reinterpret_cast<std::uintptr_t> (b);
+    return aStart < bStart + bBytes && bStart < aStart + aBytes;
+}
+
+unsigned int RealFFT::forwardPlannerFlags() noexcept
+{
+    // The forward transform runs for every analysed frame, so its plan is measured (about 0.2 s
+    // for 4096 points the first time; FFTW keeps the result for later plans of the process). The
+    // inverse serves only the library's other units and is planned by estimate.
+    return FFTW_MEASURE;
+}
+
+namespace
+{
+    int orderOf (std::uint64_t n) noexcept
+    {
+        if (n <= 1)
+            return 0;
+        const auto rounded = std::nearbyint (std::log2 (static_cast<double> (n)));
+        return static_cast<int> (std::min (rounded, 30.0));
+    }
+} // namespace
+
+RealFFT::RealFFT (std::uint64_t requestedSize)
+    : order (orderOf (requestedSize)),
+      size (std::uint64_t { 1 } << order),
+      numBins (size / 2 + 1),
+      inverseScale (1.0f / static_cast<float> (size)),
+      timeScratch (size),
+      spectrumScratch (numBins)
+{
+    const std::lock_guard<std::mutex> planner (fftwPlannerLock());
+    const auto n = static_cast<int> (size);
+    forwardPlan = fftwf_plan_dft_r2c_1d (n, timeScratch.data(), asFftw (spectrumScratch.data()), forwardPlannerFlags());
+    inversePlan = fftwf_plan_dft_c2r_1d (n, asFftw (spectrumScratch.data()), timeScratch.data(), FFTW_ESTIMATE);
+
+    if (forwardPlan == nullptr || inversePlan == nullptr)
+    {
+        if (forwardPlan != nullptr)
+            fftwf_destroy_plan (forwardPlan);
+        if (inversePlan != nullptr)
+            fftwf_destroy_plan (inversePlan);
+        throw std::bad_alloc();
+    }
+}
+
+RealFFT::~RealFFT()
+{
+    const std::lock_guard<std::mutex> planner (fftwPlannerLock());
+    fftwf_destroy_plan (forwardPlan);
+    fftwf_destroy_plan (inversePlan);
+}
+
+void RealFFT::forward (const float* input, std::complex<float>* output) noexcept
+{
+    const auto timeBytes = size * sizeof (float);
+    const auto spectrumBytes = numBins * sizeof (std::complex<float>);
+
+    auto* in = const_cast<float*> (input);
+    if (! hasPlanAlignment (in) || rangesOverlap (in, timeBytes, output, spectrumBytes))
+    {
+        std::memcpy (timeScratch.data(), input, timeBytes);
+        in = timeScratch.data();
+    }
+
+    if (hasPlanAlignment (output))
+    {
+        fftwf_execute_dft_r2c (forwardPlan, in, asFftw (output));
+    }
+    else
+    {
+        fftwf_execute_dft_r2c (forwardPlan, in, asFftw (spectrumScratch.data()));
+        std::memcpy (static_cast<void*> (output), spectrumScratch.data(), spectrumBytes);
+    }
+}
+
+void RealFFT::inverse (const std::complex<float>* input, float* output) noexcept
+{
+    // FFTW's complex-to-real transform overwrites its input, so it always runs on a copy.
+    std::memcpy (static_cast<void*> (spectrumScratch.data()), input, numBins * sizeof (std::complex<float>));
+
+    auto* out = hasPlanAlignment (output) ? output : timeScratch.data();
+    fftwf_execute_dft_c2r (inversePlan, asFftw (spectrumScratch.data()), out);
+
+    for (std::uint64_t i = 0; i < size; ++i)
+        output[i] = out[i] * inverseScale;
+}
+} // namespace zuvo::dsp

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FftwSupport.h"
+
+#include <complex>
+#include <cstdint>
+
+namespace zuvo::dsp
+{
+/** Real FFT of a power-of-two size N over FFTW (single precision): forward from N real samples
+    to N/2 + 1 complex bins (DC to Nyquist, no scaling), inverse back scaled by 1/N.
+
+    The plans are made in the constructor under the process-wide planner lock, so construct (and
+    destroy) it off the audio thread. forward and inverse allocate nothing and take no lock; they
+    run the plans on the caller's arrays when these have FFTW's alignment and do not overlap, and
+    go through the object's own aligned scratch otherwise (so in-place use on a buffer of N/2 + 1
+    complex values works). One thread at a time per object, since the scratch is shared. */
+class RealFFT
+{
+public:
+    /** N is taken to the nearest power of two (order = log2 N rounded, ties to even), at least 1. */
+    explicit RealFFT (std::uint64_t size);
+    ~RealFFT();
+
+    RealFFT (const RealFFT&) = delete;
+    RealFFT& operator= (const RealFFT&) = delete;
+
+    std::uint64_t getSize() const noexcept { return size; }
+    std::uint64_t getNumBins() const noexcept { return numBins; }
+    int getOrder() const noexcept { return order; }
+
+    /** N real samples -> N/2 + 1 complex bins. */
+    void forward (const float* input, std::complex<float>* output) noexcept;
+
+    /** N/2 + 1 complex bins -> N real samples, divided by N. The input is left unchanged. */
+    void inverse (const std::complex<float>* input, float* output) noexcept;
+
+    /** The planner flags of the forward plan. */
+    static unsigned int forwardPlannerFlags() noexcept;
+
+private:
+    int order = 0;
+    std::uint64_t size = 1;
+    std::uint64_t numBins = 1;
+    float inverseScale = 1.0f;
+    FftwBuffer<float> timeScratch;
+    FftwBuffer<std::complex<float>> spectrumScratch;
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
+};
+
+/** Whether [a, a + aBytes) and [b, b + bBytes) share memory. */
+bool rangesOverlap (const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept;
+} // namespace zuvo::dsp

@@ -1,0 +1,214 @@
+#include "StereoAnalysis.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float epsilon23 = 1.0f / 8388608.0f; // 2^-23
+
+struct Accumulator
+{
+    float from, to;
+    std::complex<float> sxy {}, sxx {}, syy {};
+
+    float correlation() const noexcept
+    {
+        const auto divisor = std::sqrt (sxx * syy + std::complex<float> (epsilon23, 0.0f));
+        if (! std::isfinite (divisor.real()) || ! std::isfinite (divisor.imag()) || divisor == std::complex<float>())
+            return std::numeric_limits<float>::quiet_NaN();
+        return (sxy / divisor).real();
+    }
+};
+} // namespace
+
+void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
+                                          const float* binFrequencies, size_t numBins) noexcept
+{
+    const float low = lowLimit.load();
+    const float high = highLimit.load();
+    constexpr float largest = std::numeric_limits<float>::max();
+
+    Accumulator accumulators[4] = {
+        { 0.0f, std::max (low, 0.0f) },
+        { low, std::max (low, high) },
+        { high, std::max (high, largest) },
+        { 0.0f, largest },
+    };
+
+    for (size_t k = 0; k < numBins; ++k)
+    {
+        const float f = binFrequencies[k];
+        const auto l = left[k];
+        const auto r = right[k];
+        const auto xy = l * std::conj (r);
+        const std::complex<float> xx (std::norm (l), 0.0f);
+        const std::complex<float> yy (std::norm (r), 0.0f);
+        for (auto& acc : accumulators)
+        {
+            if (acc.from <= f && f <= acc.to)
+            {
+                acc.sxy += xy;
+                acc.sxx += xx;
+                acc.syy += yy;
+            }
+        }
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        correlations[i] = accumulators[i].correlation();
+}
+
+void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& rightMagnitudes,
+                          const std::array<float, 4>& correlations, std::array<float, 8>& widths) noexcept
+{
+    float a = 0.0f, b = 0.0f;
+    for (size_t band = 0; band < numAnalysisBands; ++band)
+    {
+        a += leftMagnitudes[band];
+        b += rightMagnitudes[band];
+    }
+
+    float angle;
+    if (std::abs (a - b) < epsilon23)
+        angle = 0.5f;
+    else if (a < epsilon23)
+        angle = 1.0f;
+    else
+        angle = std::atan (b / a) / 1.5707964f;
+
+    const float balance = 2.0f * angle - 1.0f;
+    const float spread = (a + b < 2.3841858e-7f) ? 0.0f : std::sqrt (1.0f - std::abs (balance));
+
+    for (size_t region = 0; region < 4; ++region)
+    {
+        const float w = (1.0f - std::abs (correlations[region])) * spread;
+        const float minimum = juce::jlimit (-1.0f, 1.0f, balance - w) * 100.0f;
+        const float maximum = std::max (juce::jlimit (-1.0f, 1.0f, balance + w) * 100.0f, minimum);
+        widths[region * 2] = minimum;
+        widths[region * 2 + 1] = maximum;
+    }
+}
+
+uint64_t nearestBand (const float* bandFrequencies, size_t numBands, float frequency) noexcept
+{
+    uint64_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (size_t band = 0; band < numBands; ++band)
+    {
+        const float distance = std::abs (bandFrequencies[band] - frequency);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = band;
+        }
+    }
+    return best;
+}
+
+//==============================================================================
+BandQualityAnalysis::BandQualityAnalysis() = default;
+
+void BandQualityAnalysis::pushTargetCurves (const BandVector& mean, const BandVector& tolerance) noexcept
+{
+    targetMeanBuffer.push (mean);
+    toleranceBuffer.push (tolerance);
+}
+
+void BandQualityAnalysis::setRegionBands (uint64_t lowEnd, uint64_t highStart) noexcept
+{
+    lowRegionEnd.store (lowEnd);
+    highRegionStart.store (highStart);
+}
+
+void BandQualityAnalysis::process (const BandVector& smoothedAverage) noexcept
+{
+    auto target = targetMeanBuffer.read();
+    const float shift = targetLevel.load() - meanOf (target);
+    for (auto& value : target)
+        value += shift;
+    const auto tolerance = toleranceBuffer.read();
+
+    // Low [0, lowEnd), mid [lowEnd, h), high [h, 331): the top band belongs to no region.
+    const uint64_t lowEnd = std::min<uint64_t> (lowRegionEnd.load(), numAnalysisBands - 1);
+    const uint64_t h = std::min<uint64_t> (std::max (lowEnd + 1, highRegionStart.load()), numAnalysisBands);
+    const uint64_t n = h < numAnalysisBands - 1 ? numAnalysisBands - 1 - h : 0;
+    const std::pair<uint64_t, uint64_t> bounds[3] = { { 0, lowEnd }, { lowEnd, h }, { h, h + n } };
+
+    for (size_t r = 0; r < 3; ++r)
+    {
+        const auto [begin, end] = bounds[r];
+        auto& region = regions[r];
+        if (end <= begin)
+        {
+            region = { -100.0f, 0.0f, 0.0f, false };
+            continue;
+        }
+        float measured = 0.0f, targetSum = 0.0f, toleranceSum = 0.0f;
+        for (auto band = begin; band < end; ++band)
+        {
+            measured += smoothedAverage[band];
+            targetSum += target[band];
+            toleranceSum += tolerance[band];
+        }
+        const auto count = (float) (end - begin);
+        region.measuredMean = measured / count;
+        region.targetMean = targetSum / count;
+        region.toleranceMean = toleranceSum / count;
+        region.isWithinTolerance = region.toleranceMean >= std::abs (region.targetMean - region.measuredMean);
+    }
+}
+
+juce::var BandQualityAnalysis::getState() const
+{
+    juce::Array<juce::var> regionList;
+    for (const auto& region : regions)
+        regionList.add (juce::Array<juce::var> { (double) region.measuredMean, (double) region.targetMean,
+                                                 (double) region.toleranceMean, region.isWithinTolerance });
+
+    juce::Array<juce::var> state;
+    state.add (regionList);
+    state.add (bandListToVar (targetMeanBuffer.read()));
+    state.add (bandListToVar (toleranceBuffer.read()));
+    state.add ((int) lowRegionEnd.load());
+    state.add ((int) highRegionStart.load());
+    state.add ((double) targetLevel.load());
+    return state;
+}
+
+void BandQualityAnalysis::setState (const juce::var& state)
+{
+    const auto* elements = state.getArray();
+    if (elements == nullptr || elements->size() != 6)
+        return;
+
+    if (const auto* regionList = (*elements)[0].getArray(); regionList != nullptr && regionList->size() == 3)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            const auto* record = (*regionList)[r].getArray();
+            if (record == nullptr || record->size() != 4)
+                continue;
+            const BandQualityRegion restored { (float) (double) (*record)[0], (float) (double) (*record)[1],
+                                               (float) (double) (*record)[2], (bool) (*record)[3] };
+            if (std::isfinite (restored.measuredMean) && std::isfinite (restored.targetMean)
+                && std::isfinite (restored.toleranceMean))
+                regions[(size_t) r] = restored;
+        }
+    }
+
+    BandVector curve;
+    if (readBandList ((*elements)[1], curve))
+        targetMeanBuffer.push (curve);
+    if (readBandList ((*elements)[2], curve))
+        toleranceBuffer.push (curve);
+
+    const auto low = (int64_t) (int) (*elements)[3];
+    const auto high = (int64_t) (int) (*elements)[4];
+    if (0 <= low && low <= high && high <= (int64_t) numAnalysisBands - 1)
+        setRegionBands ((uint64_t) low, (uint64_t) high);
+
+    const auto level = (float) (double) (*elements)[5];
+    if (std::isfinite (level))
+        targetLevel.store (level);
+}

@@ -1,0 +1,255 @@
+#include <zuvo_async/zuvo_async.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <variant>
+
+namespace
+{
+const juce::Identifier progressId { "progressChangedInvokerId" };
+const juce::Identifier stoppedId { "readingStoppedInvokerId" };
+
+struct Delivery
+{
+    juce::int64 hash;
+    float progress;
+    bool onMessageThread;
+};
+
+class AsyncInvokerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        invoker.addInvocation<juce::int64, float> (progressId, [this] (juce::int64 hash, float progress)
+        {
+            deliveries.push_back ({ hash, progress, juce::MessageManager::existsAndIsCurrentThread() });
+        });
+    }
+
+    std::vector<juce::int64> deliveredHashes() const
+    {
+        std::vector<juce::int64> hashes;
+
+        for (const auto& d : deliveries)
+            hashes.push_back (d.hash);
+
+        return hashes;
+    }
+
+    std::vector<Delivery> deliveries;
+    zuvo::AsyncInvoker invoker;
+};
+
+TEST_F (AsyncInvokerTest, WorkerCallsArriveInOrderAndTheQueueHolds63)
+{
+    std::vector<bool> accepted;
+
+    std::thread ([&]
+    {
+        for (int i = 0; i < 64; ++i)
+            accepted.push_back (invoker.invoke (progressId, (juce::int64) i, 0.5f));
+    }).join();
+
+    EXPECT_EQ (accepted, std::vector<bool> (64, true)) << "a full queue still reports the call as made";
+    EXPECT_TRUE (deliveries.empty());
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return deliveries.size() >= 63; }));
+    arvo::test::pumpMessages (20);
+
+    std::vector<juce::int64> expected;
+
+    for (int i = 0; i < 63; ++i)
+        expected.push_back (i);
+
+    EXPECT_EQ (deliveredHashes(), expected);
+
+    for (const auto& d : deliveries)
+        EXPECT_TRUE (d.onMessageThread);
+}
+
+TEST_F (AsyncInvokerTest, MessageThreadCallWithDelay0RunsBeforeInvokeReturns)
+{
+    EXPECT_TRUE (invoker.invoke (progressId, (juce::int64) 7, 0.25f));
+    ASSERT_EQ (deliveries.size(), 1u);
+    EXPECT_EQ (deliveries[0].hash, 7);
+    EXPECT_EQ (deliveries[0].progress, 0.25f);
+}
+
+TEST_F (AsyncInvokerTest, BusyRegistryDropsTheCall)
+{
+    const juce::Identifier holderId { "holder" };
+    std::atomic<int> workerResult { -1 };
+
+    // Delivered at once on the message thread, so it runs under the registry lock.
+    invoker.addInvocation<int> (holderId, [&] (int)
+    {
+        std::thread ([&] { workerResult = invoker.invoke (progressId, (juce::int64) 1, 1.0f) ? 1 : 0; }).join();
+    });
+
+    invoker.invoke (holderId, 0);
+    EXPECT_EQ (workerResult.load(), 0);
+    arvo::test::pumpMessages (30);
+    EXPECT_TRUE (deliveries.empty());
+}
+
+TEST_F (AsyncInvokerTest, RemovedInvocationDropsQueuedAndLaterCalls)
+{
+    std::thread ([&] { invoker.invoke (progressId, (juce::int64) 1, 0.1f); }).join();
+    invoker.removeInvocation (progressId);
+
+    bool accepted = true;
+    std::thread ([&] { accepted = invoker.invoke (progressId, (juce::int64) 2, 0.2f); }).join();
+    EXPECT_FALSE (accepted) << "the owner is gone: dropped, not raised";
+    EXPECT_FALSE (invoker.invokeReliably (progressId, (juce::int64) 3, 0.3f));
+
+    arvo::test::pumpMessages (30);
+    EXPECT_TRUE (deliveries.empty());
+
+    try
+    {
+        invoker.invoke (juce::Identifier ("neverRegistered"), 1);
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ (e.what(), "invalid map<K, T> key");
+    }
+}
+
+TEST_F (AsyncInvokerTest, ReliableInvokeLosesNothingPastTheQueueLimit)
+{
+    constexpr int count = 300;
+    std::atomic<bool> done { false };
+
+    std::thread worker ([&]
+    {
+        for (int i = 0; i < count; ++i)
+            invoker.invokeReliably (progressId, (juce::int64) i, 1.0f);
+
+        done = true;
+    });
+
+    const bool all = arvo::test::pumpUntil ([&] { return done && deliveries.size() >= (size_t) count; }, 20000);
+    worker.join();
+    ASSERT_TRUE (all);
+
+    const auto hashes = deliveredHashes();
+    ASSERT_EQ (hashes.size(), (size_t) count);
+
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ (hashes[(size_t) i], i);
+}
+
+TEST_F (AsyncInvokerTest, ConcurrentDeliveryKeepsOrderAndNeverStrandsTheLastCall)
+{
+    constexpr int count = 2000;
+    std::atomic<bool> done { false };
+
+    std::thread worker ([&]
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            invoker.invoke (progressId, (juce::int64) i, 0.0f);
+
+            if (i % 16 == 0)
+                std::this_thread::yield();
+        }
+
+        done = true;
+    });
+
+    arvo::test::pumpUntil ([&] { return done.load(); }, 20000);
+    worker.join();
+
+    // Whatever got through did so in order; the final call, made when the queue has room, arrives
+    // without any further trigger.
+    arvo::test::pumpMessages (20);
+    std::thread ([&] { invoker.invoke (progressId, (juce::int64) count, 0.0f); }).join();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! deliveries.empty() && deliveries.back().hash == count; }));
+
+    const auto hashes = deliveredHashes();
+    EXPECT_TRUE (std::is_sorted (hashes.begin(), hashes.end()));
+    EXPECT_EQ (std::adjacent_find (hashes.begin(), hashes.end()), hashes.end()) << "no call twice";
+}
+
+//==============================================================================
+struct Target
+{
+    int calls = 0;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Target)
+};
+
+TEST (AsyncInvokerHelpers, CallsForDestroyedTargetsAreDropped)
+{
+    auto target = std::make_unique<Target>();
+    auto* raw = target.get();
+    int calls = 0;
+
+    zuvo::AsyncInvoker::callAsync (raw, [&] { ++calls; });
+    EXPECT_EQ (calls, 1) << "on the message thread the call runs at once";
+
+    std::thread ([&]
+    {
+        zuvo::AsyncInvoker::callAsync (raw, [&] { ++calls; });
+        zuvo::AsyncInvoker::callAsync (static_cast<Target*> (nullptr), [&] { ++calls; });
+    }).join();
+    zuvo::AsyncInvoker::callAfterDelay (raw, 1, [&] { ++calls; });
+    target.reset();
+
+    arvo::test::pumpMessages (50);
+    EXPECT_EQ (calls, 1);
+}
+
+TEST (AsyncInvokerHelpers, CallAfterDelayIsDeferredEvenOnTheMessageThread)
+{
+    Target target;
+    zuvo::AsyncInvoker::callAfterDelay (&target, 30, [&] { ++target.calls; });
+    EXPECT_EQ (target.calls, 0);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return target.calls == 1; }));
+}
+
+//==============================================================================
+struct ParameterInvoker : public zuvo::Attachment::detail::AsyncParameterInvoker
+{
+    void parameterChangedOnMessageThread (int index, float value) override { received.push_back ({ index, value }); }
+    std::vector<std::pair<int, float>> received;
+};
+
+TEST (AsyncParameterInvoker, PostsFloatsAndRefusesOtherValueKinds)
+{
+    using Value = std::variant<float, int, bool>;
+    ParameterInvoker invoker;
+
+    std::thread ([&]
+    {
+        invoker.postParameterChange (3, Value { 0.75f });
+        EXPECT_THROW (invoker.postParameterChange (4, Value { 2 }), std::bad_variant_access);
+        EXPECT_THROW (invoker.postParameterChange (5, Value { true }), std::bad_variant_access);
+    }).join();
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! invoker.received.empty(); }));
+    arvo::test::pumpMessages (20);
+    EXPECT_EQ (invoker.received, (std::vector<std::pair<int, float>> { { 3, 0.75f } }));
+}
+
+TEST (AsyncParameterInvoker, DestroyedInvokerReceivesNothing)
+{
+    auto invoker = std::make_unique<ParameterInvoker>();
+    std::thread ([&] { invoker->postParameterChange (1, std::variant<float, int, bool> { 0.5f }); }).join();
+    invoker.reset();
+    arvo::test::pumpMessages (30);
+    SUCCEED();
+}
+
+TEST (SingleAsyncInvoker, IdentifierIsPooled)
+{
+    EXPECT_EQ (zuvo::SingleAsyncInvoker::singleCallbackId, juce::Identifier ("singleCallbackId"));
+    EXPECT_EQ (zuvo::SingleAsyncInvoker::singleCallbackId.getCharPointer().getAddress(),
+               juce::Identifier ("singleCallbackId").getCharPointer().getAddress());
+}
+} // namespace

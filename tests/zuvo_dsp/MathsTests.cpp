@@ -1,0 +1,101 @@
+#include <zuvo_dsp/zuvo_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zuvo::detail;
+
+TEST (ConstexprMaths, BandCountsOfTheProductLayout)
+{
+    static_assert (linearBandCount (500.0f, 48.0f) == 69);
+    static_assert (logarithmicBandCount (500.0f, 22000.0f, 48.0f) == 262);
+    EXPECT_EQ (bandEdgeCount (500.0f, 22000.0f, 48.0f), 332);
+}
+
+TEST (ConstexprMaths, LogarithmFollowsItsRangeRules)
+{
+    EXPECT_EQ (constexprLog (0.99999994f), 0.0f); // within FLT_EPSILON of 1
+    EXPECT_EQ (constexprLog (1.0f), 0.0f);
+    EXPECT_EQ (constexprLog (1e-8f), -INFINITY);
+    EXPECT_TRUE (std::isnan (constexprLog (-1.0f)));
+    EXPECT_TRUE (std::isnan (constexprLog (NAN)));
+    EXPECT_EQ (constexprLog (INFINITY), INFINITY);
+
+    // The decade path: 44 = 4.4 x 10, ln 4.4 = ln(4.4 / 4) + ln 4.
+    const float expected = 1.0f * 2.3025851f + (logNearOne (1.1f) + static_cast<float> (logOfSmallInteger (4)));
+    EXPECT_EQ (constexprLog (44.0f), expected);
+
+    for (float x : { 0.001f, 0.3f, 0.75f, 1.2f, 2.0f, 9.99f, 44.0f, 12345.0f, 3.0e7f })
+        EXPECT_NEAR (constexprLog (x), std::log (x), 4e-6f * std::max (1.0f, std::abs (std::log (x)))) << x;
+
+    EXPECT_NEAR (constexprLog (44.0), std::log (44.0), 1e-13);
+    EXPECT_NEAR (constexprLog2 (44.0f), std::log2 (44.0f), 2e-6f);
+    EXPECT_EQ (constexprLog2 (1.0f), 0.0f);
+}
+
+TEST (ConstexprMaths, PowerAndExponential)
+{
+    const float twelfthRoot = constexprPow (2.0f, 1.0f / 48.0f);
+    EXPECT_NEAR (twelfthRoot, std::pow (2.0f, 1.0f / 48.0f), 3.0f * std::numeric_limits<float>::epsilon());
+
+    EXPECT_EQ (constexprPow (0.0f, 2.0f), 0.0f);
+    EXPECT_EQ (constexprPow (0.0f, -1.0f), INFINITY);
+    EXPECT_EQ (constexprPow (3.0f, 0.0f), 1.0f);
+    EXPECT_TRUE (std::isnan (constexprPow (0.0f, 0.0f)));
+    EXPECT_TRUE (std::isnan (constexprPow (-2.0f, 2.0f)));
+
+    for (float t : { -20.0f, -5.7f, -2.5f, -1.0f, 0.3f, 1.99f, 2.0f, 5.3f, 30.0f })
+        EXPECT_NEAR (constexprExp (t) / std::exp (t), 1.0f, 2e-6f) << t;
+    EXPECT_EQ (constexprExp (-INFINITY), 0.0f);
+    EXPECT_EQ (constexprExp (1e-9f), 1.0f);
+
+    // The split's whole part: halves round away from zero for positive arguments, and for
+    // negative ones the fraction may lie between 1.5 and 2.
+    EXPECT_EQ (constexprRound (2.5f), 3);
+    EXPECT_EQ (constexprRound (2.4f), 2);
+    EXPECT_EQ (constexprRound (-2.5f), -4);
+    EXPECT_EQ (constexprRoundFloat (-2.5f), -3.0f);
+}
+
+TEST (ConstexprMaths, FloorCeilAndIntegerPower)
+{
+    struct Case { float x, floor, ceil; };
+    for (const auto& c : { Case { 1.5f, 1.0f, 2.0f }, Case { -1.5f, -2.0f, -1.0f }, Case { 3.0f, 3.0f, 3.0f },
+                           Case { -3.0f, -3.0f, -3.0f }, Case { 1e-8f, 1e-8f, 1e-8f }, Case { 1e20f, 1e20f, 1e20f } })
+    {
+        EXPECT_EQ (constexprFloor (c.x), c.floor) << c.x;
+        EXPECT_EQ (constexprCeil (c.x), c.ceil) << c.x;
+    }
+    EXPECT_TRUE (std::isnan (constexprFloor (NAN)));
+
+    EXPECT_EQ (constexprIntegerPower (3.0, -2), 1.0 / 9.0);
+    EXPECT_EQ (constexprIntegerPower (2.0, 10), 1024.0);
+    EXPECT_EQ (constexprIntegerPower (1.5, 0), 1.0);
+    EXPECT_EQ (constexprIntegerPower (2.0, std::numeric_limits<std::int64_t>::max()), INFINITY);
+    EXPECT_EQ (constexprIntegerPower (2.0, std::numeric_limits<std::int64_t>::min()), 0.0);
+}
+
+TEST (CpuFeatures, LevelRuleFromTheFeatureBits)
+{
+    using namespace zuvo::dsp;
+    constexpr std::uint32_t sse41 = 1u << 19, avx = 1u << 28, avx2 = 1u << 5;
+
+    struct Case { CpuFeatureWords words; int level; bool avxFlag, avx2Flag; };
+    for (const auto& c : { Case { { sse41 | avx, 0, avx2, 0, 0, 0 }, 2, true, true },
+                           Case { { sse41 | avx, 0, 0, 0, 0, 0 }, 1, true, false },
+                           Case { { sse41, 0, 0, 0, 0, 0 }, 0, false, false },
+                           Case { { 0, 0, 0, 0, 0, 0 }, 4, false, false } })
+    {
+        const int level = computeSimdLevel (c.words);
+        EXPECT_EQ (level, c.level);
+        EXPECT_EQ (level == 1 || level == 2, c.avxFlag);
+        EXPECT_EQ (level == 2, c.avx2Flag);
+    }
+
+    // The load-time values agree with the rule and with the words read again now.
+    EXPECT_EQ (*detectSimdLevel(), cpuFeatureWords);
+    EXPECT_EQ (simdLevel, computeSimdLevel (cpuFeatureWords));
+    EXPECT_EQ (hasAvx2, hasAvx2Bit (cpuFeatureWords));
+    EXPECT_EQ (hasAvx, simdLevel == 1 || simdLevel == 2);
+}

@@ -1,0 +1,324 @@
+#include <zuvo_dsp/zuvo_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+using namespace zuvo::dsp;
+using Stft = ForwardShortTimeFourierTransform;
+
+namespace
+{
+    /** A multichannel ramp: channel c, sample i = c * 10000 + i. */
+    struct Signal
+    {
+        Signal (std::uint32_t channels, std::uint64_t samples) : numChannels (channels), numSamples (samples)
+        {
+            data.resize (channels);
+            for (std::uint32_t c = 0; c < channels; ++c)
+            {
+                data[c].resize (samples);
+                for (std::uint64_t i = 0; i < samples; ++i)
+                    data[c][i] = static_cast<float> (c * 10000 + i);
+                pointers.push_back (data[c].data());
+            }
+        }
+
+        ChannelBlock block (std::uint64_t start, std::uint64_t length) const
+        {
+            return { pointers.data(), numChannels, start, length };
+        }
+
+        std::uint32_t numChannels;
+        std::uint64_t numSamples;
+        std::vector<std::vector<float>> data;
+        std::vector<float*> pointers;
+    };
+
+    ProcessSpec specFor (int fftSize, std::uint32_t channels)
+    {
+        ProcessSpec spec (48000.0, 512, channels);
+        spec.setFftSize (fftSize);
+        return spec;
+    }
+
+    /** Records everything the transform reports, in order. */
+    struct Recorder : Stft::Listener
+    {
+        explicit Recorder (Stft& t) : stft (t)
+        {
+            stft.addListener (this);
+            stft.onFrameReady = [this] (Stft::FrameContext& context)
+            {
+                events.push_back ("ready");
+                std::vector<float> first (context.frame.getChannelPointer (0), context.frame.getChannelPointer (0) + context.frame.numSamples);
+                readyFrames.push_back (first);
+                context.skipTransform = skipNext;
+            };
+            stft.onFrameWindowed = [this] (Stft::FrameContext& context)
+            {
+                events.push_back ("windowed");
+                windowedFrames.emplace_back (context.frame.getChannelPointer (0), context.frame.getChannelPointer (0) + context.frame.numSamples);
+            };
+            stft.onChannelSpectrum = [this] (Stft::Spectrum&, int channel) { events.push_back ("callback " + std::to_string (channel)); };
+            stft.onFrameTransformed = [this] (Stft::FrameContext&) { events.push_back ("transformed"); ++frames; };
+        }
+
+        ~Recorder() override { stft.removeListener (this); }
+
+        void newChannelSpectrum (Stft::Spectrum&, unsigned int channel) override { events.push_back ("spectrum " + std::to_string (channel)); }
+        void newSpectra (std::vector<Stft::Spectrum>& spectra) override { events.push_back ("spectra " + std::to_string (spectra.size())); }
+
+        Stft& stft;
+        std::vector<std::string> events;
+        std::vector<std::vector<float>> readyFrames, windowedFrames;
+        int frames = 0;
+        bool skipNext = false;
+    };
+} // namespace
+
+void expectSpectrum (const Stft::Spectrum& actual, const std::vector<std::complex<float>>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_LT (std::abs (actual[k] - expected[k]), 1e-3f * std::max (1.0f, std::abs (expected[k]))) << "bin " << k;
+}
+
+class StftBlockSizes : public ::testing::TestWithParam<std::vector<std::uint64_t>>
+{
+};
+
+TEST_P (StftBlockSizes, OneFramePerHopWithCallbacksInOrder)
+{
+    constexpr int frameLength = 16;
+    Stft stft;
+    stft.prepare (specFor (frameLength, 2));
+    Recorder recorder (stft);
+
+    const Signal signal (2, 200);
+    std::uint64_t position = 0;
+    std::size_t nextSize = 0;
+    while (position < signal.numSamples)
+    {
+        const auto size = std::min (GetParam()[nextSize++ % GetParam().size()], signal.numSamples - position);
+        stft.pushBlock (signal.block (position, size));
+        position += size;
+
+        // Frames complete exactly at every multiple of the hop, whatever the block sizes.
+        ASSERT_EQ (recorder.frames, static_cast<int> (position / frameLength)) << "after " << position << " samples";
+        ASSERT_EQ (stft.getSamplesUntilNextFrame(), frameLength - position % frameLength);
+    }
+
+    const std::vector<std::string> perFrame { "ready", "windowed", "spectrum 0", "callback 0", "spectrum 1", "callback 1", "spectra 2", "transformed" };
+    ASSERT_EQ (recorder.events.size(), perFrame.size() * static_cast<std::size_t> (recorder.frames));
+    for (std::size_t i = 0; i < recorder.events.size(); ++i)
+        ASSERT_EQ (recorder.events[i], perFrame[i % perFrame.size()]) << "event " << i;
+
+    // Each frame is the last frame length of input, oldest first.
+    for (std::size_t f = 0; f < recorder.readyFrames.size(); ++f)
+    {
+        std::vector<float> expected (frameLength);
+        std::iota (expected.begin(), expected.end(), static_cast<float> (f * frameLength));
+        EXPECT_EQ (recorder.readyFrames[f], expected) << "frame " << f;
+        EXPECT_EQ (recorder.windowedFrames[f], expected) << "the rectangular window leaves the frame as it is";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Stft, StftBlockSizes,
+                          ::testing::Values (std::vector<std::uint64_t> { 1 },
+                                             std::vector<std::uint64_t> { 0, 1, 0, 3 },
+                                             std::vector<std::uint64_t> { 5 },
+                                             std::vector<std::uint64_t> { 7, 0, 13, 1 },
+                                             std::vector<std::uint64_t> { 16 },
+                                             std::vector<std::uint64_t> { 50 },
+                                             std::vector<std::uint64_t> { 200 }));
+
+TEST (Stft, OverlappingHopsAndProductFrameSize)
+{
+    Stft stft;
+    stft.setHopFactor (0.5f);
+    stft.prepare (specFor (16, 1));
+    Recorder recorder (stft);
+    const Signal signal (1, 40);
+    stft.pushBlock (signal.block (0, 40));
+    // The first frame completes one hop after prepare, over a history that starts silent.
+    ASSERT_EQ (recorder.frames, 5); // at 8, 16, 24, 32, 40
+    EXPECT_EQ (recorder.readyFrames[0], (std::vector<float> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7 }));
+    std::vector<float> last (16);
+    std::iota (last.begin(), last.end(), 24.0f);
+    EXPECT_EQ (recorder.readyFrames.back(), last);
+
+    Stft big;
+    big.prepare (specFor (4096, 1));
+    Recorder bigRecorder (big);
+    const Signal long_ (1, 4096);
+    big.pushBlock (long_.block (0, 4095));
+    EXPECT_EQ (bigRecorder.frames, 0);
+    big.pushBlock (long_.block (4095, 1));
+    EXPECT_EQ (bigRecorder.frames, 1);
+}
+
+TEST (Stft, WindowingAndTheSpectrumOfAFrame)
+{
+    Stft stft;
+    stft.setWindowType (hann);
+    stft.prepare (specFor (16, 1));
+    Recorder recorder (stft);
+    const Signal signal (1, 16);
+    stft.pushBlock (signal.block (0, 16));
+
+    const auto window = createWindow (16, hann);
+    EXPECT_EQ (stft.getAnalysisWindow(), window);
+    std::vector<float> windowed (16);
+    for (std::size_t i = 0; i < 16; ++i)
+        windowed[i] = signal.data[0][i] * window[i];
+    EXPECT_EQ (recorder.windowedFrames[0], windowed);
+
+    RealFFT fft (16);
+    std::vector<std::complex<float>> expected (9);
+    fft.forward (windowed.data(), expected.data());
+    expectSpectrum (stft.getSpectra()[0], expected);
+}
+
+TEST (Stft, WindowingWithoutAFrameReadyCallbackGivesTheSameFrames)
+{
+    // Without a frame-ready callback the frame is windowed while it is copied out of the ring;
+    // overlapping hops make the ring's history wrap.
+    Stft stft;
+    stft.setWindowType (blackmanHarris);
+    stft.setHopFactor (0.25f);
+    stft.prepare (specFor (16, 2));
+    std::vector<std::vector<float>> frames;
+    stft.onFrameWindowed = [&frames] (Stft::FrameContext& context)
+    {
+        frames.emplace_back (context.frame.getChannelPointer (1), context.frame.getChannelPointer (1) + 16);
+    };
+
+    const Signal signal (2, 64);
+    for (std::uint64_t start = 0; start < 64; start += 5)
+        stft.pushBlock (signal.block (start, std::min<std::uint64_t> (5, 64 - start)));
+
+    ASSERT_EQ (frames.size(), 16u);
+    const auto window = createWindow (16, blackmanHarris);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+        const auto end = static_cast<std::int64_t> ((f + 1) * 4);
+        for (std::int64_t i = 0; i < 16; ++i)
+        {
+            const auto index = end - 16 + i;
+            const float input = index < 0 ? 0.0f : signal.data[1][static_cast<std::size_t> (index)];
+            ASSERT_EQ (frames[f][static_cast<std::size_t> (i)], input * window[static_cast<std::size_t> (i)]) << "frame " << f << " sample " << i;
+        }
+    }
+}
+
+TEST (Stft, ZeroPaddingCentresTheFrame)
+{
+    auto spec = specFor (16, 1);
+    spec.setExtraValue (ProcessSpecIds::zeroPaddingFactor(), 2);
+    Stft stft;
+    stft.prepare (spec);
+    ASSERT_TRUE (stft.isZeroPadding());
+    ASSERT_EQ (stft.getFrameLength(), 8u);
+    ASSERT_EQ (stft.getNumBins(), 9u);
+
+    Recorder recorder (stft);
+    const Signal signal (1, 8);
+    stft.pushBlock (signal.block (0, 8));
+    ASSERT_EQ (recorder.frames, 1);
+
+    std::vector<float> padded (16, 0.0f);
+    std::copy (signal.data[0].begin(), signal.data[0].end(), padded.begin() + 4); // samples 4 ... 11
+    RealFFT fft (16);
+    std::vector<std::complex<float>> expected (9);
+    fft.forward (padded.data(), expected.data());
+    expectSpectrum (stft.getSpectra()[0], expected);
+
+    Stft unpadded;
+    unpadded.prepare (specFor (16, 1));
+    EXPECT_FALSE (unpadded.isZeroPadding());
+    EXPECT_EQ (unpadded.getFrameLength(), 16u);
+}
+
+TEST (Stft, SkippedTransformStillReportsTheFrame)
+{
+    Stft stft;
+    stft.prepare (specFor (8, 2));
+    Recorder recorder (stft);
+    recorder.skipNext = true;
+    const Signal signal (2, 8);
+    stft.pushBlock (signal.block (0, 8));
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "ready", "windowed", "transformed" }));
+    EXPECT_EQ (stft.getSpectra()[0][0], std::complex<float> {});
+}
+
+TEST (Stft, ResetRestartsTheHopAndInputResetClearsTheHistory)
+{
+    Stft stft;
+    stft.setHopFactor (0.5f);
+    stft.prepare (specFor (8, 1));
+    Recorder recorder (stft);
+    const Signal signal (1, 64);
+
+    stft.pushBlock (signal.block (0, 10)); // frames at 4 and 8, two samples into the next hop
+    ASSERT_EQ (recorder.frames, 2);
+    stft.reset();
+    EXPECT_EQ (stft.getSpectra()[0][0], std::complex<float> {});
+    stft.pushBlock (signal.block (10, 3));
+    EXPECT_EQ (recorder.frames, 2);
+    stft.pushBlock (signal.block (13, 1));
+    ASSERT_EQ (recorder.frames, 3) << "one full hop after the reset";
+    EXPECT_EQ (recorder.readyFrames.back(), (std::vector<float> { 6, 7, 8, 9, 10, 11, 12, 13 }));
+
+    stft.requestInputReset();
+    EXPECT_TRUE (stft.applyPendingInputReset());
+    EXPECT_FALSE (stft.applyPendingInputReset());
+    stft.pushBlock (signal.block (14, 4));
+    EXPECT_EQ (recorder.readyFrames.back(), (std::vector<float> { 0, 0, 0, 0, 14, 15, 16, 17 }));
+}
+
+TEST (Stft, ListenerRemovingItselfDoesNotDisturbTheOthers)
+{
+    struct Counting : Stft::Listener
+    {
+        void newChannelSpectrum (Stft::Spectrum&, unsigned int) override
+        {
+            ++calls;
+            if (stftToLeave != nullptr)
+                stftToLeave->removeListener (this);
+        }
+        int calls = 0;
+        Stft* stftToLeave = nullptr;
+    };
+
+    Stft stft;
+    stft.prepare (specFor (4, 1));
+    Counting a, b, c;
+    b.stftToLeave = &stft;
+    for (auto* l : { &a, &b, &c })
+        stft.addListener (l);
+
+    const Signal signal (1, 8);
+    stft.pushBlock (signal.block (0, 4));
+    EXPECT_EQ (a.calls, 1);
+    EXPECT_EQ (b.calls, 1);
+    EXPECT_EQ (c.calls, 1);
+    stft.pushBlock (signal.block (4, 4));
+    EXPECT_EQ (a.calls, 2);
+    EXPECT_EQ (b.calls, 1);
+    EXPECT_EQ (c.calls, 2);
+    stft.removeListener (&a);
+    stft.removeListener (&c);
+}
+
+TEST (Stft, SpecWithoutFftSizeLeavesItInert)
+{
+    Stft stft;
+    stft.prepare (ProcessSpec (48000.0, 512, 2));
+    EXPECT_FALSE (stft.isPrepared());
+    const Signal signal (2, 100);
+    stft.pushBlock (signal.block (0, 100)); // nothing happens, nothing breaks
+    stft.reset();
+    EXPECT_FALSE (stft.applyPendingInputReset());
+}
