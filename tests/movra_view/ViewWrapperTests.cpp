@@ -211,12 +211,12 @@ TEST_F (ViewWrapperTest, HostHighlightAndControlIndexGoThroughTheRegistry)
     EXPECT_EQ (wrapper->getControlParameterIndex (editor.c), -1);
     EXPECT_EQ (wrapper->getControlParameterIndex (editor), -1);
 
-    wrapper->setControlHighlight ({ 7, true });
+    wrapper->setControlHighlight ({ 7, true, {} });
     EXPECT_TRUE (marker.isVisible());
-    wrapper->setControlHighlight ({ 2, false }); // registered index, no target: nothing
-    wrapper->setControlHighlight ({ 99, false }); // unknown index: nothing
+    wrapper->setControlHighlight ({ 2, false, {} }); // registered index, no target: nothing
+    wrapper->setControlHighlight ({ 99, false, {} }); // unknown index: nothing
     EXPECT_TRUE (marker.isVisible());
-    wrapper->setControlHighlight ({ 7, false });
+    wrapper->setControlHighlight ({ 7, false, {} });
     EXPECT_FALSE (marker.isVisible());
 }
 

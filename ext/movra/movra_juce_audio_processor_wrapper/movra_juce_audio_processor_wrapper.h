@@ -5,7 +5,7 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             movra audio processor wrapper
   description:      The plug-in framework's processor wrapper, bus layouts and process spec.
-  dependencies:     juce_audio_processors juce_dsp movra_processor_memory movra_view
+  dependencies:     juce_audio_processors juce_dsp movra_processor_memory movra_parameters movra_view
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -21,6 +21,7 @@ END_JUCE_MODULE_DECLARATION
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <movra_processor_memory/movra_processor_memory.h>
+#include <movra_parameters/movra_parameters.h>
 #include <movra_view/movra_view.h>
 
 #include "AudioBus/movra_AudioBusChannelSet.h"

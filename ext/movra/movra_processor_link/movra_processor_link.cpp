@@ -2,3 +2,5 @@
 
 #include "resources/MemoryMessageThreadResourceListener.cpp"
 #include "parameters/MemoryViewParameterHelpers.cpp"
+#include "parameters/MemoryMessageThreadParameterLink.cpp"
+#include "link/MemoryLinkToProcessor.cpp"

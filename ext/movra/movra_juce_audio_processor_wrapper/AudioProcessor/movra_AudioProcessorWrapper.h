@@ -31,6 +31,7 @@ public:
                              parameterInstances, parameterRegistry, processingNode),
           viewEndpoint (viewEndpointId.toStdString())
     {
+        registerParameterIndices (parameterRegistry, parameterInstances);
     }
 
     ~AudioProcessorWrapper() override = default;

@@ -1,48 +1,16 @@
 #pragma once
 
-// Minimal forms of the framework parts the wrapper owns whose full versions are not in this module
-// yet: the parameter set, the parameter link and the editor's link to the processor. Each keeps the
-// shape the wrapper relies on and is replaced by the full class.
-
 namespace movra
 {
-class ParameterInstanceSet
+/** Gives every parameter its registry index: the automatable ones first (0 to 9, the indices the
+    host will see), then the internal ones, each group in catalogue order. This numbering stands in
+    for the host parameter registration, which records the same indices as it publishes the
+    automatable parameters to the host. */
+inline void registerParameterIndices (MemoryViewParameterHelpers& registry, const ParameterInstanceSet& parameters)
 {
-};
-
-class MemoryParameterLink
-{
-public:
-    explicit MemoryParameterLink (ParameterInstanceSet&) {}
-};
-
-/** An editor's link to this processor: for now it only holds the editor's stream consumer for as
-    long as it lives. */
-class MemoryLinkToProcessor : public LinkToEndpoint
-{
-public:
-    MemoryLinkToProcessor (ProcessorMemory& processorMemory, ParameterInstanceSet&, MemoryViewParameterHelpers&,
-                           MemoryViewEndpoint& view, MemoryProcessorEndpoint& processor,
-                           ProcessingGraph::ProcessorNode&)
-        : memory (processorMemory), viewEndpoint (view), processorEndpoint (processor)
-    {
-        memory.createStreamConsumer (viewEndpoint.id);
-    }
-
-    ~MemoryLinkToProcessor() override { memory.releaseStreamConsumers (viewEndpoint.id); }
-
-    Requests& getRequests() override { return memory.requests; }
-    Resources::Listener& getResourceListener() override { return memory.resources; }
-    Actions& getActions() override { return memory.actions; }
-    Endpoint& getProcessorEndpoint() override { return processorEndpoint; }
-    Endpoint& getViewEndpoint() override { return viewEndpoint; }
-
-private:
-    ProcessorMemory& memory;
-    MemoryViewEndpoint& viewEndpoint;
-    MemoryProcessorEndpoint& processorEndpoint;
-};
-
-using ProcessorEndpoint = MemoryProcessorEndpointFor<ParameterInstanceSet, MemoryViewParameterHelpers, MemoryLinkToProcessor>;
-
+    int index = 0;
+    const auto add = [&] (const auto&... instances) { (registry.registerParameter (index++, instances.getId()), ...); };
+    std::apply (add, parameters.automatableParameters);
+    std::apply (add, parameters.internalParameters);
+}
 } // namespace movra
