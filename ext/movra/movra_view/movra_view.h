@@ -19,6 +19,10 @@ END_JUCE_MODULE_DECLARATION
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +34,12 @@ END_JUCE_MODULE_DECLARATION
 
 #include "state/ViewStateTree.h"
 #include "links/LockedLinkToProcessor.h"
+#include "attachments/ParameterAttachmentAdapter.h"
+#include "attachments/SliderAttachmentAdapter.h"
 #include "attachments/AttachmentHolder.h"
 #include "links/TopLevelViewEndpoint.h"
 #include "links/ViewLinkBase.h"
 #include "components/ViewComponentOfType.h"
 #include "components/TopLevelViewComponent.h"
 #include "wrapper/ViewWrapper.h"
+#include "developer/DeveloperViewComponent.h"

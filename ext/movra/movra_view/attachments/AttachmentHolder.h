@@ -31,6 +31,74 @@ public:
     static std::string makeUniqueTrackedAttachmentId();
 
     //==============================================================================
+    /** Parameter listeners: on connection the listener hears the current value of each spec's
+        parameter, in the order given, and is then added to the link's parameter link for all of
+        them; from then on it hears their changes and gestures on the message thread. */
+    template <typename... T>
+    void registerTrackedParameterListeners (ParameterListener* listener, const ParameterSpecConstants<T>&... specs)
+    {
+        static_assert (sizeof...(T) > 0, "at least one parameter");
+        const std::array<std::string_view, sizeof...(T)> ids { specs.id... };
+
+        addTrackedAttachment (
+            [listener, ids] (LinkToProcessor& link)
+            {
+                auto& parameters = link.getParameterLink();
+                for (const auto id : ids)
+                    listener->parameterValueChanged (id, parameters.getValue (id));
+                parameters.addListener (ids, listener);
+            },
+            [listener, ids] (LinkToProcessor& link) { link.getParameterLink().removeListener (ids, listener); });
+    }
+
+    /** A widget bound to a parameter: on connection an adapter for the widget's kind is made and
+        handed to the link's parameter link, which owns it; on disconnection it is removed again by
+        the widget's identity (the widget itself may be gone by then).
+        - juce::Slider (and kinds of it): a slider adapter of the parameter's type; nothing for a
+          parameter that is neither float nor int;
+        - juce::Button (and kinds of it): a button adapter (bool: on true; int: on 1), or with an
+          int onValue, attachButton with it. */
+    template <typename T, typename Widget>
+    void registerTrackedParameterAttachment (const ParameterSpecConstants<T>& spec, Widget& widget)
+    {
+        static_assert (std::is_base_of_v<juce::Slider, Widget> || std::is_base_of_v<juce::Button, Widget>,
+                       "a slider or a button; other widgets pass their own adapter factory");
+
+        if constexpr (std::is_base_of_v<juce::Slider, Widget>)
+            registerTrackedParameterAttachment (spec, widget, [&widget] (ParameterAttachmentContext context)
+                                                { return createSliderAttachmentAdapter (widget, context); });
+        else
+            registerTrackedParameterAttachment (spec, widget, [&widget] (ParameterAttachmentContext context)
+                                                { return createButtonAttachmentAdapter (widget, context); });
+    }
+
+    template <typename T>
+    void registerTrackedParameterAttachment (const ParameterSpecConstants<T>& spec, juce::Button& button, int onValue)
+    {
+        const auto id = spec.id;
+        addTrackedAttachment (
+            [id, &button, onValue] (LinkToProcessor& link) { attachButton (link.getParameterLink(), id, button, onValue); },
+            [id, identity = dynamic_cast<const void*> (&button)] (LinkToProcessor& link)
+            { link.getParameterLink().removeAttachment (identity); });
+    }
+
+    /** Any other widget: factory (ParameterAttachmentContext) makes its attachment (or nothing). */
+    template <typename T, typename Factory,
+              typename = std::enable_if_t<std::is_invocable_v<Factory&, ParameterAttachmentContext>>>
+    void registerTrackedParameterAttachment (const ParameterSpecConstants<T>& spec, juce::Component& widget, Factory factory)
+    {
+        const auto id = spec.id;
+        addTrackedAttachment (
+            [id, factory] (LinkToProcessor& link) mutable
+            {
+                auto& parameters = link.getParameterLink();
+                parameters.addAttachment (factory (ParameterAttachmentContext { &parameters, id }));
+            },
+            [identity = dynamic_cast<const void*> (&widget)] (LinkToProcessor& link)
+            { link.getParameterLink().removeAttachment (identity); });
+    }
+
+    //==============================================================================
     /** Streams: subscribe on connection, unsubscribe on disconnection. The callbacks run on the
         stream's delivery thread, never on the message thread: hand the data over without waiting
         for the message thread. */

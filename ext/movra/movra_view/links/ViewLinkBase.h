@@ -46,6 +46,20 @@ public:
     /** Any thread: the current link held for reading, or nothing (see TopLevelViewEndpoint). */
     std::optional<LockedLinkToProcessor> lockLinkToProcessor() const;
 
+    /** Any thread: the parameter's current value through the link, or the spec's default while
+        the view has no link. */
+    template <typename T>
+    T getParameterValue (const ParameterSpecConstants<T>& spec) const
+    {
+        if (auto locked = lockLinkToProcessor())
+        {
+            const auto value = locked->getParameterLink().getValue (spec.id);
+            if (const auto* typed = std::get_if<T> (&value))
+                return *typed;
+        }
+        return spec.defaultValue;
+    }
+
     //==============================================================================
     /** The walks over the subtree below this node, each child's subtree before the child. */
     void connectChildren (LinkToProcessor& link);
