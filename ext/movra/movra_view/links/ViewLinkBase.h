@@ -39,8 +39,9 @@ public:
     virtual void setViewState (const juce::NamedValueSet& state) {}
 
     /** The processor's spec: when the editor opens on a prepared processor and whenever the
-        processor is prepared again. It may come on the host's preparing thread; a view that
-        touches components hands that to the message thread itself. */
+        processor is prepared again. It may come on the host's preparing thread while the
+        processor holds its editor lock: a view that touches components hands that to the message
+        thread itself, and never waits for the message thread here. */
     virtual void processSpecChanged (const ProcessSpec& spec) {}
 
     /** Any thread: the current link held for reading, or nothing (see TopLevelViewEndpoint). */
