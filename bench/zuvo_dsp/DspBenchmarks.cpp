@@ -1,5 +1,6 @@
-// Costs of the signal analysis core against lean references doing the same work. The ratios are
-// printed at the end; nothing here passes or fails on time.
+// Costs of the signal analysis core and the band-projection analyzer against lean references
+// doing the same transforms. The ratios are printed at the end; nothing here passes or fails on
+// time.
 #include <zuvo_dsp/zuvo_dsp.h>
 
 #include <benchmark/benchmark.h>
@@ -132,10 +133,54 @@ void BM_StftTenSecondsStereo (benchmark::State& state)
     state.counters["frames"] = static_cast<double> (frames) / static_cast<double> (state.iterations());
 }
 
+/** The transforms the mixed-down analyzer performs: one per complete frame. */
+void BM_BareFftLoopTenSecondsMono (benchmark::State& state)
+{
+    BareFft bare;
+    for (auto _ : state)
+    {
+        for (std::uint64_t frame = 0; frame < framesPerChannel; ++frame)
+            fftwf_execute_dft_r2c (bare.plan, audio().pointers[0] + frame * fftSize, asFftw (bare.output.data()));
+        benchmark::ClobberMemory();
+    }
+}
+
+/** The band-projection analyzer as the library sets it up (stereo metered, mixed down to one
+    channel, transformed and projected onto 332 bands), fed in blocks of 512. */
+void BM_AnalyzerTenSecondsStereo (benchmark::State& state)
+{
+    zuvo::BandProjectionAnalyzer analyzer;
+    if (state.range (0) == 0)
+        analyzer.disableLevelMeter();
+    analyzer.prepare (analysisSpec());
+
+    struct Counter : zuvo::BandProjectionAnalyzer::Listener
+    {
+        void bandMagnitudesReady (zuvo::BandProjectionAnalyzer&, std::size_t) override { ++frames; }
+        std::uint64_t frames = 0;
+    } counter;
+    analyzer.addListener (&counter);
+
+    for (auto _ : state)
+    {
+        analyzer.reset();
+        for (std::uint64_t start = 0; start < tenSeconds; start += blockSize)
+            analyzer.process (ProcessContextReadOnly<float> (audio().block (start, std::min (blockSize, tenSeconds - start))));
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["frames"] = static_cast<double> (counter.frames) / static_cast<double> (state.iterations());
+    analyzer.removeListener (&counter);
+}
+
 BENCHMARK (BM_BareFftwExecute4096);
 BENCHMARK (BM_RealFFTForward4096);
 BENCHMARK (BM_BareFftLoopTenSecondsStereo)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_StftTenSecondsStereo)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BareFftLoopTenSecondsMono)->Unit (benchmark::kMillisecond);
+// Argument 1: as the library sets it up; 0: the same without its level meter, to show what the
+// per-block metering of every input sample costs next to the transforms.
+BENCHMARK (BM_AnalyzerTenSecondsStereo)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 
 /** Prints the usual table and keeps each benchmark's time per iteration for the ratios. */
 class RatioReporter : public benchmark::ConsoleReporter
@@ -145,7 +190,7 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime() * timeUnitFactor (run.time_unit);
+                times[run.run_name.str()] = run.GetAdjustedRealTime() * timeUnitFactor (run.time_unit);
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -185,5 +230,9 @@ int main (int argc, char** argv)
 
     reporter.printRatio ("RealFFT forward / bare fftwf_execute (4096)", "BM_RealFFTForward4096", "BM_BareFftwExecute4096", 1.3);
     reporter.printRatio ("STFT / bare FFT loop (10 s stereo 48 kHz)", "BM_StftTenSecondsStereo", "BM_BareFftLoopTenSecondsStereo", 1.3);
+    reporter.printRatio ("analyzer / bare FFT loop (10 s stereo 48 kHz noise, blocks of 512)", "BM_AnalyzerTenSecondsStereo/1",
+                         "BM_BareFftLoopTenSecondsMono", 1.5);
+    reporter.printRatio ("analyzer without level meter / bare FFT loop (same audio)", "BM_AnalyzerTenSecondsStereo/0",
+                         "BM_BareFftLoopTenSecondsMono", 1.5);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 int MainProcessingModel::fftSizeForSampleRate (double sampleRate)
 {
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return 0;
     const double exponent = std::round (std::log2 (sampleRate * 0.1));
     return (int) std::lround (std::pow (2.0, exponent));
 }

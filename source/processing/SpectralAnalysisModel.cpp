@@ -1,52 +1,244 @@
 #include "SpectralAnalysisModel.h"
 
+#include "MagnitudeFrequencySmootherModel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int blackmanHarris = 4;
+}
+
+//==============================================================================
+AnalysisModel::AnalysisModel()
+{
+    stft.setWindowType (blackmanHarris);
+    disableLevelMeter();
+    disableMixDown();
+    setFrequencyRange (500.0f, 22000.0f);
+    projection.prepare (44100.0, 4096, 2, 0.0f);
+    projection.onBandsProjected = [this] (zuvo::Vector<float>& bands, std::uint64_t channel) { storeChannelBands (bands, channel); };
+}
+
+void AnalysisModel::sizeChannelRows (size_t numChannels)
+{
+    channelBandMagnitudes.assign (numChannels, filledBandVector (0.0f));
+    channelBandLevels.assign (numChannels, filledBandVector (floorDecibels));
+}
+
+void AnalysisModel::storeChannelBands (zuvo::Vector<float>& bands, uint64_t channel) noexcept
+{
+    if (channel >= channelBandMagnitudes.size() || bands.size() < numAnalysisBands)
+        return;
+
+    auto& magnitudes = channelBandMagnitudes[channel];
+    auto& levels = channelBandLevels[channel];
+    const float minimumGain = std::pow (10.0f, floorDecibels / 20.0f);
+    for (size_t band = 0; band < numAnalysisBands; ++band)
+    {
+        const float magnitude = bands[band] * magnitudeGain;
+        magnitudes[band] = magnitude;
+        levels[band] = 20.0f * std::log10 (std::max (minimumGain, magnitude));
+    }
+}
+
+//==============================================================================
 SpectralAnalysisModel::SpectralAnalysisModel()
 {
     rmsLevels.fill (floorDecibels);
     peakLevels.fill (floorDecibels);
     currentSpectrum.fill (-60.0f);
     monoDifference.fill (0.0f);
+    monoBands.fill (0.0f);
     smoothedAverage = longTermAverage.getAverage();
     targetMeanAtResolution.fill (-30.0f);
     targetToleranceAtResolution.fill (6.0f);
-    bandFrequencies.fill (0.0f);
+
+    for (size_t band = 0; band < numAnalysisBands; ++band)
+        bandFrequencies[band] = projection.getBandFrequency (band);
+
+    sizeChannelRows (processSpec.numChannels);
+
+    stft.onFrameReady = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
+    stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext&) { analyseFrame(); };
+    AnalysisModel::addListener (this);
+
+    bandQuality.setRegionBands (nearestBand (bandFrequencies.data(), numAnalysisBands, 150.0f),
+                                nearestBand (bandFrequencies.data(), numAnalysisBands, 4000.0f));
 }
 
-SpectralAnalysisModel::~SpectralAnalysisModel() = default;
+SpectralAnalysisModel::~SpectralAnalysisModel()
+{
+    AnalysisModel::removeListener (this);
+}
+
+float SpectralAnalysisModel::levelToDecibels (float amplitude) noexcept
+{
+    static const float floorAmplitude = std::exp2 (-100.0f / 6.0f);
+    return 6.0f * std::log2 (std::max (amplitude, floorAmplitude));
+}
 
 void SpectralAnalysisModel::prepare (const zuvo::dsp::ProcessSpec& spec)
 {
-    preparedSpec = spec;
-    const auto fftSize = spec.getFftSize();
-    longTermAverage.prepare (spec.sampleRate, fftSize);
+    // The analyzer prepares under its lock and calls analyzerPrepared while still holding it.
+    AnalysisModel::prepare (spec);
 
-    if (spec.sampleRate > 0.0 && fftSize > 0)
-        for (int i = listeners.size(); --i >= 0;)
-            listeners.getUnchecked (i)->analysisIntervalChanged ((float) fftSize / (float) spec.sampleRate);
+    const float interval = (float) stft.getHopSize() / (float) spec.sampleRate;
+    if (std::isfinite (interval) && interval > 0.0f)
+        for (int i = modelListeners.size(); --i >= 0;)
+            modelListeners.getUnchecked (i)->analysisIntervalChanged (interval);
 }
 
-void SpectralAnalysisModel::process (const zuvo::dsp::ProcessContextReadOnly<float>&) noexcept
+void SpectralAnalysisModel::analyzerPrepared (zuvo::BandProjectionAnalyzer&)
 {
+    sizeChannelRows (processSpec.numChannels);
+    frameLevelMeter.prepare (processSpec);
+    // A new layout starts from silence in every channel, so no stale level of a channel the new
+    // layout lacks stays behind.
+    rmsLevels.fill (floorDecibels);
+    peakLevels.fill (floorDecibels);
+    longTermAverage.prepare (processSpec.sampleRate, processSpec.getFftSize());
+    monoWork.assign ((size_t) stft.getNumBins(), {});
+}
+
+void SpectralAnalysisModel::process (const zuvo::dsp::ProcessContextReadOnly<float>& context) noexcept
+{
+    AnalysisModel::process (context);
 }
 
 void SpectralAnalysisModel::resetAnalysis() noexcept
 {
+    reset();
+    frameLevelMeter.reset();
 }
 
 void SpectralAnalysisModel::addListener (Listener* listener)
 {
-    listeners.addIfNotAlreadyThere (listener);
+    if (listener != nullptr)
+        modelListeners.addIfNotAlreadyThere (listener);
 }
 
 void SpectralAnalysisModel::removeListener (Listener* listener)
 {
-    listeners.removeFirstMatchingValue (listener);
+    modelListeners.removeFirstMatchingValue (listener);
 }
 
+//==============================================================================
+void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) noexcept
+{
+    const auto& block = frame.frame;
+
+    // A frame holding a non-finite sample is not analysed at all: nothing of it may reach the
+    // levels, the spectrum or the long-term average.
+    lastFrameValid = true;
+    for (uint32_t c = 0; c < block.numChannels && lastFrameValid; ++c)
+    {
+        const auto* samples = block.getChannelPointer (c);
+        float sum = 0.0f;
+        for (uint64_t i = 0; i < block.numSamples; ++i)
+            sum += samples[i] * 0.0f;
+        lastFrameValid = sum == 0.0f;
+    }
+    if (! lastFrameValid)
+    {
+        frame.skipTransform = true;
+        return;
+    }
+
+    frameLevelMeter.measure (block);
+    const auto& rms = frameLevelMeter.getRms();
+    const auto& peak = frameLevelMeter.getPeak();
+    const auto channels = std::min<size_t> ({ (size_t) maxChannels, rms.size(), frameLevelMeter.getNumChannels() });
+    for (size_t c = 0; c < channels; ++c)
+    {
+        rmsLevels[c] = levelToDecibels (rms[c]);
+        peakLevels[c] = levelToDecibels (peak[c]);
+    }
+}
+
+void SpectralAnalysisModel::averageActiveChannels() noexcept
+{
+    currentSpectrum.fill (0.0f);
+    int active = 0;
+    for (const auto& row : channelBandLevels)
+    {
+        bool isActive = false;
+        for (auto level : row)
+            isActive = isActive || level > floorDecibels;
+        if (! isActive)
+            continue;
+        ++active;
+        for (size_t band = 0; band < numAnalysisBands; ++band)
+            currentSpectrum[band] += row[band];
+    }
+
+    if (active > 1)
+        for (auto& value : currentSpectrum)
+            value /= (float) active;
+    else if (active == 0)
+        currentSpectrum.fill (floorDecibels);
+}
+
+void SpectralAnalysisModel::analyseFrame() noexcept
+{
+    if (! lastFrameValid)
+        return;
+
+    averageActiveChannels();
+    longTermAverage.addFrame (currentSpectrum);
+
+    smoothedAverage = longTermAverage.getAverage();
+    MagnitudeFrequencySmootherModel::smooth (smoothedAverage, resolution.load());
+
+    targetMean.update (smoothedAverage);
+    bandQuality.process (smoothedAverage);
+
+    const auto& spectra = stft.getSpectra();
+    if (spectra.size() == 2)
+    {
+        const auto& bins = projection.getBinFrequencies();
+        const auto numBins = std::min ({ spectra[0].size(), spectra[1].size(), bins.size() });
+        stereo.computeCorrelations (spectra[0].data(), spectra[1].data(), bins.data(), numBins);
+    }
+    if (channelBandMagnitudes.size() == 2)
+        computeStereoWidths (channelBandMagnitudes[0], channelBandMagnitudes[1], stereo.getCorrelations(), stereoWidths);
+
+    updateMonoDifference();
+
+    for (int i = modelListeners.size(); --i >= 0;)
+        modelListeners.getUnchecked (i)->newAnalysisData (*this);
+}
+
+void SpectralAnalysisModel::updateMonoDifference() noexcept
+{
+    const auto& spectra = stft.getSpectra();
+    if (spectra.size() != 2 || monoWork.size() != spectra[0].size() || monoWork.size() != spectra[1].size())
+    {
+        monoDifference.fill (0.0f);
+        return;
+    }
+
+    for (size_t k = 0; k < monoWork.size(); ++k)
+        monoWork[k] = spectra[0][k] + spectra[1][k];
+
+    projection.process (monoWork, monoBands);
+
+    const float gain = magnitudeGain * 0.5f;
+    for (size_t band = 0; band < numAnalysisBands; ++band)
+    {
+        const float midLevel = 20.0f * std::log10 (std::max (1.0e-5f, monoBands[band] * gain));
+        monoDifference[band] = currentSpectrum[band] - midLevel;
+    }
+}
+
+//==============================================================================
 void SpectralAnalysisModel::setTargetCurves (const BandVector& mean, const BandVector& tolerance)
 {
     targetMeanAtResolution = mean;
     targetToleranceAtResolution = tolerance;
+    const auto r = resolution.load();
+    MagnitudeFrequencySmootherModel::smooth (targetMeanAtResolution, r);
+    MagnitudeFrequencySmootherModel::smooth (targetToleranceAtResolution, r);
     bandQuality.pushTargetCurves (targetMeanAtResolution, targetToleranceAtResolution);
 }
 
@@ -59,7 +251,12 @@ void SpectralAnalysisModel::setRegionLimits (float lowerHz, float upperHz) noexc
 
 juce::var SpectralAnalysisModel::getState() const
 {
-    return juce::Array<juce::var> { longTermAverage.getState(), bandQuality.getState() };
+    juce::var averageState;
+    {
+        const juce::SpinLock::ScopedLockType lock (getLock());
+        averageState = longTermAverage.getState();
+    }
+    return juce::Array<juce::var> { averageState, bandQuality.getState() };
 }
 
 void SpectralAnalysisModel::setState (const juce::var& state)
@@ -67,7 +264,15 @@ void SpectralAnalysisModel::setState (const juce::var& state)
     const auto* parts = state.getArray();
     if (parts == nullptr || parts->size() != 2)
         return;
-    if (longTermAverage.setState ((*parts)[0]))
-        smoothedAverage = longTermAverage.getAverage();
+
+    {
+        // The frame analysis must never see a half-restored average.
+        const juce::SpinLock::ScopedLockType lock (getLock());
+        if (longTermAverage.setState ((*parts)[0]))
+        {
+            smoothedAverage = longTermAverage.getAverage();
+            MagnitudeFrequencySmootherModel::smooth (smoothedAverage, resolution.load());
+        }
+    }
     bandQuality.setState ((*parts)[1]);
 }

@@ -26,14 +26,40 @@ inline constexpr zuvo::ConstantMap<AnalyzerSpeed, float, 3> analyzerSpeeds { {
     { AnalyzerSpeed::fast, 4.0f },
 } };
 
+/** The product's band set-up on the library's analyzer: Blackman-Harris frames without overlap,
+    each channel analysed on its own, 332 bands from 500 Hz / 22 kHz, and per-channel rows of the
+    last frame's band magnitudes (linear, gain applied) and levels (dB, floored). */
+class AnalysisModel : public zuvo::BandProjectionAnalyzer
+{
+public:
+    AnalysisModel();
+
+    const std::vector<BandVector>& getChannelBandMagnitudes() const noexcept { return channelBandMagnitudes; }
+    const std::vector<BandVector>& getChannelBandLevels() const noexcept { return channelBandLevels; }
+
+protected:
+    /** Under the analyzer lock, during prepare: sizes the per-channel rows. */
+    void sizeChannelRows (size_t numChannels);
+
+    /** Audio thread: the projection's per-channel band callback. */
+    void storeChannelBands (zuvo::Vector<float>& bands, uint64_t channel) noexcept;
+
+    /** Spins for the analyzer lock (preparing, restoring and releasing threads only). */
+    juce::SpinLock& getLock() const noexcept { return const_cast<juce::SpinLock&> (analyzerLock); }
+
+    std::vector<BandVector> channelBandMagnitudes;
+    std::vector<BandVector> channelBandLevels;
+};
+
 /** The measurement engine: for every analysis frame it measures levels, the current spectrum, the
     long-term average and its smoothed display form, the following corridor level, band quality,
     stereo figures and the mono difference, then tells its listeners (last registered first).
 
     Threads: construction and the setters on the message thread; prepare and resetAnalysis on the
-    host's preparing thread; process and every listener call on the audio thread; the state
-    functions on the thread of the host's save or restore. */
-class SpectralAnalysisModel
+    host's preparing thread; process and every listener call on the audio thread (or the thread
+    of an offline analysis); the state functions on the thread of the host's save or restore. */
+class SpectralAnalysisModel : public AnalysisModel,
+                              private zuvo::BandProjectionAnalyzer::Listener
 {
 public:
     static constexpr int maxChannels = 6;
@@ -49,10 +75,14 @@ public:
     };
 
     SpectralAnalysisModel();
-    virtual ~SpectralAnalysisModel();
+    ~SpectralAnalysisModel() override;
 
     void prepare (const zuvo::dsp::ProcessSpec& spec);
+
+    /** Audio thread: one try at the analyzer lock; a block that finds it held is skipped. */
     void process (const zuvo::dsp::ProcessContextReadOnly<float>& context) noexcept;
+
+    /** Clears the short-term analysis state (levels of the meters, band rows, STFT input). */
     void resetAnalysis() noexcept;
 
     /** Message thread. A listener already present is not added twice. */
@@ -62,6 +92,7 @@ public:
     //==============================================================================
     // Settings (message thread; each applies from the next frame)
     LongTermAverage& getLongTermAverage() noexcept { return longTermAverage; }
+    const LongTermAverage& getLongTermAverage() const noexcept { return longTermAverage; }
     TargetMeanModel& getTargetMeanModel() noexcept { return targetMean; }
 
     void setResolution (int newResolution) noexcept { resolution.store (newResolution); }
@@ -102,21 +133,41 @@ public:
     const BandQualityAnalysis& getBandQuality() const noexcept { return bandQuality; }
     const StereoAnalysis& getStereoAnalysis() const noexcept { return stereo; }
 
-private:
-    std::array<float, maxChannels> rmsLevels;
-    std::array<float, maxChannels> peakLevels;
+    /** 6 dB per doubling, silence at -100: 6 log2(max(x, 2^(-100/6))). */
+    static float levelToDecibels (float amplitude) noexcept;
+
+protected:
+    /** The frame chain; an offline analysis replaces it with a lighter one. */
+    virtual void analyseFrame() noexcept;
+
+    /** Step 1 of the frame chain: the mean band levels of the active channels. */
+    void averageActiveChannels() noexcept;
+
+    /** False for a frame whose samples were not all finite: it is not analysed. */
+    bool lastFrameValid = true;
+
     BandVector currentSpectrum;
     LongTermAverage longTermAverage;
+
+private:
+    void analyzerPrepared (zuvo::BandProjectionAnalyzer&) override;
+    void updateLevels (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) noexcept;
+    void updateMonoDifference() noexcept;
+
+    zuvo::dsp::LevelMeter frameLevelMeter;
+    std::array<float, maxChannels> rmsLevels;
+    std::array<float, maxChannels> peakLevels;
     TargetMeanModel targetMean;
     BandQualityAnalysis bandQuality;
     StereoAnalysis stereo;
     std::array<float, 8> stereoWidths {};
     BandVector monoDifference;
+    zuvo::dsp::ShortTimeFourierTransform::Spectrum monoWork;
+    BandVector monoBands;
     std::atomic<int> resolution { 3 };
     BandVector smoothedAverage;
     BandVector targetMeanAtResolution;
     BandVector targetToleranceAtResolution;
     BandVector bandFrequencies;
-    juce::Array<Listener*> listeners;
-    zuvo::dsp::ProcessSpec preparedSpec;
+    juce::Array<Listener*> modelListeners;
 };

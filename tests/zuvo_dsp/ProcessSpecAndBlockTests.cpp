@@ -15,7 +15,7 @@ TEST (ProcessSpec, ExtraValuesReadBackAndMissingOnesReadAsZero)
     spec.setFftSize (4096);
     spec.setExtraValue (ProcessSpecIds::fftSize(), 2048); // replaces, never duplicates
     EXPECT_EQ (spec.getFftSize(), 2048);
-    EXPECT_EQ (spec.extraValues.size(), 1);
+    EXPECT_EQ (spec.namedValues.size(), 1);
     EXPECT_EQ (ProcessSpecIds::fftSize().toString(), "ProcessSpecIds_fftSize_SpecId");
     EXPECT_EQ (ProcessSpecIds::zeroPaddingFactor().toString(), "ProcessSpecIds_zeroPaddingFactor_SpecId");
     EXPECT_EQ (SIMDProcessSpecIds::scalarNumChannels.toString(), "zuvo_dsp_SIMDProcessSpecIds_scalarNumChannels");

@@ -153,7 +153,7 @@ TEST (Vector, MemberOperations)
     clamped.clamp (1.0f, zuvo::VectorMaths::Relation::greater);
     EXPECT_EQ (clamped, (zuvo::Vector<float> { 0.5f, 1.0f }));
 
-    zuvo::BandVector a, b, sum;
+    zuvo::BandValues a, b, sum;
     a.fill (1.0f);
     b.fill (2.0f);
     sum.setToSum (a, b);

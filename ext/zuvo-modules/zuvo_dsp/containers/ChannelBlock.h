@@ -69,6 +69,14 @@ struct ProcessContextReadOnly
     {
     }
 
+    /** A context over read-only channel data (such as the host's input). Nothing that takes a
+        read-only context writes into its block. */
+    ProcessContextReadOnly (const SampleType* const* channels, std::uint32_t numChannels, std::uint64_t numSamples,
+                            bool bypassed = false) noexcept
+        : isBypassed (bypassed), block (const_cast<SampleType* const*> (channels), numChannels, 0, numSamples)
+    {
+    }
+
     const ChannelBlock& getInputBlock() const noexcept { return block; }
 
     bool isBypassed = false;

@@ -52,15 +52,15 @@ public:
 
     /** Sum of x^2 in element order, accumulated in T, divided by the element count (0/0 for an
         empty vector). Deliberately one sequential loop, so its result is reproducible exactly. */
-    T meanSquare() const noexcept
+    std::remove_const_t<T> meanSquare() const noexcept
     {
-        T sumOfSquares = 0;
+        std::remove_const_t<T> sumOfSquares = 0;
         for (const auto x : *this)
             sumOfSquares += x * x;
-        return sumOfSquares / static_cast<T> (this->size());
+        return sumOfSquares / static_cast<std::remove_const_t<T>> (this->size());
     }
 
-    T rms() const noexcept { return std::sqrt (meanSquare()); }
+    std::remove_const_t<T> rms() const noexcept { return std::sqrt (meanSquare()); }
 
     /** Values within +-1e-8 become 0. */
     void flushSmallValues() noexcept
@@ -221,8 +221,8 @@ private:
 };
 
 /** The analysis band vector: 332 levels in dB, -100 meaning silence. */
-constexpr std::size_t numBands = 332;
-using BandVector = Vector<float, std::array<float, numBands>>;
+constexpr std::size_t bandVectorSize = 332;
+using BandValues = Vector<float, std::array<float, bandVectorSize>>;
 
 /** Per-channel values of the largest supported layout (5.1). */
 using ChannelValues = Vector<float, std::array<float, 6>>;

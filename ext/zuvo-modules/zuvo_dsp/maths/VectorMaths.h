@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -306,14 +308,24 @@ struct VectorMaths
         static_assert (isReal<T>);
         if (const auto status = check (source, length); status != noError)
             return status;
-        T lo = source[0], hi = source[0];
-        for (int i = 1; i < length; ++i)
+        if constexpr (std::is_same_v<T, float>)
         {
-            lo = std::min (lo, source[i]);
-            hi = std::max (hi, source[i]);
+            // One vectorised pass (minimum and maximum do not depend on the order of the pass).
+            const auto range = juce::FloatVectorOperations::findMinAndMax (source, length);
+            minimumOut = range.getStart();
+            maximumOut = range.getEnd();
         }
-        minimumOut = lo;
-        maximumOut = hi;
+        else
+        {
+            T lo = source[0], hi = source[0];
+            for (int i = 1; i < length; ++i)
+            {
+                lo = std::min (lo, source[i]);
+                hi = std::max (hi, source[i]);
+            }
+            minimumOut = lo;
+            maximumOut = hi;
+        }
         return noError;
     }
 

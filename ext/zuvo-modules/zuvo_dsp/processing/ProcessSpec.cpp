@@ -38,7 +38,7 @@ ProcessSpec::ProcessSpec (const ProcessSpec& other)
     : sampleRate (other.sampleRate),
       maximumBlockSize (other.maximumBlockSize),
       numChannels (other.numChannels),
-      extraValues (other.extraValues)
+      namedValues (other.namedValues)
 {
 }
 
@@ -48,17 +48,17 @@ ProcessSpec& ProcessSpec::operator= (const ProcessSpec& other)
         return *this;
 
     // Build the copy first and swap it in, so a failed copy leaves this spec as it was.
-    juce::NamedValueSet copy (other.extraValues);
+    juce::NamedValueSet copy (other.namedValues);
     sampleRate = other.sampleRate;
     maximumBlockSize = other.maximumBlockSize;
     numChannels = other.numChannels;
-    std::swap (extraValues, copy);
+    std::swap (namedValues, copy);
     return *this;
 }
 
 juce::var ProcessSpec::getExtraValue (const juce::Identifier& id) const
 {
-    if (auto* value = extraValues.getVarPointer (id))
+    if (auto* value = namedValues.getVarPointer (id))
         return *value;
     return {};
 }
@@ -75,12 +75,12 @@ double ProcessSpec::getExtraNumber (const juce::Identifier& id) const
 
 bool ProcessSpec::hasExtraValue (const juce::Identifier& id) const
 {
-    return extraValues.contains (id);
+    return namedValues.contains (id);
 }
 
 void ProcessSpec::setExtraValue (const juce::Identifier& id, const juce::var& value)
 {
-    extraValues.set (id, value);
+    namedValues.set (id, value);
 }
 
 int ProcessSpec::getFftSize() const

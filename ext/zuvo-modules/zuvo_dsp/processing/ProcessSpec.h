@@ -39,7 +39,7 @@ struct ProcessSpec
     double sampleRate = 0.0;
     std::uint32_t maximumBlockSize = 0;
     std::uint32_t numChannels = 0;
-    juce::NamedValueSet extraValues;
+    juce::NamedValueSet namedValues;
 
     ProcessSpec() = default;
     ProcessSpec (double rate, std::uint32_t blockSize, std::uint32_t channels);

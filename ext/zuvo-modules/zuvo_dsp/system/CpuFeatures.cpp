@@ -18,7 +18,7 @@ namespace
         CpuFeatureWords words {};
 #if ZUVO_HAS_CPUID
         unsigned int a = 0, b = 0, c = 0, d = 0;
-        const auto highestLeaf = __get_cpuid_max (0, nullptr);
+        const auto highestLeaf = static_cast<unsigned int> (__get_cpuid_max (0, nullptr));
 
         if (highestLeaf >= 1)
         {
@@ -34,7 +34,7 @@ namespace
             words[3] = c;
         }
 
-        if (__get_cpuid_max (0x80000000u, nullptr) > 0x80000000u)
+        if (static_cast<unsigned int> (__get_cpuid_max (0x80000000u, nullptr)) > 0x80000000u)
         {
             __cpuid_count (0x80000001u, 0, a, b, c, d);
             words[4] = c;

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "BandGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace zuvo
+{
+/** Turns a band layout into overlapping triangular weights over the bins of an FFT of a given
+    size and sample rate, and projects magnitude spectra onto the bands.
+
+    Band i has its lower edge at bandFrequencies[i], its centre at [i + g] and its upper edge at
+    [i + 2g] (g = the guard count), the upper edge clamped to the upper limit. The triangles of
+    neighbouring bands overlap so that, without normalisation, their weights sum to 1 at every
+    frequency inside the layout.
+
+    prepare allocates (not for the audio thread); project allocates nothing. */
+template <typename Generator>
+class BandProjection : public Generator
+{
+public:
+    enum NormalisationMode
+    {
+        noNormalisation = 0,        ///< the analyzer's setting
+        multiplyByGuardCount = 1,
+        divideByBandSum = 2
+    };
+
+    void setNormalisationMode (int mode) noexcept { normalisationMode = mode; }
+    int getNormalisationMode() const noexcept { return normalisationMode; }
+
+    /** Builds the weights and the bin interpolation tables for this sample rate and FFT size. */
+    void prepare (double sampleRate, std::uint64_t fftSize)
+    {
+        // Without a usable rate or size there are no bins, and every band reads 0.
+        const bool usable = fftSize > 0 && sampleRate > 0.0 && std::isfinite (sampleRate);
+        this->fftSize = usable ? fftSize : 0;
+        numBins = usable ? fftSize / 2 + 1 : 0;
+        binWidth = usable ? static_cast<float> (sampleRate / static_cast<double> (fftSize)) : 0.0f;
+
+        binFrequencies.resize (numBins);
+        for (std::uint64_t k = 0; k < numBins; ++k)
+            binFrequencies[k] = static_cast<float> (k) * binWidth;
+        magnitudes.assign (numBins, 0.0f);
+
+        this->finaliseBands();
+
+        const auto bands = this->numBands;
+        weights.assign (bands, std::vector<float> (numBins, 0.0f));
+        startBins.assign (bands, 0);
+        endBins.assign (bands, 0);
+
+        computeWeights();
+        normalise();
+        computeBinInterpolation();
+    }
+
+    /** Band magnitudes (weighted sums of the bin magnitudes |X_k|) of a complex spectrum. Works
+        over the bins and bands both sides have; bands outside the spectrum stay 0. */
+    void project (const std::complex<float>* spectrum, std::uint64_t spectrumSize, float* bands, std::uint64_t bandCount) noexcept
+    {
+        const auto bins = std::min (numBins, spectrumSize);
+        VectorMaths::magnitude (spectrum, magnitudes.data(), static_cast<int> (bins));
+        std::fill (magnitudes.begin() + static_cast<std::ptrdiff_t> (bins), magnitudes.end(), 0.0f);
+
+        const auto count = std::min<std::uint64_t> (bandCount, weights.size());
+        std::fill (bands, bands + bandCount, 0.0f);
+
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            const auto start = startBins[i];
+            const auto end = endBins[i];
+            // Eight running sums, so the loop is not bound by the latency of one addition chain.
+            const float* w = weights[i].data();
+            const float* m = magnitudes.data();
+            float partial[8] = {};
+            int k = start;
+            for (; k + 8 <= end; k += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    partial[lane] += w[k + lane] * m[k + lane];
+            for (; k < end; ++k)
+                partial[0] += w[k] * m[k];
+            bands[i] = ((partial[0] + partial[4]) + (partial[2] + partial[6])) + ((partial[1] + partial[5]) + (partial[3] + partial[7]));
+        }
+    }
+
+    std::uint64_t getFftSize() const noexcept { return fftSize; }
+    std::uint64_t getNumBins() const noexcept { return numBins; }
+    float getBinWidth() const noexcept { return binWidth; }
+    const std::vector<float>& getBinFrequencies() const noexcept { return binFrequencies; }
+    const std::vector<std::vector<float>>& getWeights() const noexcept { return weights; }
+    const std::vector<int>& getStartBins() const noexcept { return startBins; }
+    const std::vector<int>& getEndBins() const noexcept { return endBins; }
+    const std::vector<float>& getLowerInterpolationWeights() const noexcept { return lowerInterpolationWeights; }
+    const std::vector<float>& getUpperInterpolationWeights() const noexcept { return upperInterpolationWeights; }
+    const std::vector<int>& getBandBelow() const noexcept { return bandBelow; }
+
+    /** The band value at bin k, interpolated between the band centres around it. */
+    template <typename Bands>
+    float interpolateAtBin (const Bands& bandValues, std::uint64_t bin) const noexcept
+    {
+        const auto below = static_cast<std::size_t> (bandBelow[bin]);
+        return lowerInterpolationWeights[bin] * bandValues[below] + upperInterpolationWeights[bin] * bandValues[below + 1];
+    }
+
+private:
+    float centre (std::size_t band) const noexcept { return this->bandFrequencies[band + static_cast<std::size_t> (this->bandsPerSemitone)]; }
+
+    void computeWeights() noexcept
+    {
+        const auto g = static_cast<std::size_t> (this->bandsPerSemitone);
+        const auto guard = static_cast<float> (this->bandsPerSemitone);
+        const auto& f = this->bandFrequencies;
+        if (f.size() < this->numBands + 2 * g)
+            return;
+
+        for (std::size_t i = 0; i < this->numBands; ++i)
+        {
+            const float lower = f[i];
+            const float c = f[i + g];
+            const float upper = std::min (f[i + 2 * g], this->upperLimit);
+
+            if (numBins == 0)
+                break;
+
+            const auto start = std::max (0, static_cast<int> (std::ceil (lower / binWidth)));
+            const auto end = static_cast<int> (std::min<double> (std::floor (upper / binWidth) + 1.0, static_cast<double> (numBins)));
+            startBins[i] = start;
+            endBins[i] = end;
+
+            if (static_cast<std::uint64_t> (start) >= numBins)
+                continue;
+
+            // Where the upper edge is clamped onto the centre (the last band) the falling slope is
+            // infinitely steep: bins below the centre get 0, a bin exactly at it the rising slope.
+            const float fallingReciprocal = 1.0f / (c - upper);
+            const float risingReciprocal = 1.0f / (c - lower);
+            auto& w = weights[i];
+
+            for (int k = start; k < end; ++k)
+            {
+                const float frequency = binFrequencies[static_cast<std::size_t> (k)];
+                const float falling = (frequency - c) * fallingReciprocal + 1.0f;
+                const float rising = (frequency - lower) * risingReciprocal;
+                const float smaller = falling < rising ? falling : rising; // a NaN first term yields the second
+                w[static_cast<std::size_t> (k)] = (smaller > 0.0f ? smaller : 0.0f) / guard;
+            }
+        }
+    }
+
+    void normalise() noexcept
+    {
+        if (normalisationMode == multiplyByGuardCount)
+        {
+            for (auto& w : weights)
+                for (auto& x : w)
+                    x *= static_cast<float> (this->bandsPerSemitone);
+        }
+        else if (normalisationMode == divideByBandSum)
+        {
+            for (auto& w : weights)
+            {
+                float sum = 0.0f;
+                for (auto x : w)
+                    sum += x;
+                if (sum != 0.0f)
+                    for (auto& x : w)
+                        x /= sum;
+            }
+        }
+    }
+
+    void computeBinInterpolation()
+    {
+        const auto bands = this->numBands;
+        lowerInterpolationWeights.assign (numBins, 0.0f);
+        upperInterpolationWeights.assign (numBins, 0.0f);
+        bandBelow.assign (numBins, 0);
+        if (bands < 2 || this->bandFrequencies.size() < bands + static_cast<std::size_t> (this->bandsPerSemitone))
+            return;
+
+        std::size_t j = 1;
+        for (std::uint64_t k = 0; k < numBins; ++k)
+        {
+            const float frequency = binFrequencies[k];
+            if (frequency <= centre (0))
+            {
+                lowerInterpolationWeights[k] = 1.0f;
+                bandBelow[k] = 0;
+            }
+            else if (frequency >= centre (bands - 1))
+            {
+                upperInterpolationWeights[k] = 1.0f;
+                bandBelow[k] = static_cast<int> (bands - 2);
+            }
+            else
+            {
+                while (centre (j) < frequency)
+                    ++j;
+                const float lowerWeight = 1.0f - (frequency - centre (j - 1)) / (centre (j) - centre (j - 1));
+                lowerInterpolationWeights[k] = lowerWeight;
+                upperInterpolationWeights[k] = 1.0f - lowerWeight;
+                bandBelow[k] = static_cast<int> (j - 1);
+            }
+        }
+    }
+
+    int normalisationMode = noNormalisation;
+    std::uint64_t fftSize = 0;
+    std::uint64_t numBins = 0;
+    float binWidth = 0.0f;
+    std::vector<float> magnitudes;
+    std::vector<float> binFrequencies;
+    std::vector<std::vector<float>> weights;
+    std::vector<int> startBins;
+    std::vector<int> endBins;
+    std::vector<float> lowerInterpolationWeights;
+    std::vector<float> upperInterpolationWeights;
+    std::vector<int> bandBelow;
+};
+} // namespace zuvo

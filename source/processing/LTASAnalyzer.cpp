@@ -1,0 +1,27 @@
+#include "LTASAnalyzer.h"
+
+#include "MainProcessingModel.h"
+
+LTASAnalyzer::LTASProcessor::LTASProcessor()
+{
+    stft.onFrameReady = nullptr; // no level metering
+    longTermAverage.setSpeed (analyzerSpeeds.at (AnalyzerSpeed::slow));
+}
+
+LTASAnalyzer::LTASProcessor::LTASProcessor (juce::String trackName, float sampleRate, int numChannels)
+    : LTASProcessor()
+{
+    name = std::move (trackName);
+
+    zuvo::dsp::ProcessSpec spec ((double) sampleRate, maximumBlockSize, (uint32_t) std::max (0, numChannels));
+    spec.setFftSize (MainProcessingModel::fftSizeForSampleRate ((double) sampleRate));
+    prepare (spec);
+}
+
+LTASAnalyzer::LTASProcessor::~LTASProcessor() = default;
+
+void LTASAnalyzer::LTASProcessor::analyseFrame() noexcept
+{
+    averageActiveChannels();
+    longTermAverage.addFrame (currentSpectrum);
+}

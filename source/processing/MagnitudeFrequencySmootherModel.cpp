@@ -1,0 +1,95 @@
+#include "MagnitudeFrequencySmootherModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** The highest band that is filtered on its own; the bands above it repeat it. */
+constexpr std::size_t lastIndependentBand = 325;
+constexpr float floorDecibels = -100.0f;
+
+template <typename Function>
+MagnitudeFrequencySmootherModel::Bands buildCoefficientTable (Function&& f)
+{
+    MagnitudeFrequencySmootherModel::Bands table {};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = f (i);
+    return table;
+}
+
+/** From 0.5 at band 0 toward `limit` with a decay length of 16.25 bands, in float. */
+float poleTowards (float limit, std::size_t band) noexcept
+{
+    const float x = std::exp (-20.0f * static_cast<float> (band) / 325.0f);
+    const float t = 1.0f - x;
+    return 0.5f * (1.0f - t) + limit * t;
+}
+} // namespace
+
+const MagnitudeFrequencySmootherModel::Bands MagnitudeFrequencySmootherModel::heavyCoefficients =
+    buildCoefficientTable ([] (std::size_t i) { return poleTowards (0.95f, i); });
+
+const MagnitudeFrequencySmootherModel::Bands MagnitudeFrequencySmootherModel::mediumCoefficients =
+    buildCoefficientTable ([] (std::size_t i) { return poleTowards (0.8f, i); });
+
+float MagnitudeFrequencySmootherModel::coefficient (int resolution, std::size_t band) noexcept
+{
+    // Vectors longer than the table keep the pole of its last band.
+    band = std::min (band, numBands - 1);
+    switch (resolution)
+    {
+        case 0:  return heavyCoefficients[band];
+        case 1:  return mediumCoefficients[band];
+        case 2:  return 0.5f;
+        default: return 0.0f;
+    }
+}
+
+void MagnitudeFrequencySmootherModel::smooth (Bands& values, int resolution) noexcept
+{
+    smooth (values.data(), values.size(), resolution);
+}
+
+void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, int resolution) noexcept
+{
+    if (values == nullptr || count <= lastIndependentBand + 1)
+        return;
+
+    std::fill (values + lastIndependentBand + 1, values + count, values[lastIndependentBand]);
+
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = std::pow (10.0f, 0.05f * values[i]);
+
+    if (resolution >= 0 && resolution <= 2)
+    {
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            const float c = coefficient (resolution, i);
+            values[i] = c * values[i - 1] + (1.0f - c) * values[i];
+        }
+
+        for (std::size_t i = count - 1; i-- > 0;)
+        {
+            const float c = coefficient (resolution, i);
+            values[i] = c * values[i + 1] + (1.0f - c) * values[i];
+        }
+    }
+
+    const float minimum = std::pow (10.0f, floorDecibels / 20.0f);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = 20.0f * std::log10 (std::max (minimum, values[i]));
+}
+
+void MagnitudeFrequencySmootherModel::decibelsToLinear (Bands& values) noexcept
+{
+    for (auto& v : values)
+        v = std::pow (10.0f, 0.05f * v);
+}
+
+void MagnitudeFrequencySmootherModel::linearToDecibels (Bands& values, float floor) noexcept
+{
+    const float minimum = std::pow (10.0f, floor / 20.0f);
+    for (auto& v : values)
+        v = 20.0f * std::log10 (std::max (minimum, v));
+}
