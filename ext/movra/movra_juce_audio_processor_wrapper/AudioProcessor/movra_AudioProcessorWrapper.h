@@ -216,7 +216,7 @@ private:
         model.prepare (*spec);
 
         // The host may prepare on its own thread while the message thread opens or closes the
-        // editor: the spec and the open editor are swapped and used under the editor lock.
+        // editor: the process spec and the open editor are swapped and used under the editor lock.
         const std::lock_guard<std::mutex> scope (editorLock);
         storedProcessSpec = std::move (spec);
 
