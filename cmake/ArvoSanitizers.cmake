@@ -7,3 +7,12 @@ if(ARVO_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# libFuzzer builds (clang): coverage instrumentation everywhere, the fuzzer's own main only in the
+# fuzz targets (tests/fuzz).
+if(ARVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ARVO_FUZZ needs clang (libFuzzer): configure with CXX=clang++ CC=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

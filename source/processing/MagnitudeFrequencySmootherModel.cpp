@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zuvo_dsp/maths/DecibelMaths.h>
+
 namespace
 {
 /** The highest band that is filtered on its own; the bands above it repeat it. */
@@ -58,8 +60,7 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
 
     std::fill (values + lastIndependentBand + 1, values + count, values[lastIndependentBand]);
 
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = std::pow (10.0f, 0.05f * values[i]);
+    zuvo::dsp::DecibelMaths::decibelsToAmplitude (values, values, static_cast<int> (count));
 
     if (resolution >= 0 && resolution <= 2)
     {
@@ -76,20 +77,15 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
         }
     }
 
-    const float minimum = std::pow (10.0f, floorDecibels / 20.0f);
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = 20.0f * std::log10 (std::max (minimum, values[i]));
+    zuvo::dsp::DecibelMaths::amplitudeToDecibels (values, values, static_cast<int> (count), floorDecibels);
 }
 
 void MagnitudeFrequencySmootherModel::decibelsToLinear (Bands& values) noexcept
 {
-    for (auto& v : values)
-        v = std::pow (10.0f, 0.05f * v);
+    zuvo::dsp::DecibelMaths::decibelsToAmplitude (values.data(), values.data(), static_cast<int> (values.size()));
 }
 
 void MagnitudeFrequencySmootherModel::linearToDecibels (Bands& values, float floor) noexcept
 {
-    const float minimum = std::pow (10.0f, floor / 20.0f);
-    for (auto& v : values)
-        v = 20.0f * std::log10 (std::max (minimum, v));
+    zuvo::dsp::DecibelMaths::amplitudeToDecibels (values.data(), values.data(), static_cast<int> (values.size()), floor);
 }

@@ -3,11 +3,26 @@
 #include "MagnitudeFrequencySmootherModel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr int blackmanHarris = 4;
+
+/** True when no sample is infinite or NaN: an exponent field of all ones marks both. Written as
+    an integer reduction so that it vectorises. */
+bool allFinite (const float* samples, uint64_t count) noexcept
+{
+    uint32_t nonFinite = 0;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        nonFinite |= static_cast<uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return nonFinite == 0;
 }
+} // namespace
 
 //==============================================================================
 AnalysisModel::AnalysisModel()
@@ -32,14 +47,10 @@ void AnalysisModel::storeChannelBands (zuvo::Vector<float>& bands, uint64_t chan
         return;
 
     auto& magnitudes = channelBandMagnitudes[channel];
-    auto& levels = channelBandLevels[channel];
-    const float minimumGain = std::pow (10.0f, floorDecibels / 20.0f);
     for (size_t band = 0; band < numAnalysisBands; ++band)
-    {
-        const float magnitude = bands[band] * magnitudeGain;
-        magnitudes[band] = magnitude;
-        levels[band] = 20.0f * std::log10 (std::max (minimumGain, magnitude));
-    }
+        magnitudes[band] = bands[band] * magnitudeGain;
+    zuvo::dsp::DecibelMaths::amplitudeToDecibels (magnitudes.data(), channelBandLevels[channel].data(),
+                                                  (int) numAnalysisBands, floorDecibels);
 }
 
 //==============================================================================
@@ -132,13 +143,7 @@ void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::
     // levels, the spectrum or the long-term average.
     lastFrameValid = true;
     for (uint32_t c = 0; c < block.numChannels && lastFrameValid; ++c)
-    {
-        const auto* samples = block.getChannelPointer (c);
-        float sum = 0.0f;
-        for (uint64_t i = 0; i < block.numSamples; ++i)
-            sum += samples[i] * 0.0f;
-        lastFrameValid = sum == 0.0f;
-    }
+        lastFrameValid = allFinite (block.getChannelPointer (c), block.numSamples);
     if (! lastFrameValid)
     {
         frame.skipTransform = true;
@@ -224,11 +229,11 @@ void SpectralAnalysisModel::updateMonoDifference() noexcept
     projection.process (monoWork, monoBands);
 
     const float gain = magnitudeGain * 0.5f;
+    for (auto& value : monoBands)
+        value *= gain;
+    zuvo::dsp::DecibelMaths::amplitudeToDecibels (monoBands.data(), monoBands.data(), (int) numAnalysisBands, floorDecibels);
     for (size_t band = 0; band < numAnalysisBands; ++band)
-    {
-        const float midLevel = 20.0f * std::log10 (std::max (1.0e-5f, monoBands[band] * gain));
-        monoDifference[band] = currentSpectrum[band] - midLevel;
-    }
+        monoDifference[band] = currentSpectrum[band] - monoBands[band];
 }
 
 //==============================================================================

@@ -20,7 +20,8 @@ struct StereoFigures
 class StereoAnalysis
 {
 public:
-    /** Audio thread: left and right spectra of numBins bins; binFrequencies in Hz per bin. */
+    /** Audio thread: left and right spectra of numBins bins; binFrequencies in Hz per bin,
+        rising. */
     void computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
                               const float* binFrequencies, size_t numBins) noexcept;
 

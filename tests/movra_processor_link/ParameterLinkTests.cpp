@@ -74,7 +74,7 @@ protected:
     static void registerParameterIndices (MemoryViewParameterHelpers& r, const ParameterInstanceSet& set)
     {
         int index = 0;
-        const auto add = [&] (const auto&... instances) { (r.registerParameter (index++, instances.getId()), ...); };
+        const auto add = [&] (const auto&... instances) { (r.add (index++, instances.getId()), ...); };
         std::apply (add, set.automatableParameters);
         std::apply (add, set.internalParameters);
     }

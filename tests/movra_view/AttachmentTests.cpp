@@ -231,7 +231,6 @@ TEST_F (AttachmentTest, AHostChangeMovesTheSliderWithoutWritingBackOrGestures)
 {
     ParameterInstanceSet set;
     MemoryViewParameterHelpers registry;
-    registerParameterIndices (registry, set);
     MemoryMessageThreadParameterLink viewLink (set, registry);
     juce::Slider slider;
     viewLink.addAttachment (createSliderAttachmentAdapter (slider, { &viewLink, "general_spectral_upper_limit" }));

@@ -16,8 +16,6 @@ namespace
 class ProcessorSide
 {
 public:
-    ProcessorSide() { registerParameterIndices (registry, parameters); }
-
     ParameterInstanceSet parameters;
     MemoryViewParameterHelpers registry;
     ProcessorMemory memory;

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <google/protobuf/util/message_differencer.h>
+
 using namespace viewtest;
 using ::testing::ElementsAre;
 
@@ -81,6 +83,22 @@ juce::String bytesOf (const juce::var& value)
     value.writeToStream (stream);
     return juce::String::toHexString (stream.getData(), (int) stream.getDataSize());
 }
+
+juce::String bytesOf (const std::string& bytes)
+{
+    return juce::String::toHexString (bytes.data(), (int) bytes.size());
+}
+
+juce::NamedValueSet attributesOf (const movra::detail::state::Tree& node)
+{
+    return movra::StateTree (const_cast<movra::detail::state::Tree&> (node)).readAttributes();
+}
+
+const movra::detail::state::Tree* childOf (const movra::detail::state::Tree& node, const std::string& name)
+{
+    const auto found = node.child_trees().find (name);
+    return found != node.child_trees().end() ? &found->second : nullptr;
+}
 } // namespace
 
 TEST_F (ViewWrapperTest, TakesTheEditorsSizeConnectsItAndFollowsItsBounds)
@@ -116,29 +134,28 @@ TEST_F (ViewWrapperTest, SavesOneNodePerViewUnderItsName)
     ASSERT_NE (tree, nullptr);
 
     // Root: the editor's own attributes and one child per direct child name (the twins share one).
-    EXPECT_EQ (tree->attributes.size(), 1u);
-    EXPECT_EQ (juce::String::toHexString (tree->attributes.at ("editorWidth").data(), (int) tree->attributes.at ("editorWidth").size()),
-               bytesOf (300));
-    EXPECT_EQ (tree->childTrees.size(), 2u);
-    ASSERT_NE (tree->findChild ("A"), nullptr);
-    ASSERT_NE (tree->findChild ("Twin"), nullptr);
-    EXPECT_EQ (tree->findChild ("B"), nullptr);
-    EXPECT_EQ (tree->findChild ("C"), nullptr);
+    ASSERT_EQ (tree->attributes().size(), 1u);
+    EXPECT_EQ (bytesOf (tree->attributes().at ("editorWidth")), bytesOf (juce::var (300)));
+    EXPECT_EQ (tree->child_trees().size(), 2u);
+    ASSERT_NE (childOf (*tree, "A"), nullptr);
+    ASSERT_NE (childOf (*tree, "Twin"), nullptr);
+    EXPECT_EQ (childOf (*tree, "B"), nullptr);
+    EXPECT_EQ (childOf (*tree, "C"), nullptr);
 
-    const auto& a = *tree->findChild ("A");
-    EXPECT_EQ (a.readAttributes()["mode"], juce::var ("wide"));
-    ASSERT_EQ (a.childTrees.size(), 1u);
-    const auto& b = *a.findChild ("B");
-    EXPECT_EQ ((double) b.readAttributes()["level"], -12.5);
-    ASSERT_NE (b.findChild ("C"), nullptr);
-    EXPECT_TRUE ((bool) b.findChild ("C")->readAttributes()["flag"]);
-    EXPECT_TRUE (b.findChild ("C")->childTrees.empty());
-    EXPECT_TRUE (tree->findChild ("Twin")->attributes.empty()); // an empty state still gets its node
+    const auto& a = *childOf (*tree, "A");
+    EXPECT_EQ (attributesOf (a)["mode"], juce::var ("wide"));
+    ASSERT_EQ (a.child_trees().size(), 1u);
+    const auto& b = *childOf (a, "B");
+    EXPECT_EQ ((double) attributesOf (b)["level"], -12.5);
+    ASSERT_NE (childOf (b, "C"), nullptr);
+    EXPECT_TRUE ((bool) attributesOf (*childOf (b, "C"))["flag"]);
+    EXPECT_TRUE (childOf (b, "C")->child_trees().empty());
+    EXPECT_TRUE (childOf (*tree, "Twin")->attributes().empty()); // an empty state still gets its node
 }
 
 TEST_F (ViewWrapperTest, ClosingAndReopeningGivesEveryViewExactlyWhatItHadAndNewViewsTheirDefaults)
 {
-    std::unique_ptr<movra::ViewStateTree> kept;
+    std::unique_ptr<movra::detail::state::Tree> kept;
     int closes = 0;
     {
         auto wrapper = open();
@@ -159,9 +176,13 @@ TEST_F (ViewWrapperTest, ClosingAndReopeningGivesEveryViewExactlyWhatItHadAndNew
     ASSERT_EQ (closes, 1);
     ASSERT_NE (kept, nullptr);
 
+    // The kept tree survives the plug-in state's bytes.
+    movra::detail::state::Tree throughBytes;
+    ASSERT_TRUE (throughBytes.ParseFromString (kept->SerializeAsString()));
+
     log.clear();
     auto reopened = open (true);
-    reopened->restoreViewState (*kept);
+    reopened->restoreViewState (throughBytes);
     auto& editor = editorOf (*reopened);
 
     EXPECT_EQ ((int) editor.state["editorHeight"], 444);
@@ -176,8 +197,8 @@ TEST_F (ViewWrapperTest, ClosingAndReopeningGivesEveryViewExactlyWhatItHadAndNew
 
     // Saving again gives the same tree, apart from the view that was added.
     auto again = reopened->saveViewState();
-    again->childTrees.erase ("Extra");
-    EXPECT_EQ (*again, *kept);
+    again->mutable_child_trees()->erase ("Extra");
+    EXPECT_TRUE (google::protobuf::util::MessageDifferencer::Equals (*again, *kept));
 }
 
 TEST_F (ViewWrapperTest, AFreshEditorIsNotCalledWithAnyState)
@@ -199,8 +220,8 @@ TEST_F (ViewWrapperTest, TheProcessSpecReachesEachSubtreeBeforeItsRootAndTheEdit
 
 TEST_F (ViewWrapperTest, HostHighlightAndControlIndexGoThroughTheRegistry)
 {
-    registry.registerParameter (2, "general_bypass");
-    registry.registerParameter (7, "hose_target_mean");
+    registry.add (2, "general_bypass");
+    registry.add (7, "hose_target_mean");
 
     auto wrapper = open();
     auto& editor = editorOf (*wrapper);
@@ -220,36 +241,29 @@ TEST_F (ViewWrapperTest, HostHighlightAndControlIndexGoThroughTheRegistry)
     EXPECT_FALSE (marker.isVisible());
 }
 
-TEST (ViewStateTree, AttributesKeepTheirTypesAndOnlyTheirOwnKeysAreReplaced)
+TEST_F (ViewWrapperTest, AttributesKeepTheirTypesAndUnreadableOnesReadAsVoid)
 {
-    movra::ViewStateTree tree;
-    juce::NamedValueSet first;
-    first.set ("width", 800);
-    first.set ("ratio", 0.25);
-    first.set ("name", "spectrum");
-    first.set ("on", true);
+    auto wrapper = open();
+    auto& editor = editorOf (*wrapper);
     juce::MemoryBlock blob ("\x01\x02\x00\x03", 4);
-    first.set ("blob", blob);
-    tree.writeAttributes (first);
+    editor.a.state.set ("width", 800);
+    editor.a.state.set ("ratio", 0.25);
+    editor.a.state.set ("name", "spectrum");
+    editor.a.state.set ("on", true);
+    editor.a.state.set ("blob", blob);
+    auto tree = wrapper->saveViewState();
+    (*tree->mutable_child_trees())["A"].mutable_attributes()->insert ({ "broken", "\xff\xff" });
 
-    juce::NamedValueSet second;
-    second.set ("width", 900);
-    tree.writeAttributes (second);
-
-    const auto values = tree.readAttributes();
-    EXPECT_EQ (values.size(), 5);
+    editor.a.state.clear();
+    wrapper->restoreViewState (*tree);
+    const auto& values = editor.a.state;
+    EXPECT_EQ (values.size(), 6);
     EXPECT_TRUE (values["width"].isInt());
-    EXPECT_EQ ((int) values["width"], 900);
+    EXPECT_EQ ((int) values["width"], 800);
     EXPECT_TRUE (values["ratio"].isDouble());
     EXPECT_EQ (values["name"].toString(), "spectrum");
     EXPECT_TRUE (values["on"].isBool());
     ASSERT_NE (values["blob"].getBinaryData(), nullptr);
     EXPECT_EQ (*values["blob"].getBinaryData(), blob);
-
-    // Bytes that are not a value read as void; an empty key is skipped.
-    tree.attributes["broken"] = "\xff\xff";
-    tree.attributes[""] = "";
-    const auto tolerant = tree.readAttributes();
-    EXPECT_TRUE (tolerant["broken"].isVoid());
-    EXPECT_EQ (tolerant.size(), 6);
+    EXPECT_TRUE (values["broken"].isVoid());
 }

@@ -12,8 +12,6 @@ namespace
 class DeveloperViewWindowTest : public ::testing::Test
 {
 protected:
-    DeveloperViewWindowTest() { registerParameterIndices (registry, parameters); }
-
     static bool isDeveloperEndpointId (const juce::String& id)
     {
         const auto hex = id.fromFirstOccurrenceOf ("DeveloperView-", false, false);

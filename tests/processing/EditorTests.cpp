@@ -109,15 +109,16 @@ TEST_F (EditorTest, ReceivesStreamPacketsAndParameterChangesOfTheAudioThread)
 TEST_F (EditorTest, ClosingKeepsTheViewStateTellsTheHostOnceAndReopeningRestoresIt)
 {
     open();
-    EXPECT_EQ (processor.getStoredViewTree(), nullptr);
+    EXPECT_EQ (processor.getCachedViewState(), nullptr);
     productEditor().setSize (900, 650);
     EXPECT_EQ (editor->getWidth(), 900);
 
     editor.reset();
     EXPECT_EQ (host.stateChanges, 1);
-    ASSERT_NE (processor.getStoredViewTree(), nullptr);
-    EXPECT_EQ ((int) processor.getStoredViewTree()->readAttributes()["editorWidth"], 900);
-    EXPECT_NE (processor.getStoredViewTree()->findChild ("GenericViewParameterComponent"), nullptr);
+    const auto* kept = processor.getCachedViewState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ ((int) movra::StateTree (const_cast<movra::detail::state::Tree&> (*kept)).readAttribute ("editorWidth"), 900);
+    EXPECT_EQ (kept->child_trees().count ("GenericViewParameterComponent"), 1u);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     open();
@@ -128,6 +129,37 @@ TEST_F (EditorTest, ClosingKeepsTheViewStateTellsTheHostOnceAndReopeningRestores
     // Streams and parameters keep working over the second link.
     editor.reset();
     EXPECT_EQ (host.stateChanges, 2);
+}
+
+TEST_F (EditorTest, TheViewStateTravelsInThePluginStateAndARestoreReachesAnOpenEditor)
+{
+    open();
+    productEditor().setSize (700, 500);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved); // with the editor open: its current view state
+
+    // A second instance restores it and opens its editor at that size.
+    PluginProcessor second;
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second.createEditorIfNeeded());
+    ASSERT_NE (secondEditor, nullptr);
+    EXPECT_EQ (secondEditor->getWidth(), 700);
+    EXPECT_EQ (secondEditor->getHeight(), 500);
+    secondEditor.reset();
+
+    // A restore on a host thread reaches the open editor later, on the message thread.
+    productEditor().setSize (640, 480);
+    std::thread host ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+    host.join();
+    EXPECT_EQ (productEditor().getWidth(), 640);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return productEditor().getWidth() == 700; }));
+
+    // A preset carries no view tree: the kept one (taken when the preset was written) is applied
+    // again, not a default one.
+    const auto preset = processor.getStateAsBytes (false);
+    productEditor().setSize (800, 600);
+    processor.setStateFromBytes ({ preset.data(), preset.size() });
+    EXPECT_EQ (productEditor().getWidth(), 700);
 }
 
 // Editors open and close on the message thread while the host prepares on another thread.

@@ -152,6 +152,16 @@ int run (const Options& options)
               << (untouched ? "passed through bit-identical" : "WAS CHANGED") << "\n";
     std::cout << "measured: " << levelsText (input) << "\n";
 
+    // Every host parameter to the end of its range farther from its default, so the restore below
+    // proves each one travels (the range ends are exact values of every parameter).
+    for (auto* parameter : plugin->getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+    {
+        juce::AudioBuffer<float> silence (input.getNumChannels(), options.blockSize);
+        silence.clear();
+        arvo::host::processInBlocks (*plugin, silence, options.blockSize);
+    }
+
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     auto second = arvo::host::loadVst3 (options.pluginPath, sampleRate, options.blockSize, error);
@@ -164,6 +174,13 @@ int run (const Options& options)
     }
     std::cout << "state: " << state.getSize() << " bytes saved; restore into a second instance "
               << (restored ? "matched every parameter" : "FAILED") << "\n";
+    if (second != nullptr)
+    {
+        juce::StringArray texts;
+        for (auto* parameter : second->getParameters())
+            texts.add (parameter->getName (64) + " = " + parameter->getCurrentValueAsText());
+        std::cout << "  restored: " << texts.joinIntoString (", ") << "\n";
+    }
 
     bool screenshotOk = true;
     if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())

@@ -1,6 +1,5 @@
 #include "movra_view.h"
 
-#include "state/ViewStateTree.cpp"
 #include "attachments/SliderAttachmentAdapter.cpp"
 #include "attachments/AttachmentHolder.cpp"
 #include "links/TopLevelViewEndpoint.cpp"

@@ -7,7 +7,7 @@ BEGIN_JUCE_MODULE_DECLARATION
   description:      The view side of the processor-editor link: view links and their tree, tracked
                     attachments, parameter attachments for widgets, typed view components, the view
                     wrapper the host sees with the view-state tree, and the developer parameter view.
-  dependencies:     juce_gui_basics juce_audio_processors movra_processor_link
+  dependencies:     juce_gui_basics juce_audio_processors movra_processor_link movra_state
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -31,8 +31,8 @@ END_JUCE_MODULE_DECLARATION
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <movra_processor_link/movra_processor_link.h>
+#include <movra_state/movra_state.h>
 
-#include "state/ViewStateTree.h"
 #include "links/LockedLinkToProcessor.h"
 #include "attachments/ParameterAttachmentAdapter.h"
 #include "attachments/SliderAttachmentAdapter.h"

@@ -23,6 +23,7 @@ END_JUCE_MODULE_DECLARATION
 #include "containers/Listeners.h"
 #include "maths/ConstexprMaths.h"
 #include "maths/VectorMaths.h"
+#include "maths/DecibelMaths.h"
 #include "system/CpuFeatures.h"
 #include "fft/FftwSupport.h"
 #include "fft/RealFFT.h"

@@ -9,7 +9,9 @@ namespace movra
                     updateSurroundChannelMap (const AudioBusChannelSet&), resetAnalysis().
     ControllerType: constructed from a ProcessingControllerContext<ModelType>; offers
                     setPlayheadAvailable (bool) and playbackStateChanged (bool), both called on
-                    the audio thread.
+                    the audio thread, and for the plug-in state saveState (StateTree&),
+                    restoreState (StateTree&), setLoadedStateVersion (StateTree&,
+                    const StateVersion&) and setRestoringState (bool).
     EditorType:     a TopLevelViewComponent constructed on the view endpoint
                     (MemoryViewEndpoint&).
 
@@ -20,6 +22,7 @@ class AudioProcessorWrapper : public juce::AudioProcessor
 public:
     static constexpr const char* productName = "arvoQuintel";
     static constexpr const char* productVersion = "1.0.3";
+    static constexpr StateVersion stateVersion { 1, 0, 3 };
 
     AudioProcessorWrapper()
         : juce::AudioProcessor (makeBusesProperties()),
@@ -31,10 +34,23 @@ public:
                              parameterInstances, parameterRegistry, processingNode),
           viewEndpoint (viewEndpointId.toStdString())
     {
-        registerParameterIndices (parameterRegistry, parameterInstances);
+        // The state classes were generated against the protobuf headers of this build; a runtime
+        // of another version would misread every stored state.
+        GOOGLE_PROTOBUF_VERIFY_VERSION;
+
+        // Last: from here on the host can reach the parameters.
+        registerAutomatableParameters();
+        registerNonAutomatableParameters();
     }
 
-    ~AudioProcessorWrapper() override = default;
+    /** The JUCE base deletes the host parameters after every member is gone, so they are
+        uncoupled from the instances first. */
+    ~AudioProcessorWrapper() override
+    {
+        for (auto* parameter : getParameters())
+            if (auto* coupled = dynamic_cast<CoupledParameter*> (parameter))
+                coupled->decouple();
+    }
 
     //==============================================================================
     const juce::String getName() const override { return productName; }
@@ -88,16 +104,18 @@ public:
         {
             auto wrapper = std::make_unique<ViewWrapper> (std::make_unique<EditorType> (viewEndpoint), *this,
                                                           processorEndpoint, parameterRegistry);
-            if (storedViewTree != nullptr)
-                wrapper->restoreViewState (*storedViewTree);
 
             const std::lock_guard<std::mutex> scope (editorLock);
+
+            if (cachedViewState != nullptr)
+                wrapper->restoreViewState (*cachedViewState);
 
             if (storedProcessSpec != nullptr)
                 wrapper->processSpecChanged (*storedProcessSpec);
 
             wrapper->onClose = [this] (ViewWrapper& closing) { editorClosing (closing); };
             openEditor = wrapper.get();
+            openEditorOnMessageThread = wrapper.get();
             return wrapper.release();
         }
         catch (...)
@@ -116,12 +134,59 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** The host's save, with the view tree. */
     void getStateInformation (juce::MemoryBlock& destination) override
     {
-        destination.reset();
+        getStateInformation (destination, true);
     }
 
-    void setStateInformation (const void*, int) override {}
+    /** The state writer, on the calling thread. A state that cannot be written leaves the
+        destination empty and is logged; nothing raised leaves this function. */
+    void getStateInformation (juce::MemoryBlock& destination, bool includeViewState)
+    {
+        try
+        {
+            writeState (destination, includeViewState);
+        }
+        catch (const std::exception& e)
+        {
+            destination.reset();
+            log (juce::String ("getStateInformation: ") + e.what());
+        }
+        catch (...)
+        {
+            destination.reset();
+            log ("getStateInformation: the state could not be written");
+        }
+    }
+
+    /** The state as bytes; presets leave the view tree out. */
+    std::vector<std::byte> getStateAsBytes (bool includeViewState)
+    {
+        juce::MemoryBlock block;
+        getStateInformation (block, includeViewState);
+        const auto* first = static_cast<const std::byte*> (block.getData());
+        return std::vector<std::byte> (first, first + block.getSize());
+    }
+
+    /** The host's restore, on the calling thread. Bytes that are not a state of this product
+        change nothing; nothing raised leaves this function. */
+    void setStateInformation (const void* data, int sizeInBytes) override
+    {
+        try
+        {
+            readState (data, sizeInBytes);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void setStateFromBytes (ByteSpan bytes)
+    {
+        if (bytes.size <= static_cast<size_t> (std::numeric_limits<int>::max()))
+            setStateInformation (bytes.data, static_cast<int> (bytes.size));
+    }
 
     void updateTrackProperties (const TrackProperties& properties) override
     {
@@ -150,9 +215,11 @@ public:
     const juce::String& getProcessorEndpointId() const noexcept { return processorEndpointId; }
     const juce::String& getViewEndpointId() const noexcept { return viewEndpointId; }
     const ProcessSpec* getStoredProcessSpec() const noexcept { return storedProcessSpec.get(); }
-    const ViewStateTree* getStoredViewTree() const noexcept { return storedViewTree.get(); }
-    MemoryViewParameterHelpers& getParameterRegistry() noexcept { return parameterRegistry; }
     ModelType& getModel() noexcept { return model; }
+    ParameterInstanceSet& getParameterInstances() noexcept { return parameterInstances; }
+    MemoryViewParameterHelpers& getParameterRegistry() noexcept { return parameterRegistry; }
+    MemoryParameterLink& getParameterLink() noexcept { return parameterLink; }
+    const detail::state::Tree* getCachedViewState() const noexcept { return cachedViewState.get(); }
     ProcessorMemory& getProcessorMemory() noexcept { return processorMemory; }
     ProcessorEndpoint& getProcessorEndpoint() noexcept { return processorEndpoint; }
     MemoryViewEndpoint& getViewEndpoint() noexcept { return viewEndpoint; }
@@ -189,10 +256,153 @@ private:
         context.processorMemory = &processorMemory;
         context.parameterLink = &parameterLink;
         context.wrapperType = wrapperTypeToText (wrapperType);
-        context.getStateAsBytes = [this] (bool) { return std::vector<std::byte>(); };
-        context.setStateFromBytes = [] (ByteSpan) {};
+        context.getStateAsBytes = [this] (bool includeViewState) { return getStateAsBytes (includeViewState); };
+        context.setStateFromBytes = [this] (ByteSpan bytes) { setStateFromBytes (bytes); };
         context.setLatency = [] (float) {};
         return context;
+    }
+
+    //==============================================================================
+    // Host parameters: the automatable parameters become host parameters 0..9 in catalogue order,
+    // the internal ones continue the registry's numbering and reach the host only as
+    // non-parameter state.
+
+    void registerAutomatableParameters()
+    {
+        std::apply ([this] (auto&... instances) { (this->registerAutomatableParameter (instances), ...); },
+                    parameterInstances.automatableParameters);
+    }
+
+    template <typename T, const ParameterSpecConstants<T>* Spec>
+    void registerAutomatableParameter (ParameterInstance<T, Spec>& instance)
+    {
+        auto bridged = std::make_unique<JUCEBridgedParameter<T, Spec>> (instance);
+        auto* parameter = bridged.get();
+        addParameter (bridged.release());
+
+        parameterRegistry.add (parameter->getParameterIndex(), Spec->id);
+        if (Spec->id == Parameters::general_bypass.id)
+            bypassParameter = parameter;
+    }
+
+    void registerNonAutomatableParameters()
+    {
+        std::apply ([this] (auto&... instances) { (this->registerNonAutomatableParameter (instances), ...); },
+                    parameterInstances.internalParameters);
+    }
+
+    /** The change callback runs on the thread that changed the value (the audio thread for the
+        play-head availability). */
+    template <typename Instance>
+    void registerNonAutomatableParameter (Instance& instance)
+    {
+        instance.changeCallback = [this] (typename Instance::ValueType) {
+            updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+        };
+        parameterRegistry.add (parameterRegistry.lastIndex + 1, Instance::spec().id);
+    }
+
+    //==============================================================================
+    // Plug-in state.
+
+    void writeState (juce::MemoryBlock& destination, bool includeViewState)
+    {
+        auto processorTree = StateTree::createRoot();
+        mainController.saveState (processorTree);
+
+        // An open editor's view tree is captured whether or not this state carries it. The lock
+        // keeps the editor from closing while it is walked on the host's thread.
+        std::unique_ptr<detail::state::Tree> viewState;
+        {
+            const std::lock_guard<std::mutex> scope (editorLock);
+            if (openEditor != nullptr)
+                cachedViewState = openEditor->saveViewState();
+            if (includeViewState && cachedViewState != nullptr)
+                viewState = std::make_unique<detail::state::Tree> (*cachedViewState);
+        }
+
+        const auto state = PluginStateFormat::build (productName, stateVersion, parameterInstances,
+                                                     processorTree.release(), viewState.get());
+        juce::String error;
+        if (! PluginStateFormat::write (*state, destination, error))
+            log ("getStateInformation: " + error);
+    }
+
+    /** Runs one step of a restore; a step that raises leaves its part as it was and the restore
+        goes on with the next one. */
+    template <typename Step>
+    static void restoreStep (Step&& step) noexcept
+    {
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void readState (const void* data, int sizeInBytes)
+    {
+        const auto state = PluginStateFormat::read (data, sizeInBytes);
+        if (state == nullptr)
+            return;
+
+        // The controllers may consult the restoring flag while they react to restored values; it
+        // is lowered on every path out of here.
+        struct RestoringScope
+        {
+            explicit RestoringScope (ControllerType& c) : controller (c) { controller.setRestoringState (true); }
+            ~RestoringScope() { restoreStep ([this] { controller.setRestoringState (false); }); }
+            ControllerType& controller;
+        };
+
+        {
+            const RestoringScope restoring (mainController);
+            const auto version = StateVersion::fromMessage (state->product_version());
+            StateTree processorTree (*state->mutable_processor_state());
+            restoreStep ([&] {
+                mainController.setLoadedStateVersion (processorTree, version);
+                mainController.restoreState (processorTree);
+            });
+
+            // Editor-side links hold their deliveries back until every value is in.
+            restoreStep ([this] { parameterRegistry.notifyRestoreStarted(); });
+            restoreStep ([&] { parameterInstances.applyStateParameters (state->parameters()); });
+            restoreStep ([this] { parameterRegistry.notifyRestoreEnded(); });
+        }
+
+        restoreStep ([&] { restoreViewStateIntoEditor (state->has_main_view_state() ? &state->main_view_state() : nullptr); });
+    }
+
+    /** A restored view tree replaces the cached one (a state without one, a preset, keeps it), and
+        an open editor gets the cached tree: at once on the message thread, else through a posted
+        call that holds its own copy and drops it when the editor has closed meanwhile. */
+    void restoreViewStateIntoEditor (const detail::state::Tree* restored)
+    {
+        std::shared_ptr<detail::state::Tree> copy;
+        juce::Component::SafePointer<ViewWrapper> editor;
+        {
+            const std::lock_guard<std::mutex> scope (editorLock);
+            if (restored != nullptr)
+                cachedViewState = std::make_unique<detail::state::Tree> (*restored);
+            if (openEditor == nullptr || cachedViewState == nullptr)
+                return;
+            copy = std::make_shared<detail::state::Tree> (*cachedViewState);
+            editor = openEditorOnMessageThread;
+        }
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            if (auto* open = editor.getComponent())
+                open->restoreViewState (*copy);
+            return;
+        }
+
+        juce::MessageManager::callAsync ([editor, copy] {
+            if (auto* open = editor.getComponent())
+                open->restoreViewState (*copy);
+        });
     }
 
     static DynamicAudioBusChannelSet currentChannelNames (const juce::AudioProcessor& processor, bool isInput)
@@ -233,9 +443,9 @@ private:
                 const std::lock_guard<std::mutex> scope (editorLock);
                 if (openEditor == &closing)
                     openEditor = nullptr;
+                cachedViewState = closing.saveViewState();
             }
 
-            storedViewTree = closing.saveViewState();
             updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
         }
         catch (...)
@@ -306,9 +516,14 @@ private:
     ProcessorEndpoint processorEndpoint;
     MemoryViewEndpoint viewEndpoint;
     std::unique_ptr<ProcessSpec> storedProcessSpec;
-    std::unique_ptr<ViewStateTree> storedViewTree;
+    std::unique_ptr<detail::state::Tree> cachedViewState;
+
+    // The open editor, as a pointer for threads that prepare or save (used under editorLock) and
+    // as a safe pointer for calls posted to the message thread.
     ViewWrapper* openEditor = nullptr;
-    std::mutex editorLock; // guards storedProcessSpec and openEditor against a preparing host thread
+    juce::Component::SafePointer<ViewWrapper> openEditorOnMessageThread;
+    std::mutex editorLock; // guards storedProcessSpec, cachedViewState and openEditor
+
     bool positionInfoAvailable = false;
     bool lastPlayingState = false;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

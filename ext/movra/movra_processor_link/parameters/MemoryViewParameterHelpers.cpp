@@ -4,7 +4,7 @@
 
 namespace movra
 {
-void MemoryViewParameterHelpers::registerParameter (int index, std::string_view id)
+void MemoryViewParameterHelpers::add (int index, std::string_view id)
 {
     indexToId[index] = id;
     idToIndex[id] = index;

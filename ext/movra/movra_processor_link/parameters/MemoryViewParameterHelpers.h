@@ -34,8 +34,9 @@ public:
 
     MemoryViewParameterHelpers() = default;
 
-    /** Records an index for a parameter id (the id must live as long as the registry). */
-    void registerParameter (int index, std::string_view id);
+    /** Records index <-> id (the id must live as long as the registry) and raises the highest
+        index to at least index. */
+    void add (int index, std::string_view id);
 
     /** The index of an id, or -1. */
     int getIndexOfId (std::string_view id) const;
@@ -47,7 +48,8 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    /** Tell every listener, the last added first. */
+    /** The restoring thread: tell every listener, the last added first. The lock keeps a link that
+        is being added or removed on the message thread from being called half-way. */
     void notifyRestoreStarted();
     void notifyRestoreEnded();
 

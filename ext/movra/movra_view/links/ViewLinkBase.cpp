@@ -81,19 +81,23 @@ void ViewLinkBase::passProcessSpecToChildren (const ProcessSpec& spec)
     }
 }
 
-void ViewLinkBase::saveViewState (ViewStateTree& tree) const
+void ViewLinkBase::saveViewState (StateTree& node) const
 {
-    tree.writeAttributes (getViewState());
+    node.writeAttributes (getViewState());
 
     for (const auto* child : children)
-        child->saveViewState (tree.getChild (child->viewLinkName));
+    {
+        auto childNode = node.getOrCreateChild (child->viewLinkName.toStdString());
+        child->saveViewState (childNode);
+    }
 }
 
-void ViewLinkBase::restoreViewState (const ViewStateTree& tree)
+void ViewLinkBase::restoreViewState (const detail::state::Tree& node)
 {
-    setViewState (tree.readAttributes());
+    // The handle only reads the node.
+    setViewState (StateTree (const_cast<detail::state::Tree&> (node)).readAttributes());
 
-    for (const auto& [name, childTree] : tree.childTrees)
+    for (const auto& [name, childTree] : node.child_trees())
     {
         const auto key = juce::String::fromUTF8 (name.data(), (int) name.size());
 

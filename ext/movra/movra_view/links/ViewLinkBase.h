@@ -67,12 +67,13 @@ public:
     void disconnectChildren();
     void passProcessSpecToChildren (const ProcessSpec& spec);
 
-    /** The view state of this node and of every node below it (one child node per child, under
-        the child's name). */
-    void saveViewState (ViewStateTree& tree) const;
+    /** Writes the view state of this node and of every node below it: this view's attributes,
+        then one child node per child under the child's name (children of one name share a node). */
+    void saveViewState (StateTree& node) const;
 
-    /** Applies a saved node to this view and to the children whose names it holds. */
-    void restoreViewState (const ViewStateTree& tree);
+    /** Applies a saved node to this view (also an empty one) and, for every child node, to the
+        first child of that name; nodes without a view and views without a node are left alone. */
+    void restoreViewState (const detail::state::Tree& node);
 
     const juce::String& getViewLinkName() const noexcept            { return viewLinkName; }
     ViewLinkBase* getParentViewLink() const noexcept                 { return parent; }

@@ -25,14 +25,14 @@ ViewWrapper::~ViewWrapper()
     editor.reset();
 }
 
-std::unique_ptr<ViewStateTree> ViewWrapper::saveViewState() const
+std::unique_ptr<detail::state::Tree> ViewWrapper::saveViewState() const
 {
-    auto tree = std::make_unique<ViewStateTree>();
-    editor->saveViewState (*tree);
-    return tree;
+    auto root = StateTree::createRoot();
+    editor->saveViewState (root);
+    return root.release();
 }
 
-void ViewWrapper::restoreViewState (const ViewStateTree& tree)
+void ViewWrapper::restoreViewState (const detail::state::Tree& tree)
 {
     editor->restoreViewState (tree);
 }

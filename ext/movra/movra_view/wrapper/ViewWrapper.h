@@ -24,10 +24,10 @@ public:
 
     /** The view state of the whole editor: the editor's own attributes at the root and one node
         per view link below, under its name. */
-    std::unique_ptr<ViewStateTree> saveViewState() const;
+    std::unique_ptr<detail::state::Tree> saveViewState() const;
 
     /** Applies a kept view state to the views that have a node in it; the others keep theirs. */
-    void restoreViewState (const ViewStateTree& tree);
+    void restoreViewState (const detail::state::Tree& tree);
 
     /** Hands the spec to every view, each subtree before its root, the editor last. Called on
         whatever thread prepares the processor; it takes no lock. */

@@ -1,0 +1,5 @@
+#include "movra_state.h"
+
+#include "state/StateTree.cpp"
+#include "state/ParameterState.cpp"
+#include "state/PluginStateFormat.cpp"

@@ -1,0 +1,84 @@
+#include "PluginStateFormat.h"
+
+#include <movra_parameters/movra_parameters.h>
+
+#include "Parameters.pb.h"
+
+#include <exception>
+
+namespace movra
+{
+std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::build (const std::string& productName,
+                                                                          const StateVersion& version,
+                                                                          const ParameterInstanceSet& parameters,
+                                                                          std::unique_ptr<Tree> processorTree,
+                                                                          const Tree* viewTree)
+{
+    auto state = std::make_unique<PluginState>();
+    state->set_product_name (productName);
+    version.toMessage (*state->mutable_product_version());
+    state->set_allocated_parameters (parameters.createStateParameters().release());
+    state->set_allocated_processor_state (processorTree != nullptr ? processorTree.release() : new Tree());
+    if (viewTree != nullptr)
+        *state->mutable_main_view_state() = *viewTree;
+    return state;
+}
+
+bool PluginStateFormat::write (const PluginState& state, juce::MemoryBlock& destination, juce::String& error,
+                               std::size_t maxBytes)
+{
+    try
+    {
+        const auto size = state.ByteSizeLong();
+        if (size > maxBytes)
+        {
+            destination.reset();
+            error = "the state needs " + juce::String ((juce::uint64) size) + " bytes, more than the "
+                    + juce::String ((juce::uint64) maxBytes) + " a state may have";
+            return false;
+        }
+
+        destination.setSize (size, false);
+        if (size > 0 && ! state.SerializeToArray (destination.getData(), static_cast<int> (size)))
+        {
+            destination.reset();
+            error = "the state could not be encoded";
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        destination.reset();
+        error = juce::String ("the state could not be written: ") + e.what();
+    }
+    catch (...)
+    {
+        destination.reset();
+        error = "the state could not be written";
+    }
+    return false;
+}
+
+std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const void* data, int size)
+{
+    // Protobuf reads zero bytes as a valid empty message; taken as a state it would reset every
+    // parameter, so an empty chunk is no state at all.
+    if (data == nullptr || size <= 0)
+        return nullptr;
+
+    try
+    {
+        auto state = std::make_unique<PluginState>();
+        if (! state->ParseFromArray (data, size))
+            return nullptr;
+        if (! state->has_product_version() || ! state->has_parameters() || ! state->has_processor_state())
+            return nullptr;
+        return state;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+} // namespace movra

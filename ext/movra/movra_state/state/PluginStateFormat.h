@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "PluginState.pb.h"
+#include "StateVersion.h"
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace movra
+{
+class ParameterInstanceSet;
+
+/** Builds, writes and reads the one message that holds everything an instance persists. */
+struct PluginStateFormat
+{
+    using PluginState = detail::state::PluginState;
+    using Tree = detail::state::Tree;
+
+    /** A state with the product's name and version, every parameter value, the processor tree
+        (always present, also when empty) and, when given, a copy of the view tree. */
+    static std::unique_ptr<PluginState> build (const std::string& productName,
+                                               const StateVersion& version,
+                                               const ParameterInstanceSet& parameters,
+                                               std::unique_ptr<Tree> processorTree,
+                                               const Tree* viewTree);
+
+    /** Serialises into the destination. On failure (the message would exceed maxBytes, the
+        encoder reports an error or memory runs out) the destination is left empty, error says
+        why, and the result is false: the host never gets bytes of undefined content. */
+    static bool write (const PluginState& state, juce::MemoryBlock& destination, juce::String& error,
+                       std::size_t maxBytes = static_cast<std::size_t> (std::numeric_limits<int>::max()));
+
+    /** The state held by the bytes, or nothing when they are not a state of this product: empty
+        input, bytes that do not parse, and messages lacking the version, the parameters or the
+        processor tree that every writer of this product puts in (for example random or cut-off
+        bytes that happen to parse). Never raises. */
+    static std::unique_ptr<PluginState> read (const void* data, int size);
+};
+} // namespace movra

@@ -1,0 +1,77 @@
+// The built VST3's parameters and state as a DAW meets them through JUCE's VST3 hosting.
+#include "PluginHostSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+{
+    juce::String error;
+    auto plugin = arvo::host::loadVst3 (ARVO_VST3_BUNDLE, 48000.0, 512, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+} // namespace
+
+TEST (HostedParameters, TheHostSeesTenParametersWithTheirNamesAndTexts)
+{
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Analyzer Resolution", "smooth" },
+        { "Analyzer Speed", "fast" },
+        { "Bypass On/Off", "Off" },
+        { "Pause Measurement", "Off" },
+        { "Spectral Lower Limit", "150 Hz" },
+        { "Spectral Upper Limit", "4.0 kHz" },
+        { "Reference Zone Mode", "Automatic" },
+        { "Reference Zone Value", "-48" },
+        { "Spectral Reference Item", "n/a" },
+        { "Reference Target Selector", "Factory" },
+    };
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), expected[i].first) << i;
+        EXPECT_EQ (parameters[i]->getText (parameters[i]->getValue(), 100), expected[i].second) << i;
+    }
+    EXPECT_EQ (parameters[5]->getText (1.0f, 100), "20.0 kHz");
+    EXPECT_EQ (parameters[0]->getText (0.5f, 100), "medium");
+    EXPECT_EQ (parameters[2]->getNumSteps(), 2);
+    EXPECT_EQ (parameters[0]->getNumSteps(), 3);
+}
+
+TEST (HostedParameters, AStateSavedFromOneInstanceRestoresEveryParameterInAnother)
+{
+    auto first = loadPrepared();
+    auto second = loadPrepared();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    // Normalised host values that land on values other than the defaults.
+    const float values[] = { 1.0f, 0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 0.0f, 0.25f, 5.0f / 63.0f, 1.0f };
+    auto& parameters = first->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (values));
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (values[i]);
+
+    // Hosts hand parameter changes over with the next audio block.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    arvo::host::processInBlocks (*first, buffer, 512);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_NE (parameters[i]->getValue(), parameters[i]->getDefaultValue()) << i;
+        EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), parameters[i]->getValue()) << i;
+        EXPECT_EQ (second->getParameters()[i]->getCurrentValueAsText(), parameters[i]->getCurrentValueAsText()) << i;
+    }
+}

@@ -1,0 +1,114 @@
+// Writing and reading the whole state message: what counts as a state, and failures.
+#include "StateSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace movra;
+using namespace movra::test;
+
+namespace
+{
+std::string validStateBytes (const ParameterInstanceSet& set, const detail::state::Tree* viewTree = nullptr)
+{
+    auto processorTree = std::make_unique<detail::state::Tree>();
+    StateTree (*processorTree).getOrCreateChild ("spectralAnalysisModelId").writeAttribute ("frames", 12);
+    const auto state = PluginStateFormat::build ("arvoQuintel", { 1, 0, 3 }, set, std::move (processorTree), viewTree);
+    juce::MemoryBlock block;
+    juce::String error;
+    EXPECT_TRUE (PluginStateFormat::write (*state, block, error)) << error;
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+bool readsAsState (const std::string& bytes)
+{
+    return PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size())) != nullptr;
+}
+} // namespace
+
+TEST (PluginStateFormat, AWrittenStateReadsBackWithEveryPart)
+{
+    ParameterInstanceSet set;
+    changeEveryParameter (set);
+    const auto bytes = validStateBytes (set);
+
+    const auto state = PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size()));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->product_name(), "arvoQuintel");
+    EXPECT_EQ (StateVersion::fromMessage (state->product_version()), (StateVersion { 1, 0, 3 }));
+    EXPECT_FALSE (state->has_main_view_state());
+    EXPECT_EQ (state->processor_state().child_trees().count ("spectralAnalysisModelId"), 1u);
+    EXPECT_EQ (state->parameters().general_bypass(), set.general_bypass.get());
+
+    // The product name is not checked: a renamed state is still a state.
+    auto renamed = *state;
+    renamed.clear_product_name();
+    EXPECT_TRUE (readsAsState (serialise (renamed)));
+}
+
+TEST (PluginStateFormat, BytesThatAreNoStateOfThisProductGiveNothing)
+{
+    ParameterInstanceSet set;
+    const auto bytes = validStateBytes (set);
+
+    EXPECT_EQ (PluginStateFormat::read (nullptr, 0), nullptr);
+    EXPECT_EQ (PluginStateFormat::read (bytes.data(), 0), nullptr) << "protobuf would read an empty message";
+    EXPECT_EQ (PluginStateFormat::read (bytes.data(), -5), nullptr);
+
+    // Every cut of a state without a view tree is unparsable or lacks a part every writer writes.
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE (readsAsState (bytes.substr (0, length))) << "cut at " << length;
+
+    std::mt19937 random (99);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string noise (1 + random() % 300, '\0');
+        for (auto& c : noise)
+            c = static_cast<char> (random());
+        EXPECT_FALSE (readsAsState (noise)) << "random round " << round;
+    }
+
+    // Parts missing from an otherwise valid message.
+    detail::state::PluginState state;
+    ASSERT_TRUE (state.ParseFromString (bytes));
+    for (int part = 0; part < 3; ++part)
+    {
+        auto lacking = state;
+        if (part == 0) lacking.clear_product_version();
+        if (part == 1) lacking.clear_parameters();
+        if (part == 2) lacking.clear_processor_state();
+        EXPECT_FALSE (readsAsState (serialise (lacking))) << "part " << part;
+    }
+}
+
+TEST (PluginStateFormat, TreesNestedBeyondTheParserLimitAreRefused)
+{
+    ParameterInstanceSet set;
+    detail::state::PluginState state;
+    ASSERT_TRUE (state.ParseFromString (validStateBytes (set)));
+
+    const auto nest = [&] (int levels) {
+        auto copy = state;
+        auto* node = copy.mutable_processor_state();
+        for (int i = 0; i < levels; ++i)
+            node = &(*node->mutable_child_trees())["child"];
+        return serialise (copy);
+    };
+    EXPECT_TRUE (readsAsState (nest (40)));
+    EXPECT_FALSE (readsAsState (nest (60))) << "each level nests two messages";
+}
+
+TEST (PluginStateFormat, AStateTooLargeLeavesTheDestinationEmptyAndSaysWhy)
+{
+    ParameterInstanceSet set;
+    const auto state = PluginStateFormat::build ("arvoQuintel", { 1, 0, 3 }, set, nullptr, nullptr);
+    juce::MemoryBlock destination ("old content", 11);
+    juce::String error;
+    EXPECT_FALSE (PluginStateFormat::write (*state, destination, error, 16));
+    EXPECT_EQ (destination.getSize(), 0u);
+    EXPECT_TRUE (error.contains ("more than the 16")) << error;
+
+    EXPECT_TRUE (PluginStateFormat::write (*state, destination, error));
+    EXPECT_EQ (destination.getSize(), state->ByteSizeLong());
+}
