@@ -519,10 +519,9 @@ private:
     ProcessorMemory processorMemory;
     MemoryParameterLink parameterLink;
     ModelType model;
-    ControllerType mainController;
-    ProcessingGraph::MemoryProcessorNode processingNode;
-    ProcessorEndpoint processorEndpoint;
-    MemoryViewEndpoint viewEndpoint;
+
+    // Declared before the main controller: it saves the preset "default" while it is built,
+    // which runs the state writer (and may run the reader), and those use what follows.
     std::unique_ptr<ProcessSpec> storedProcessSpec;
     std::unique_ptr<detail::state::Tree> cachedViewState;
 
@@ -531,6 +530,11 @@ private:
     ViewWrapper* openEditor = nullptr;
     juce::Component::SafePointer<ViewWrapper> openEditorOnMessageThread;
     std::mutex editorLock; // guards storedProcessSpec, cachedViewState and openEditor
+
+    ControllerType mainController;
+    ProcessingGraph::MemoryProcessorNode processingNode;
+    ProcessorEndpoint processorEndpoint;
+    MemoryViewEndpoint viewEndpoint;
 
     bool positionInfoAvailable = false;
     bool lastPlayingState = false;
