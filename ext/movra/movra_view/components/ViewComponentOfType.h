@@ -45,9 +45,12 @@ protected:
     static constexpr const char* rootViewName = "TopLevelView";
 
 private:
-    static TopLevelViewComponent* findTopLevelView (const ViewLinkBase& parent)
+    // A template so that the cast is checked where TopLevelViewComponent is complete (clang
+    // checks a non-dependent cast where it is written).
+    template <typename Root = TopLevelViewComponent>
+    static Root* findTopLevelView (const ViewLinkBase& parent)
     {
-        return dynamic_cast<TopLevelViewComponent*> (parent.getTopLevelEndpoint());
+        return dynamic_cast<Root*> (parent.getTopLevelEndpoint());
     }
 
     TopLevelViewComponent* topLevelView;
