@@ -27,5 +27,5 @@ if command -v setarch > /dev/null && setarch "$(uname -m)" -R true 2> /dev/null;
   runner=(setarch "$(uname -m)" -R)
 fi
 
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=${root}/scripts/tsan/controllers.supp ${TSAN_OPTIONS:-}" timeout 900 "${runner[@]}" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 ${TSAN_OPTIONS:-}" timeout 900 "${runner[@]}" \
   "${build}/tests/processing/test_processing" --gtest_filter='ProcessingConcurrency.*' --gtest_repeat=3
