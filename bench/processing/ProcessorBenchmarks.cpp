@@ -2,6 +2,7 @@
 // transforms (one 4096-point real FFT per channel and frame). The ratio is printed at the end;
 // nothing here passes or fails on time.
 #include "PluginProcessor.h"
+#include "../../tests/zuvo_utilities/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -102,6 +103,8 @@ private:
 
 int main (int argc, char** argv)
 {
+    // Every processor writes preferences and the preset "default": keep them out of the user's home.
+    arvo::test::TemporaryHome::get();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

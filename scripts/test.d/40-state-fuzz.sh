@@ -22,10 +22,15 @@ timeout 1800 ninja -C "${build}" -j8 fuzz_plugin_state
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
 mkdir -p "${work}/corpus"
+# Every processor writes preferences and the preset "default": keep them in a throw-away home.
+export HOME="${work}"
 
 cd "${work}"
 ARVO_FUZZ_SEED_DIR="${work}/corpus" \
 ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1 ${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
   timeout $((seconds + 300)) "${build}/tests/fuzz/fuzz_plugin_state" "${work}/corpus" \
-    -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1
+    -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+    > "${work}/fuzz.log" 2>&1 || { status=$?; tail -n 80 "${work}/fuzz.log"; exit "${status}"; }
+# The parser's complaints about broken inputs are expected; show only the summary.
+grep -E "^(stat::|Done|INFO: .*corpus)" "${work}/fuzz.log" | tail -n 12 || true

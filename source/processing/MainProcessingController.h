@@ -1,42 +1,67 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 
-#include "MainProcessingModel.h"
+#include <zuvo_processing/zuvo_processing.h>
 
-/** Root of the processor-side controller tree. For now it keeps what the wrapper tells it about
-    the host's transport; the controllers below it are added as they are built. */
-class MainProcessingController
+#include "AnalyticsController.h"
+#include "LevelMeterController.h"
+#include "MainProcessingModel.h"
+#include "SpectralAnalysisController.h"
+#include "editor/PresetController.h"
+#include "targets/TargetController.h"
+
+/** The product's root controller. It owns every other controller of the processor; at
+    construction it writes the preference defaults, sends the start-up event (only with the
+    user's consent), answers "get_plugin_wrapper_type" and saves the fresh state as the preset
+    "default". During a state restore it records which version wrote the state and, when the
+    restore ends, repairs states written by 1.0.0 to 1.0.2.
+
+    Built and destroyed on the message thread; setLoadedStateVersion and setRestoringState run
+    on the thread of the host's state call; setPlayheadAvailable and playbackStateChanged on the
+    audio thread. */
+class MainProcessingController : public zuvo::MainProcessingController<MainProcessingModel>
 {
 public:
-    explicit MainProcessingController (const movra::ProcessingControllerContext<MainProcessingModel>& context);
+    using Context = movra::ProcessingControllerContext<MainProcessingModel>;
 
-    const std::string& getWrapperType() const noexcept { return wrapperType; }
+    static constexpr const char* applicationId = "com.korvane.arvoquintel";
 
-    /** Audio thread. */
-    void setPlayheadAvailable (bool available) noexcept { playheadAvailable.store (available); }
+    /** The keys whose value is set to "true" when the user's preferences have none. */
+    static const juce::StringArray defaultTruePreferences;
 
-    /** Audio thread: the host's transport started or stopped. */
-    void playbackStateChanged (bool isPlaying) noexcept { playing.store (isPlaying); }
+    /** The context is taken as a copy; its three state functions move into the root. */
+    explicit MainProcessingController (Context context);
+    ~MainProcessingController() override;
 
-    bool isPlayheadAvailable() const noexcept { return playheadAvailable.load(); }
-    bool isPlaying() const noexcept { return playing.load(); }
+    /** Listens to general_bypass and ignores its changes. */
+    void parameterValueChanged (std::string_view id, const movra::ParameterValue& value) override;
 
-    // The plug-in state. The controller tree below this one is not built yet, so its share of the
-    // state is an empty tree; the restoring flag and the loaded version are kept for it.
-    void saveState (movra::StateTree&) {}
-    void restoreState (movra::StateTree&) {}
-    void setLoadedStateVersion (movra::StateTree&, const movra::StateVersion& version) { loadedStateVersion = version; }
-    void setRestoringState (bool restoring) noexcept { restoringState.store (restoring); }
-    bool isRestoringState() const noexcept { return restoringState.load(); }
+    void setLoadedStateVersion (movra::StateTree& node, const movra::StateVersion& version) override;
     const movra::StateVersion& getLoadedStateVersion() const noexcept { return loadedStateVersion; }
 
+    /** With false it lowers the restore flag and, for a state of 1.0.0 to 1.0.2, takes the
+        reference-zone value from hose_target_mean_internal. Nothing leaves it. */
+    void setRestoringState (bool isRestoring) override;
+
+    /** Audio thread, from the wrapper's transport following. */
+    void setPlayheadAvailable (bool available) noexcept { spectralAnalysis.setPlayheadAvailable (available); }
+    void playbackStateChanged (bool playing) noexcept { spectralAnalysis.playbackStateChanged (playing); }
+
+    zuvo::AnalyticsController& getAnalyticsController() noexcept { return analytics; }
+    TargetController& getTargetController() noexcept { return targets; }
+    SpectralAnalysisController& getSpectralAnalysisController() noexcept { return spectralAnalysis; }
+    LevelMeterController& getLevelMeterController() noexcept { return levelMeter; }
+    PresetController& getPresetController() noexcept { return presets; }
+
 private:
-    MainProcessingModel* model = nullptr;
-    std::string wrapperType;
-    std::atomic<bool> playheadAvailable { true };
-    std::atomic<bool> playing { false };
-    std::atomic<bool> restoringState { false };
+    void setPreferenceDefaults();
+    void sendStartupAnalytics (const std::string& wrapperType);
+
+    zuvo::AnalyticsController analytics;
+    TargetController targets;
+    SpectralAnalysisController spectralAnalysis;
+    LevelMeterController levelMeter;
+    PresetController presets;
     movra::StateVersion loadedStateVersion;
 };

@@ -256,12 +256,10 @@ void SpectralAnalysisModel::setRegionLimits (float lowerHz, float upperHz) noexc
 
 juce::var SpectralAnalysisModel::getState() const
 {
-    juce::var averageState;
-    {
-        const juce::SpinLock::ScopedLockType lock (getLock());
-        averageState = longTermAverage.getState();
-    }
-    return juce::Array<juce::var> { averageState, bandQuality.getState() };
+    // Saving runs on the host's thread while the audio thread analyses: the lock keeps the frame
+    // analysis from changing what is being copied (a block arriving meanwhile is skipped).
+    const juce::SpinLock::ScopedLockType lock (getLock());
+    return juce::Array<juce::var> { longTermAverage.getState(), bandQuality.getState() };
 }
 
 void SpectralAnalysisModel::setState (const juce::var& state)
@@ -270,14 +268,12 @@ void SpectralAnalysisModel::setState (const juce::var& state)
     if (parts == nullptr || parts->size() != 2)
         return;
 
+    // The frame analysis must never see a half-restored average or band quality.
+    const juce::SpinLock::ScopedLockType lock (getLock());
+    if (longTermAverage.setState ((*parts)[0]))
     {
-        // The frame analysis must never see a half-restored average.
-        const juce::SpinLock::ScopedLockType lock (getLock());
-        if (longTermAverage.setState ((*parts)[0]))
-        {
-            smoothedAverage = longTermAverage.getAverage();
-            MagnitudeFrequencySmootherModel::smooth (smoothedAverage, resolution.load());
-        }
+        smoothedAverage = longTermAverage.getAverage();
+        MagnitudeFrequencySmootherModel::smooth (smoothedAverage, resolution.load());
     }
     bandQuality.setState ((*parts)[1]);
 }

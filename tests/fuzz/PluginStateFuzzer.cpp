@@ -48,6 +48,16 @@ void writeSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // The initialiser below is a static, shut down by the exit handlers. JUCE's list of objects
+    // deleted at shutdown (the preferences manager is one) is a static too, created on first use;
+    // create it now, before the initialiser, so that it still exists when the initialiser empties it.
+    {
+        struct FirstUse : juce::DeletedAtShutdown
+        {
+        };
+        delete new FirstUse();
+    }
+
     static juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 

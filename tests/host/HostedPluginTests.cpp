@@ -1,5 +1,6 @@
 // The built VST3 loaded through JUCE's VST3 hosting, as a DAW loads it.
 #include "PluginHostSupport.h"
+#include "SavedStateReader.h"
 
 #include <gtest/gtest.h>
 
@@ -81,3 +82,38 @@ TEST_P (HostedPassThrough, AudioComesOutBitIdentical)
 
 INSTANTIATE_TEST_SUITE_P (Layouts, HostedPassThrough, ::testing::Values (1, 2, 6),
                           [] (const auto& info) { return std::to_string (info.param) + "ch"; });
+
+TEST (HostedPlugin, SavedStateRestoresTheSameLongTermAverageInASecondInstance)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_TRUE (arvo::host::setMainLayout (*first, juce::AudioChannelSet::stereo()));
+    first->prepareToPlay (sampleRate, 512);
+
+    auto programme = arvo::host::makeTestProgramme (2, sampleRate, 3.0);
+    arvo::host::processInBlocks (*first, programme, 512);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    const auto measured = arvo::host::readLongTermAverage (arvo::host::pluginStateFromHostState (saved));
+    ASSERT_TRUE (measured.has_value());
+
+    // Three seconds of pink noise and a tone: well above the floor, loudest around the tone.
+    const auto octaves = arvo::host::octaveLevels (*measured);
+    ASSERT_FALSE (octaves.empty());
+    for (const auto& octave : octaves)
+        EXPECT_GT (octave.level, -90.0) << octave.centre << " Hz";
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    juce::MemoryBlock fresh;
+    second->getStateInformation (fresh);
+    EXPECT_NE (arvo::host::readLongTermAverage (arvo::host::pluginStateFromHostState (fresh)), measured);
+
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_EQ (arvo::host::readLongTermAverage (arvo::host::pluginStateFromHostState (restored)), measured);
+
+    first->releaseResources();
+}

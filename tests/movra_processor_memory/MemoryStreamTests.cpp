@@ -243,6 +243,27 @@ TEST_F (MemoryStreamTest, RemovedConsumersAreNeverCalledAgain)
     EXPECT_THAT (kept.firstValues, ElementsAre (1.0f));
 }
 
+// A view that reconnects gets a new consumer of its id before the old one is released: releasing
+// the old one must leave the new one and the id's subscriptions alone.
+TEST_F (MemoryStreamTest, ReleasingOneConsumerOfAnIdKeepsTheOtherAndItsSubscriptions)
+{
+    auto* oldConsumer = stream.createConsumer ("view");
+    auto* newConsumer = stream.createConsumer ("view");
+    Recorder r;
+    ASSERT_TRUE (newConsumer->subscribe ("magnitudes", {}, r.data(), manualRate));
+
+    stream.removeConsumer (oldConsumer);
+    ASSERT_TRUE (write (2.0f));
+    stream.hiResTimerCallback();
+    EXPECT_THAT (r.firstValues, ElementsAre (2.0f));
+    EXPECT_NE (stream.getTimerInterval(), 0);
+
+    stream.removeConsumer (newConsumer);
+    EXPECT_FALSE (stream.hasSubscribers ("magnitudes"));
+    EXPECT_EQ (stream.getTimerInterval(), 0);
+    stream.removeConsumer (newConsumer); // already gone: nothing
+}
+
 TEST_F (MemoryStreamTest, SetFormatDropsQueuedPacketsAndTellsTheNewShape)
 {
     auto* consumer = stream.createConsumer ("view");

@@ -3,6 +3,7 @@
 // saves the state and restores it into a second instance, and, with a display, opens the editor
 // and saves a screenshot of its window.
 #include "PluginHostSupport.h"
+#include "SavedStateReader.h"
 
 #include <iostream>
 
@@ -182,6 +183,32 @@ int run (const Options& options)
         std::cout << "  restored: " << texts.joinIntoString (", ") << "\n";
     }
 
+    // The measurement travels in the state too: read the long-term average back from the saved
+    // bytes, and from what the second instance saves after its restore.
+    const auto average = arvo::host::readLongTermAverage (arvo::host::pluginStateFromHostState (state));
+    bool averageRestored = false;
+    if (average.has_value())
+    {
+        std::cout << "long-term average read back from the saved state (octave bands):\n ";
+        for (const auto& octave : arvo::host::octaveLevels (*average))
+            std::cout << " " << juce::String (octave.centre >= 1000.0 ? juce::String (octave.centre / 1000.0, 0) + "k"
+                                                                      : juce::String (octave.centre, 0))
+                      << " Hz " << juce::String (octave.level, 1) << " dB;";
+        std::cout << "\n";
+
+        if (second != nullptr)
+        {
+            juce::MemoryBlock secondState;
+            second->getStateInformation (secondState);
+            averageRestored = arvo::host::readLongTermAverage (arvo::host::pluginStateFromHostState (secondState)) == average;
+        }
+        std::cout << "  the second instance " << (averageRestored ? "holds the same long-term average" : "DIFFERS") << "\n";
+    }
+    else
+    {
+        std::cout << "long-term average: NOT FOUND in the saved state\n";
+    }
+
     bool screenshotOk = true;
     if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
     {
@@ -214,7 +241,7 @@ int run (const Options& options)
     }
 
     plugin->releaseResources();
-    return untouched && restored && screenshotOk ? 0 : 1;
+    return untouched && restored && averageRestored && screenshotOk ? 0 : 1;
 }
 } // namespace
 

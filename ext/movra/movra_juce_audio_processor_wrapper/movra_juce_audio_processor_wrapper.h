@@ -6,7 +6,7 @@ BEGIN_JUCE_MODULE_DECLARATION
   name:             movra audio processor wrapper
   description:      The plug-in framework's processor wrapper, bus layouts and process spec.
   dependencies:     juce_audio_processors juce_dsp movra_processor_memory movra_parameters
-                    movra_state
+                    movra_state movra_view
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -17,6 +17,7 @@ END_JUCE_MODULE_DECLARATION
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,11 @@ END_JUCE_MODULE_DECLARATION
 #include <movra_processor_memory/movra_processor_memory.h>
 #include <movra_parameters/movra_parameters.h>
 #include <movra_state/movra_state.h>
+#include <movra_view/movra_view.h>
 
 #include "AudioBus/movra_AudioBusChannelSet.h"
 #include "AudioProcessor/movra_ProcessSpec.h"
 #include "Parameters/movra_JUCEBridgedParameter.h"
-#include "Parameters/movra_MemoryViewParameterHelpers.h"
-#include "AudioProcessor/movra_PendingParts.h"
 #include "AudioProcessor/movra_ProcessingControllerContext.h"
 #include "AudioProcessor/movra_WrapperUtilities.h"
 #include "AudioProcessor/movra_AudioProcessorWrapper.h"

@@ -28,5 +28,6 @@ END_JUCE_MODULE_DECLARATION
 #include "instances/ParameterInstance.h"
 #include "instances/ParameterInstanceSet.h"
 
+#include "link/ParameterAttachmentBase.h"
 #include "link/ParameterLink.h"
 #include "link/MemoryParameterLink.h"

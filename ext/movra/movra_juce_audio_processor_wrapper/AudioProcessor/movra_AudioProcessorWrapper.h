@@ -12,8 +12,8 @@ namespace movra
                     the audio thread, and for the plug-in state saveState (StateTree&),
                     restoreState (StateTree&), setLoadedStateVersion (StateTree&,
                     const StateVersion&) and setRestoringState (bool).
-    EditorType:     a component constructed on the view endpoint, with
-                    processSpecChanged (const ProcessSpec&).
+    EditorType:     a TopLevelViewComponent constructed on the view endpoint
+                    (MemoryViewEndpoint&).
 
     No exception raised inside the plug-in leaves a host callback. */
 template <typename ModelType, typename ControllerType, typename EditorType>
@@ -95,13 +95,27 @@ public:
     bool producesMidi() const override { return false; }
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
+    /** Message thread. The product editor on the view endpoint, inside a view wrapper that
+        connects it to the processor; it gets the kept view state and the process spec, and when
+        the host closes it, its view state is kept and the host is told that the state changed. */
     juce::AudioProcessorEditor* createEditor() override
     {
         try
         {
-            auto wrapper = std::make_unique<ViewWrapper> (*this, std::make_unique<EditorType> (viewEndpoint));
+            auto wrapper = std::make_unique<ViewWrapper> (std::make_unique<EditorType> (viewEndpoint), *this,
+                                                          processorEndpoint, parameterRegistry);
+
+            const std::lock_guard<std::mutex> scope (editorLock);
+
+            if (cachedViewState != nullptr)
+                wrapper->restoreViewState (*cachedViewState);
+
             if (storedProcessSpec != nullptr)
                 wrapper->processSpecChanged (*storedProcessSpec);
+
+            wrapper->onClose = [this] (ViewWrapper& closing) { editorClosing (closing); };
+            openEditor = wrapper.get();
+            openEditorOnMessageThread = wrapper.get();
             return wrapper.release();
         }
         catch (...)
@@ -244,8 +258,16 @@ private:
         context.wrapperType = wrapperTypeToText (wrapperType);
         context.getStateAsBytes = [this] (bool includeViewState) { return getStateAsBytes (includeViewState); };
         context.setStateFromBytes = [this] (ByteSpan bytes) { setStateFromBytes (bytes); };
-        context.setLatency = [] (float) {};
+        context.setLatency = [this] (float samples) { setLatency (samples); };
         return context;
+    }
+
+    /** Rounds to whole samples; the host is told only when the latency changes. */
+    void setLatency (float samples)
+    {
+        const auto rounded = juce::roundToInt (samples);
+        if (rounded != getLatencySamples())
+            setLatencySamples (rounded); // tells the host listeners that the latency changed
     }
 
     //==============================================================================
@@ -296,13 +318,19 @@ private:
         auto processorTree = StateTree::createRoot();
         mainController.saveState (processorTree);
 
-        // An open editor's view tree is captured whether or not this state carries it.
-        if (auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor()))
-            cachedViewState = editor->saveViewState();
+        // An open editor's view tree is captured whether or not this state carries it. The lock
+        // keeps the editor from closing while it is walked on the host's thread.
+        std::unique_ptr<detail::state::Tree> viewState;
+        {
+            const std::lock_guard<std::mutex> scope (editorLock);
+            if (openEditor != nullptr)
+                cachedViewState = openEditor->saveViewState();
+            if (includeViewState && cachedViewState != nullptr)
+                viewState = std::make_unique<detail::state::Tree> (*cachedViewState);
+        }
 
         const auto state = PluginStateFormat::build (productName, stateVersion, parameterInstances,
-                                                     processorTree.release(),
-                                                     includeViewState ? cachedViewState.get() : nullptr);
+                                                     processorTree.release(), viewState.get());
         juce::String error;
         if (! PluginStateFormat::write (*state, destination, error))
             log ("getStateInformation: " + error);
@@ -352,30 +380,36 @@ private:
             restoreStep ([this] { parameterRegistry.notifyRestoreEnded(); });
         }
 
-        if (state->has_main_view_state())
-            cachedViewState = std::make_unique<detail::state::Tree> (state->main_view_state());
-
-        restoreStep ([this] { restoreViewStateIntoEditor(); });
+        restoreStep ([&] { restoreViewStateIntoEditor (state->has_main_view_state() ? &state->main_view_state() : nullptr); });
     }
 
-    /** An open editor gets the cached view tree: at once on the message thread, else through a
-        posted call that holds its own copy and drops it when the editor has closed meanwhile. */
-    void restoreViewStateIntoEditor()
+    /** A restored view tree replaces the cached one (a state without one, a preset, keeps it), and
+        an open editor gets the cached tree: at once on the message thread, else through a posted
+        call that holds its own copy and drops it when the editor has closed meanwhile. */
+    void restoreViewStateIntoEditor (const detail::state::Tree* restored)
     {
-        auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor());
-        if (editor == nullptr || cachedViewState == nullptr)
-            return;
+        std::shared_ptr<detail::state::Tree> copy;
+        juce::Component::SafePointer<ViewWrapper> editor;
+        {
+            const std::lock_guard<std::mutex> scope (editorLock);
+            if (restored != nullptr)
+                cachedViewState = std::make_unique<detail::state::Tree> (*restored);
+            if (openEditor == nullptr || cachedViewState == nullptr)
+                return;
+            copy = std::make_shared<detail::state::Tree> (*cachedViewState);
+            editor = openEditorOnMessageThread;
+        }
 
         if (juce::MessageManager::existsAndIsCurrentThread())
         {
-            editor->restoreViewState (*cachedViewState);
+            if (auto* open = editor.getComponent())
+                open->restoreViewState (*copy);
             return;
         }
 
-        auto copy = std::make_shared<detail::state::Tree> (*cachedViewState);
-        juce::MessageManager::callAsync ([safeEditor = juce::Component::SafePointer<ViewWrapper> (editor), copy] {
-            if (auto* openEditor = safeEditor.getComponent())
-                openEditor->restoreViewState (*copy);
+        juce::MessageManager::callAsync ([editor, copy] {
+            if (auto* open = editor.getComponent())
+                open->restoreViewState (*copy);
         });
     }
 
@@ -396,13 +430,35 @@ private:
         spec->inputChannels = currentChannelNames (*this, true);
         spec->outputChannels = currentChannelNames (*this, false);
         spec->isNonRealtime = isNonRealtime();
+
+        model.prepare (*spec);
+
+        // The host may prepare on its own thread while the message thread opens or closes the
+        // editor: the process spec and the open editor are swapped and used under the editor lock.
+        const std::lock_guard<std::mutex> scope (editorLock);
         storedProcessSpec = std::move (spec);
 
-        model.prepare (*storedProcessSpec);
+        if (openEditor != nullptr)
+            openEditor->processSpecChanged (*storedProcessSpec);
+    }
 
-        // Hand the new spec to an open editor; this runs on the preparing thread.
-        if (auto* editor = dynamic_cast<ViewWrapper*> (getActiveEditor()))
-            editor->processSpecChanged (*storedProcessSpec);
+    // Message thread, from the closing view wrapper's destructor: nothing may leave it.
+    void editorClosing (ViewWrapper& closing) noexcept
+    {
+        try
+        {
+            {
+                const std::lock_guard<std::mutex> scope (editorLock);
+                if (openEditor == &closing)
+                    openEditor = nullptr;
+                cachedViewState = closing.saveViewState();
+            }
+
+            updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+        }
+        catch (...)
+        {
+        }
     }
 
     // Host audio thread. Allocates nothing; the analysis takes its own try-lock.
@@ -463,12 +519,23 @@ private:
     ProcessorMemory processorMemory;
     MemoryParameterLink parameterLink;
     ModelType model;
+
+    // Declared before the main controller: it saves the preset "default" while it is built,
+    // which runs the state writer (and may run the reader), and those use what follows.
+    std::unique_ptr<ProcessSpec> storedProcessSpec;
+    std::unique_ptr<detail::state::Tree> cachedViewState;
+
+    // The open editor, as a pointer for threads that prepare or save (used under editorLock) and
+    // as a safe pointer for calls posted to the message thread.
+    ViewWrapper* openEditor = nullptr;
+    juce::Component::SafePointer<ViewWrapper> openEditorOnMessageThread;
+    std::mutex editorLock; // guards storedProcessSpec, cachedViewState and openEditor
+
     ControllerType mainController;
     ProcessingGraph::MemoryProcessorNode processingNode;
     ProcessorEndpoint processorEndpoint;
     MemoryViewEndpoint viewEndpoint;
-    std::unique_ptr<ProcessSpec> storedProcessSpec;
-    std::unique_ptr<detail::state::Tree> cachedViewState;
+
     bool positionInfoAvailable = false;
     bool lastPlayingState = false;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

@@ -16,12 +16,35 @@ namespace
 MemoryParameterLink::MemoryParameterLink (ParameterInstanceSet& set) : instances (&set)
 {
     createListenerLists();
-    for (const auto& [id, instance] : instances->instancesById)
-        instance->addListener (this);
+    startListening();
+}
+
+MemoryParameterLink::MemoryParameterLink (ParameterInstanceSet& set, DeferListening) : instances (&set)
+{
+    createListenerLists();
 }
 
 MemoryParameterLink::~MemoryParameterLink()
 {
+    stopListening();
+}
+
+void MemoryParameterLink::startListening()
+{
+    if (listening)
+        return;
+
+    listening = true;
+    for (const auto& [id, instance] : instances->instancesById)
+        instance->addListener (this);
+}
+
+void MemoryParameterLink::stopListening()
+{
+    if (! listening)
+        return;
+
+    listening = false;
     for (const auto& [id, instance] : instances->instancesById)
         instance->removeListener (this);
 }

@@ -43,6 +43,18 @@ public:
     void parameterValueChanged (std::string_view id, const ParameterValue& value) override;
 
 protected:
+    /** For links that must be completely built before any instance may call them (instances call
+        from any thread): builds the lists but does not listen yet; the derived class calls
+        startListening at the end of its constructor and stopListening first in its destructor. */
+    struct DeferListening
+    {
+    };
+    MemoryParameterLink (ParameterInstanceSet& set, DeferListening);
+
+    /** Message thread. Idempotent. stopListening returns only when no instance can call any more. */
+    void startListening();
+    void stopListening();
+
     ParameterInstanceBase& instanceFor (std::string_view id) const;
     LockFreeListenerList& listenersFor (std::string_view id) const;
 
@@ -51,5 +63,7 @@ protected:
 
 private:
     void createListenerLists();
+
+    bool listening = false;
 };
 } // namespace movra

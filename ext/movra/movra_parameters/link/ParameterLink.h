@@ -2,10 +2,14 @@
 
 #include "../conversion/ParameterValueConversionModelForType.h"
 #include "../instances/ParameterInstanceBase.h"
+#include "ParameterAttachmentBase.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 #include <string_view>
 
 namespace movra
@@ -55,10 +59,42 @@ public:
         return dynamic_cast<ParameterValueConversionModelForType<T>&> (parameter->getConversionModel());
     }
 
+    /** Message thread. Takes the attachment and adds it as listener of its parameter ids (an
+        unknown id raises std::out_of_range, and the attachment is not kept). */
+    void addAttachment (std::unique_ptr<ParameterAttachmentBase> attachment)
+    {
+        if (attachment == nullptr)
+            return;
+
+        addListener (attachment->getParameterIds(), attachment.get());
+        attachments.push_back (std::move (attachment));
+    }
+
+    /** Message thread. The first attachment of that widget (the address of its complete object)
+        stops listening and is destroyed; with none, nothing happens. */
+    void removeAttachment (const void* componentIdentity)
+    {
+        const auto found = std::find_if (attachments.begin(), attachments.end(), [componentIdentity] (const auto& a)
+                                         { return a->getComponentIdentity() == componentIdentity; });
+        if (found == attachments.end())
+            return;
+
+        auto attachment = std::move (*found);
+        attachments.erase (found);
+        removeListener (attachment->getParameterIds(), attachment.get());
+    }
+
+    std::size_t getNumAttachments() const noexcept { return attachments.size(); }
+
 protected:
     ParameterLink() = default;
+
+    /** Attachments still held go with the link; by then the link no longer calls them. */
     ~ParameterLink() = default;
     ParameterLink (const ParameterLink&) = delete;
     ParameterLink& operator= (const ParameterLink&) = delete;
+
+private:
+    std::vector<std::unique_ptr<ParameterAttachmentBase>> attachments;
 };
 } // namespace movra

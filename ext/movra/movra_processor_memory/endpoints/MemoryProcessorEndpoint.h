@@ -47,8 +47,9 @@ private:
     link. Link is the link class; it is built as
         Link (ProcessorMemory&, ParameterInstances&, ParameterRegistry&, MemoryViewEndpoint&,
               MemoryProcessorEndpoint&, ProcessingGraph::ProcessorNode&)
-    and must create its stream consumer with the view endpoint's id on construction and release it
-    (releaseStreamConsumers) on destruction.
+    and must create its stream consumer with the view endpoint's id on construction and release
+    that consumer (releaseStreamConsumer) on destruction; a view that reconnects holds the new
+    link's consumer of the same id while the old link goes.
 */
 template <typename ParameterInstances, typename ParameterRegistry, typename Link>
 class MemoryProcessorEndpointFor final : public MemoryProcessorEndpoint

@@ -25,4 +25,9 @@ void ProcessorMemory::releaseStreamConsumers (std::string_view consumerId)
 {
     memoryStream.removeConsumers (consumerId);
 }
+
+void ProcessorMemory::releaseStreamConsumer (MemoryStream::MemoryStreamConsumer* consumer)
+{
+    memoryStream.removeConsumer (consumer);
+}
 } // namespace movra

@@ -38,6 +38,10 @@ public:
         stream delivery when none is left. */
     void releaseStreamConsumers (std::string_view consumerId);
 
+    /** Message thread: destroys one consumer made by createStreamConsumer (see
+        MemoryStream::removeConsumer). */
+    void releaseStreamConsumer (MemoryStream::MemoryStreamConsumer* consumer);
+
 private:
     JUCE_DECLARE_NON_COPYABLE (ProcessorMemory)
     JUCE_DECLARE_NON_MOVEABLE (ProcessorMemory)

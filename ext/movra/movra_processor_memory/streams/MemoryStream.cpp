@@ -202,6 +202,34 @@ void MemoryStream::removeConsumers (std::string_view consumerIdView)
         stopTimer();
 }
 
+void MemoryStream::removeConsumer (MemoryStreamConsumer* consumer)
+{
+    bool noConsumerLeft = false;
+
+    {
+        const std::lock_guard<std::mutex> lock (subscriptionLock);
+        const auto found = std::find_if (consumers.begin(), consumers.end(),
+                                         [&] (const auto& c) { return c.get() == consumer; });
+
+        if (found == consumers.end())
+            return;
+
+        const std::string consumerId = (*found)->getConsumerId();
+        consumers.erase (found);
+
+        const bool idStillUsed = std::any_of (consumers.begin(), consumers.end(),
+                                              [&] (const auto& c) { return c->getConsumerId() == consumerId; });
+        if (! idStillUsed)
+            for (auto& [id, entry] : streams)
+                removeSubscriptions (entry, consumerId);
+
+        noConsumerLeft = consumers.empty();
+    }
+
+    if (noConsumerLeft)
+        stopTimer();
+}
+
 bool MemoryStream::subscribe (const std::string& consumerId, std::string_view streamId,
                               StreamConsumer::FormatCallback onFormat,
                               StreamConsumer::DataCallback onData, float requestedRate)

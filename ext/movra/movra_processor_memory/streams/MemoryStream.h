@@ -113,6 +113,12 @@ public:
         stops the delivery when no consumer is left. */
     void removeConsumers (std::string_view consumerId);
 
+    /** Message thread: destroys this one consumer. Subscriptions belong to the consumer id, so
+        they go with it only when no other consumer of that id is left (a view that reconnects
+        holds a new consumer of the same id while the old one is released). Stops the delivery
+        when no consumer is left. */
+    void removeConsumer (MemoryStreamConsumer* consumer);
+
     /** Delivery thread: hands every queued packet to the subscribers of its stream. */
     void hiResTimerCallback() override;
 

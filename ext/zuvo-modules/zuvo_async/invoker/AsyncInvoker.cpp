@@ -57,6 +57,14 @@ void AsyncInvoker::removeInvocation (const juce::Identifier& identifier)
     removedIdentifiers.insert (identifier);
     invocation.reset();
 }
+void AsyncInvoker::deliverPending (const juce::Identifier& identifier)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = invocations.find (identifier);
+
+    if (found != invocations.end() && found->second->isPending())
+        found->second->timerCallback();
+}
 } // namespace zuvo
 
 #include "AsyncInvokerWithArguments.h"

@@ -192,6 +192,10 @@ public:
         An unknown identifier is ignored. */
     void removeInvocation (const juce::Identifier& identifier);
 
+    /** Message thread: delivers the calls an invocation still has queued now, so that they arrive
+        before whatever the caller does next. An unknown or removed identifier does nothing. */
+    void deliverPending (const juce::Identifier& identifier);
+
     /** Runs the callable on the message thread: at once when called there, otherwise posted.
         The posted call holds a weak reference and does nothing once the object is gone (or when
         the object was null). T must be weak-referenceable (JUCE_DECLARE_WEAK_REFERENCEABLE). */

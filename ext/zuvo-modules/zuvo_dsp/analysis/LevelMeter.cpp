@@ -41,19 +41,18 @@ void LevelMeter::process (const ProcessContextReadOnly<float>& context) noexcept
 
 namespace
 {
-    /** Mean squares of two channels at once. Each channel keeps its own single sequential sum,
-        so the results are exactly those of Vector::meanSquare; running the two chains side by
-        side only halves the time spent waiting on float additions. */
-    void meanSquarePair (const float* a, const float* b, std::uint64_t n, float& meanSquareA, float& meanSquareB) noexcept
+    /** The mean of the squared samples, summed four at a time in float (four running sums
+        combined at the end), so the sum vectorises and is not bound by one addition chain. */
+    float meanSquareFourAtATime (const float* x, std::uint64_t n) noexcept
     {
-        float sumA = 0.0f, sumB = 0.0f;
-        for (std::uint64_t i = 0; i < n; ++i)
-        {
-            sumA += a[i] * a[i];
-            sumB += b[i] * b[i];
-        }
-        meanSquareA = sumA / static_cast<float> (n);
-        meanSquareB = sumB / static_cast<float> (n);
+        float lanes[4] = {};
+        std::uint64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (std::uint64_t lane = 0; lane < 4; ++lane)
+                lanes[lane] += x[i + lane] * x[i + lane];
+        for (; i < n; ++i)
+            lanes[0] += x[i] * x[i];
+        return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) / static_cast<float> (n);
     }
 } // namespace
 
@@ -64,21 +63,10 @@ void LevelMeter::measure (const ChannelBlock& block) noexcept
     const auto n = static_cast<std::uint64_t> (length);
     const auto channel = [&block] (std::size_t c) { return block.getChannelPointer (static_cast<std::uint32_t> (c)); };
 
-    std::size_t c = 0;
-    for (; c + 2 <= channels; c += 2)
-    {
-        float first = 0.0f, second = 0.0f;
-        meanSquarePair (channel (c), channel (c + 1), n, first, second);
-        rms[c] = std::sqrt (first);
-        rms[c + 1] = std::sqrt (second);
-    }
-    for (; c < channels; ++c)
-    {
-        const Vector<const float, VectorViewBase<const float>> view (VectorViewBase<const float> (channel (c), n));
-        rms[c] = std::sqrt (view.meanSquare());
-    }
+    for (std::size_t c = 0; c < channels; ++c)
+        rms[c] = std::sqrt (meanSquareFourAtATime (channel (c), n));
 
-    for (c = 0; c < channels; ++c)
+    for (std::size_t c = 0; c < channels; ++c)
         peak[c] = VectorMaths::absolutePeak (channel (c), length);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../maths/DecibelMaths.h"
 #include "../maths/VectorMaths.h"
 
 #include <array>
@@ -106,9 +107,16 @@ public:
     /** In place: x becomes 20 log10(max(x, 10^(floor/20))). */
     void toDecibels (T floorDecibels) noexcept
     {
-        const auto minimumGain = std::pow (T (10), floorDecibels / T (20));
-        for (auto& x : *this)
-            x = T (20) * std::log10 (std::max (x, minimumGain));
+        if constexpr (std::is_same_v<T, float>)
+        {
+            dsp::DecibelMaths::amplitudeToDecibels (this->data(), this->data(), length(), floorDecibels);
+        }
+        else
+        {
+            const auto minimumGain = std::pow (T (10), floorDecibels / T (20));
+            for (auto& x : *this)
+                x = T (20) * std::log10 (std::max (x, minimumGain));
+        }
     }
 
     //==============================================================================================

@@ -1,0 +1,6 @@
+#include "movra_processor_link.h"
+
+#include "resources/MemoryMessageThreadResourceListener.cpp"
+#include "parameters/MemoryViewParameterHelpers.cpp"
+#include "parameters/MemoryMessageThreadParameterLink.cpp"
+#include "link/MemoryLinkToProcessor.cpp"

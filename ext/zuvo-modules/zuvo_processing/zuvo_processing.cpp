@@ -1,0 +1,3 @@
+#include "zuvo_processing.h"
+
+#include "controllers/ProcessingController.cpp"

@@ -1,0 +1,139 @@
+// The controller tree inside the whole plug-in state: the measurement travels with the host's
+// project, old states are repaired when they are restored, presets are the same bytes.
+#include "ControllerTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+using arvo::test::ProcessorFixture;
+
+void runAudio (PluginProcessor& processor, double seconds)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
+        processor.processBlock (buffer, midi);
+    }
+}
+
+juce::MemoryBlock stateOf (PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+/** A state as a given version would have written it, with two corridor values. */
+juce::MemoryBlock stateOfVersion (const movra::StateVersion& version, float hoseTargetMean, float hoseTargetMeanInternal)
+{
+    ProcessorFixture writer;
+    writer.link().setValue ("hose_target_mean", hoseTargetMean);
+    writer.link().setValue ("hose_target_mean_internal", hoseTargetMeanInternal);
+    const auto state = movra::PluginStateFormat::build ("arvoQuintel", version, writer.processor->getParameterInstances(),
+                                                       nullptr, nullptr);
+    juce::MemoryBlock bytes;
+    juce::String error;
+    EXPECT_TRUE (movra::PluginStateFormat::write (*state, bytes, error)) << error;
+    return bytes;
+}
+} // namespace
+
+TEST (ControllerState, TheMeasurementTravelsWithTheStateIntoASecondProcessor)
+{
+    ProcessorFixture source;
+    source.processor->prepareToPlay (48000.0, 512);
+    runAudio (*source.processor, 2.0);
+    source.processor->releaseResources();
+    const auto measured = source.model().getLongTermAverage().getAverage();
+    ASSERT_GT (meanOf (measured), -90.0f);
+
+    const auto saved = stateOf (*source.processor);
+
+    ProcessorFixture target;
+    ASSERT_NE (target.model().getLongTermAverage().getAverage(), measured);
+    target.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (target.model().getLongTermAverage().getAverage(), measured);
+    EXPECT_FALSE (target.main().isRestoringState());
+    EXPECT_EQ (target.main().getLoadedStateVersion(), (movra::StateVersion { 1, 0, 3 }));
+
+    // The displayed average follows with the next frame.
+    target.processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (target.model().getLongTermAverage().getAverage(), measured);
+    target.processor->releaseResources();
+}
+
+TEST (ControllerState, RestoredStatesOf102TakeTheReferenceZoneFromTheInternalValue)
+{
+    struct Case
+    {
+        movra::StateVersion version;
+        float expected;
+    };
+    const Case cases[] = { { { 1, 0, 2 }, -42.0f }, { { 1, 0, 0 }, -42.0f }, { { 1, 0, 3 }, -30.0f }, { { 0, 0, 0 }, -30.0f } };
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = stateOfVersion (c.version, -30.0f, -42.0f);
+        ProcessorFixture p;
+        p.processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (p.value<float> ("hose_target_mean"), c.expected) << c.version.fix;
+        EXPECT_EQ (p.value<float> ("hose_target_mean_internal"), -42.0f);
+        if (c.expected == -42.0f)
+        {
+            EXPECT_EQ (p.memory().resources.getResource (movra::ResourceSpecs::hoseTargetMean), -42.0f);
+        }
+        EXPECT_FALSE (p.main().isRestoringState());
+    }
+}
+
+TEST (ControllerState, EveryNewInstanceRewritesThePresetDefaultWithTheFactoryState)
+{
+    const auto defaultPreset = PresetController::getPresetFolder().getChildFile ("default");
+    {
+        ProcessorFixture first;
+    }
+    ASSERT_TRUE (defaultPreset.existsAsFile());
+    ASSERT_TRUE (defaultPreset.replaceWithText ("saved by the user"));
+
+    ProcessorFixture second;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (bytes));
+    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE (state, nullptr);
+    EXPECT_FALSE (state->has_main_view_state()) << "presets carry no view tree";
+    EXPECT_EQ (state->parameters().hose_target_mean(), -48.0f);
+    EXPECT_EQ (state->parameters().general_analyzer_speed(), 2);
+}
+
+TEST (ControllerState, APresetSavedThroughTheRequestsRestoresItsParametersWhenSelected)
+{
+    ProcessorFixture p;
+    auto& requests = p.memory().requests;
+    arvo::test::NotificationCounter errors (requests, "show_preset_error");
+
+    p.link().setValue ("general_analyzer_speed", 0);
+    p.link().setValue ("hose_target_mean", -20.0f);
+    EXPECT_TRUE (requests.request (PresetRequests::savePreset, std::string ("Bright")));
+    EXPECT_EQ (requests.request (PresetRequests::getSelectedPreset), "Bright");
+
+    EXPECT_FALSE (requests.request (PresetRequests::savePreset, std::string ("default")));
+    EXPECT_FALSE (requests.request (PresetRequests::savePreset, std::string ("a/b")));
+    EXPECT_EQ (errors.count, 2);
+
+    EXPECT_TRUE (requests.request (PresetRequests::selectPreset, std::string ("default")));
+    EXPECT_EQ (p.value<int> ("general_analyzer_speed"), 2);
+    EXPECT_EQ (p.value<float> ("hose_target_mean"), -48.0f);
+
+    EXPECT_TRUE (requests.request (PresetRequests::selectPreset, std::string ("Bright")));
+    EXPECT_EQ (p.value<int> ("general_analyzer_speed"), 0);
+    EXPECT_EQ (p.value<float> ("hose_target_mean"), -20.0f);
+    EXPECT_EQ (requests.request (PresetRequests::getSelectedPreset), "Bright");
+}

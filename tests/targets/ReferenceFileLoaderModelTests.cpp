@@ -1,0 +1,203 @@
+#include "processing/LTASAnalyzer.h"
+#include "targets/ReferenceFileLoaderModel.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** What the loader hands the sink: title and curves. */
+struct RecordedTarget
+{
+    RecordedTarget (const juce::String& t, const BandVector& m, const BandVector& s) : title (t), mean (m), tolerance (s) {}
+    juce::String title;
+    BandVector mean, tolerance;
+};
+
+using Model = Common::ReferenceFileLoaderModel<LTASAnalyzer, RecordedTarget>;
+constexpr double rate = 44100.0;
+
+/** Test files in a folder of their own, removed afterwards. */
+struct Files
+{
+    juce::TemporaryFile folderHolder;
+    juce::File folder = folderHolder.getFile();
+
+    Files() { folder.createDirectory(); }
+    ~Files() { folder.deleteRecursively(); }
+
+    juce::File wav (const juce::String& name, double seconds, const juce::String& title = {})
+    {
+        const auto file = folder.getChildFile (name);
+        const int length = (int) std::lround (seconds * rate);
+        // A tone over broadband noise: a pure tone alone leaves most bands at the floor, and a
+        // frame whose mean band level is below -96 dB counts as silence.
+        juce::AudioBuffer<float> audio (2, length);
+        juce::Random random (length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * (c == 0 ? 440.0 : 550.0) * i / rate)
+                                           + 0.1f * (random.nextFloat() - 0.5f));
+        juce::StringPairArray metadata;
+        if (title.isNotEmpty())
+            metadata.set ("INAM", title);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, metadata, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, length);
+        return file;
+    }
+};
+
+struct Events : Model::Listener
+{
+    std::vector<juce::String> log;
+    std::map<juce::int64, int> results;
+    std::vector<float> fractions;
+
+    void numLoadingChanged (int n) override { log.push_back ("count " + juce::String (n)); }
+    void loadingStarted (juce::int64) override { log.push_back ("started"); }
+    void loadingResult (juce::int64 hash, const Model::Result& r) override
+    {
+        log.push_back ("result " + juce::String (r.code));
+        results[hash] = r.code;
+    }
+    void loadingProgress (juce::int64, float f) override { fractions.push_back (f); }
+};
+
+struct Fixture
+{
+    std::vector<std::unique_ptr<RecordedTarget>> taken;
+    int sinkAnswer = 0;
+    Model model { [this] (std::unique_ptr<RecordedTarget>&& t) {
+        if (sinkAnswer == 0)
+            taken.push_back (std::move (t));
+        return sinkAnswer;
+    } };
+    Events events;
+
+    Fixture() { model.addListener (&events); }
+    ~Fixture() { model.removeListener (&events); }
+
+    int load (const juce::File& file)
+    {
+        const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+        model.loadFile (file);
+        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return events.results.count (hash) != 0; }, 20000));
+        return events.results[hash];
+    }
+};
+} // namespace
+
+TEST (ReferenceFileLoaderModel, LoadsATrackWithTheOfflineAnalysisAndReportsEachStep)
+{
+    Files files;
+    const auto file = files.wav ("twelve.wav", 12.0);
+    Fixture f;
+    EXPECT_EQ (f.load (file), 0);
+    ASSERT_EQ (f.taken.size(), 1u);
+    EXPECT_EQ (f.taken[0]->title, "twelve.wav"); // no metadata title: the file name, extension included
+    for (auto t : f.taken[0]->tolerance)
+        EXPECT_EQ (t, 3.0f);
+
+    // The same audio through the file analyzer directly gives the same curve.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    LTASAnalyzer::LTASProcessor direct ("x", (float) reader->sampleRate, 2);
+    juce::AudioBuffer<float> block (2, Model::blockSize);
+    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += Model::blockSize)
+    {
+        const auto n = (int) std::min<juce::int64> (Model::blockSize, reader->lengthInSamples - pos);
+        reader->read (&block, 0, n, pos, true, true);
+        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), 2, 0, (uint64_t) n);
+        direct.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+    }
+    EXPECT_EQ (f.taken[0]->mean, direct.getResult());
+    EXPECT_GT (meanOf (f.taken[0]->mean), -96.0f);
+
+    const std::vector<juce::String> expected { "count 1", "started", "result 0", "count 0" };
+    EXPECT_EQ (f.events.log, expected);
+
+    // 12 s at 44.1 kHz in blocks of 16384: 33 blocks, the last progress before the result.
+    ASSERT_FALSE (f.events.fractions.empty());
+    EXPECT_FLOAT_EQ (f.events.fractions.back(), 1.0f);
+    EXPECT_FLOAT_EQ (f.events.fractions.front(), 1.0f / 33.0f);
+    EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0);
+}
+
+TEST (ReferenceFileLoaderModel, RefusesBadFilesAtOnce)
+{
+    Files files;
+    const auto shortFile = files.wav ("short.wav", 9.9);
+    const auto emptyFile = files.folder.getChildFile ("empty.wav");
+    emptyFile.create();
+    const auto textFile = files.folder.getChildFile ("text.wav");
+    textFile.replaceWithText ("this is not audio");
+
+    struct Case
+    {
+        juce::File file;
+        int code;
+    };
+    const Case cases[] = { { shortFile, 16 }, { files.folder, 1 }, { juce::File(), 1 }, { emptyFile, 3 }, { textFile, 3 } };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.model.loadFile (c.file);
+        // Refused inside loadFile: no read was started.
+        const std::vector<juce::String> expected { "count 1", "result " + juce::String (c.code), "count 0" };
+        EXPECT_EQ (f.events.log, expected) << c.file.getFullPathName();
+        EXPECT_TRUE (f.taken.empty());
+    }
+
+    Fixture ten;
+    EXPECT_EQ (ten.load (files.wav ("ten.wav", 10.0)), 0);
+}
+
+TEST (ReferenceFileLoaderModel, MetadataTitleCancelDuplicateAndSinkRefusal)
+{
+    Files files;
+    Fixture f;
+    EXPECT_EQ (f.load (files.wav ("titled.wav", 11.0, "Reference Mix")), 0);
+    EXPECT_EQ (f.taken.back()->title, "Reference Mix");
+
+    // A refusal by the sink reaches the listeners as its code.
+    f.sinkAnswer = 17;
+    EXPECT_EQ (f.load (files.wav ("ninth.wav", 11.0)), 17);
+    f.sinkAnswer = 0;
+
+    // A second request for a file still loading is refused with 7 and does not disturb the first;
+    // cancelling ends the running load with 8.
+    const auto longFile = files.wav ("long.wav", 60.0);
+    const auto hash = zuvo::AsyncAudioFileReader::getPathHash (longFile);
+    f.events.results.clear();
+    f.model.loadFile (longFile);
+    f.model.loadFile (longFile);
+    EXPECT_EQ (f.events.results[hash], 7);
+    EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 1);
+    EXPECT_EQ (f.model.getPathAndTitle (hash).second, "long.wav");
+    f.events.results.erase (hash);
+    f.model.cancelAll();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    EXPECT_EQ (f.events.results[hash], 8);
+    EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0);
+    EXPECT_THROW (f.model.getPathAndTitle (hash), std::out_of_range);
+}
+
+TEST (ReferenceFileLoaderModel, DestroyedWhileLoading)
+{
+    Files files;
+    const auto a = files.wav ("a.wav", 30.0);
+    const auto b = files.wav ("b.wav", 30.0);
+    for (int delay : { 0, 5, 30 })
+    {
+        auto f = std::make_unique<Fixture>();
+        f->model.loadFile (a);
+        f->model.loadFile (b);
+        juce::Thread::sleep (delay);
+        f.reset(); // neither hangs nor crashes, and nothing arrives afterwards
+        arvo::test::pumpMessages (20);
+    }
+}
