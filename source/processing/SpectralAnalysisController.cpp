@@ -168,10 +168,8 @@ void SpectralAnalysisController::handleAsyncUpdate()
 
 void SpectralAnalysisController::applyCurrentTarget()
 {
-    const auto* current = targetController.getCurrentTarget();
-    const Target& target = current != nullptr ? *current : targetController.getFactoryTargets().at (0);
-
-    model.setTargetCurves (target.ltas, target.std);
+    // Under the targets' lock: a restore on the host's thread may be replacing the target.
+    targetController.readCurrentTarget ([this] (const Target& target) { model.setTargetCurves (target.ltas, target.std); });
     getProcessorMemory().requests.notify (ProcessingRequests::currentReferenceTargetUpdated);
 }
 
@@ -246,9 +244,8 @@ std::vector<float> SpectralAnalysisController::getReferenceTargetCurve (int inde
     if (index == -1)
         return toVector (tolerance ? model.getTargetToleranceAtResolution() : model.getTargetMeanAtResolution());
 
-    auto& references = targetController.getReferenceTargets();
-    const Target* track = index >= 0 ? references.getTrack ((std::size_t) index) : nullptr;
-    const Target& target = track != nullptr ? *track : references.getCombinedTarget();
+    const auto curve = targetController.readTrackTarget (index, [tolerance] (const Target& target)
+                                                         { return tolerance ? target.std : target.ltas; });
 
-    return toVector (getCurveAtResolution (tolerance ? target.std : target.ltas));
+    return toVector (getCurveAtResolution (curve));
 }
