@@ -9,7 +9,9 @@ namespace
 using arvo::test::makeTrack;
 using arvo::test::TargetChangeCounter;
 using arvo::test::TargetFixture;
-using arvo::test::TestTree;
+using arvo::test::attributeOf;
+using arvo::test::childOf;
+using arvo::test::setAttribute;
 
 void addTracks (TargetController& targets, std::initializer_list<const char*> titles)
 {
@@ -224,12 +226,11 @@ TEST (TargetController, ControllerTreeRestoreAppliesTheTracksTwiceAndStaysSound)
 {
     TargetFixture source;
     addTracks (source.targets(), { "A", "B", "C" });
-    TestTree saved;
-    auto savedHandle = saved.handle();
-    source.main().saveState (savedHandle);
-    auto& node = saved.children["TargetControllerBase"];
-    ASSERT_EQ (node.attributes["referenceFileTargets"].size(), 3);
-    ASSERT_EQ (node.children["ReferenceFileTargetsController"].attributes["referenceFileTargets"].size(), 3);
+    auto saved = movra::StateTree::createRoot();
+    source.main().saveState (saved);
+    auto& node = childOf (saved.getNode(), "TargetControllerBase");
+    ASSERT_EQ (attributeOf (node, "referenceFileTargets").size(), 3);
+    ASSERT_EQ (attributeOf (childOf (node, "ReferenceFileTargetsController"), "referenceFileTargets").size(), 3);
 
     TargetFixture p;
     addTracks (p.targets(), { "X" });
@@ -237,8 +238,7 @@ TEST (TargetController, ControllerTreeRestoreAppliesTheTracksTwiceAndStaysSound)
     arvo::test::NotificationCounter restored (p.memory().requests, "reference_file_targets_restored");
     TargetChangeCounter changes (p.targets());
 
-    auto handle = saved.handle();
-    p.main().restoreState (handle);
+    p.main().restoreState (saved);
     EXPECT_EQ (restored.count, 2) << "once through the target controller, once as its child";
     EXPECT_GE (changes.count, 2);
     EXPECT_EQ (p.targets().getNumReferenceTracks(), 3u);
@@ -275,10 +275,11 @@ TEST (TargetController, HostileStateRestoresWithoutACrash)
         TargetFixture p;
         addTracks (p.targets(), { "held" });
 
-        TestTree tree;
-        tree.children["TargetControllerBase"].attributes["referenceFileTargets"] = states[i];
-        tree.children["TargetControllerBase"].children["ReferenceFileTargetsController"].attributes["referenceFileTargets"] = states[i];
-        auto handle = tree.handle();
+        movra::detail::state::Tree tree;
+        auto& node = childOf (tree, "TargetControllerBase");
+        setAttribute (node, "referenceFileTargets", states[i]);
+        setAttribute (childOf (node, "ReferenceFileTargetsController"), "referenceFileTargets", states[i]);
+        movra::StateTree handle (tree);
         EXPECT_NO_THROW (p.main().restoreState (handle)) << i;
 
         EXPECT_EQ (p.targets().getNumReferenceTracks(), expectedTracks[i]) << i;
@@ -347,4 +348,29 @@ TEST (TargetController, RestoreOnTheHostThreadIsSerialisedWithReaders)
     EXPECT_TRUE (std::isfinite (sum));
     EXPECT_EQ (p.targets().getNumReferenceTracks(), 4u);
     EXPECT_TRUE (p.currentIsCombined());
+}
+
+TEST (TargetController, HostStateCarriesTracksAndSelection)
+{
+    TargetFixture source;
+    addTracks (source.targets(), { "A", "B", "C" });
+    source.link().setValue ("target_selected_references_tracks", 0b110);
+    juce::MemoryBlock state;
+    source.processor->getStateInformation (state);
+
+    TargetFixture p;
+    p.processor->setStateInformation (state.getData(), (int) state.getSize());
+    arvo::test::pumpMessages (50);
+
+    EXPECT_EQ (p.targets().getNumReferenceTracks(), 3u);
+    EXPECT_EQ (p.numTracks(), 3);
+    EXPECT_EQ (p.activeSet(), 0b110);
+    EXPECT_TRUE (p.useTracks());
+    EXPECT_TRUE (p.currentIsCombined());
+    EXPECT_EQ (p.currentName(), "Combined Target from B, C");
+    EXPECT_EQ (p.memory().requests.request (TargetController::getReferenceTrackColourRequest, 2), (std::int32_t) 0xFF9B58DBu);
+
+    // The analysis compares against it.
+    EXPECT_EQ (p.model().getTargetMeanAtResolution(),
+               p.targets().readCurrentTarget ([&] (const Target& t) { return p.spectral().getCurveAtResolution (t.ltas); }));
 }
