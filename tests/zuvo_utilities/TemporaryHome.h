@@ -6,6 +6,8 @@
 
 #if JUCE_LINUX
  #include <sys/fsuid.h>
+#endif
+#if JUCE_LINUX || JUCE_MAC
  #include <unistd.h>
 #endif
 
@@ -19,7 +21,9 @@ class TemporaryHome
 public:
     TemporaryHome()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("arvo-test-home", {}, false))
+                      // The process id keeps test programs that start at the same moment (ctest -j)
+                      // from choosing the same folder before either has created it.
+                      .getNonexistentChildFile ("arvo-test-home-" + juce::String ((juce::int64) processId()), {}, false))
     {
         folder.createDirectory();
         const char* previous = std::getenv ("HOME");
@@ -37,6 +41,15 @@ public:
     }
 
     const juce::File& getFolder() const noexcept { return folder; }
+
+    static long processId()
+    {
+       #if JUCE_LINUX || JUCE_MAC
+        return (long) ::getpid();
+       #else
+        return 0;
+       #endif
+    }
 
     /** The process-wide instance. */
     static TemporaryHome& get()
