@@ -27,3 +27,6 @@ fi
 
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" timeout 600 "${runner[@]}" \
   "${build}/tests/targets/test_targets" --gtest_filter='*OtherThreads*:*HostThread*' --gtest_repeat=3
+# Closing the loader and the whole processor while reference tracks decode on their threads.
+TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" timeout 600 "${runner[@]}" \
+  "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.DestroyedWhileLoading:ReferenceTrackLoading.ClosingWhileLoading' 

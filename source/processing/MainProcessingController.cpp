@@ -10,6 +10,7 @@ MainProcessingController::MainProcessingController (Context context)
       analytics (zuvo::PreferenceKeys::analyticsConsentGiven, zuvo::PreferenceKeys::analyticsUserId),
       targets (*this, makeFactoryTargets()),
       spectralAnalysis (*this, getModel()->getSpectralAnalysisModel(), targets),
+      referenceFileLoader (*this, targets),
       levelMeter (*this, getModel()->getSpectralAnalysisModel()),
       presets (*this)
 {

@@ -9,6 +9,8 @@
 #include "MainProcessingModel.h"
 #include "SpectralAnalysisController.h"
 #include "editor/PresetController.h"
+#include "LTASAnalyzer.h"
+#include "targets/ReferenceFileLoaderController.h"
 #include "targets/TargetController.h"
 
 /** The product's root controller. It owns every other controller of the processor; at
@@ -61,6 +63,7 @@ private:
     zuvo::AnalyticsController analytics;
     TargetController targets;
     SpectralAnalysisController spectralAnalysis;
+    Common::ReferenceFileLoaderController<LTASAnalyzer, ReferenceFileTarget, TargetController> referenceFileLoader;
     LevelMeterController levelMeter;
     PresetController presets;
     movra::StateVersion loadedStateVersion;

@@ -1,0 +1,171 @@
+// Reference tracks loaded through the processor's requests, as the editor loads them.
+#include "PluginProcessor.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+struct TrackFiles
+{
+    juce::TemporaryFile holder;
+    juce::File folder = holder.getFile();
+
+    TrackFiles() { folder.createDirectory(); }
+    ~TrackFiles() { folder.deleteRecursively(); }
+
+    juce::File wav (const juce::String& name, double seconds, double frequency = 440.0, const juce::String& title = {})
+    {
+        const auto file = folder.getChildFile (name);
+        const int length = (int) std::lround (seconds * rate);
+        juce::AudioBuffer<float> audio (2, length);
+        juce::Random random (length + (int) frequency);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate)
+                                           + 0.1f * (random.nextFloat() - 0.5f));
+        juce::StringPairArray metadata;
+        if (title.isNotEmpty())
+            metadata.set ("INAM", title);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, metadata, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, length);
+        return file;
+    }
+};
+
+/** Listens to the loader's notifications like the editor's reference-track view does. */
+struct ViewSide
+{
+    explicit ViewSide (movra::Requests& r) : requests (r)
+    {
+        requests.registerListener ("set_num_reference_tracks_being_loaded", owner, [this] (const movra::Value& v) {
+            log.push_back ("count " + std::to_string (std::get<std::int32_t> (v)));
+        });
+        requests.registerListener ("set_reference_track_loading_started", owner, [this] (const movra::Value& v) {
+            const auto& m = std::get<std::map<std::int32_t, std::string>> (v);
+            log.push_back ("started");
+            started = m;
+        });
+        requests.registerListener ("set_reference_track_loading_result", owner, [this] (const movra::Value& v) {
+            const auto& r = std::get<std::vector<std::int32_t>> (v);
+            log.push_back ("result " + std::to_string (r.at (1)));
+            results[r.at (0)] = r.at (1);
+        });
+        requests.registerListener ("set_reference_track_loading_progress", owner, [this] (const movra::Value& v) {
+            percents.push_back (std::get<std::vector<std::int32_t>> (v).at (1));
+        });
+    }
+
+    ~ViewSide()
+    {
+        for (const auto* id : { "set_num_reference_tracks_being_loaded", "set_reference_track_loading_started",
+                                "set_reference_track_loading_result", "set_reference_track_loading_progress" })
+            requests.unregisterListener (id, owner);
+    }
+
+    int load (const juce::File& file)
+    {
+        const auto id = (std::int32_t) file.getFullPathName().hashCode();
+        requests.notify ("load_reference_track", movra::Value (file.getFullPathName().toStdString()));
+        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return results.count (id) != 0; }, 30000));
+        return results[id];
+    }
+
+    movra::Requests& requests;
+    const std::string owner = "test view";
+    std::vector<std::string> log;
+    std::map<std::int32_t, std::int32_t> results;
+    std::map<std::int32_t, std::string> started;
+    std::vector<std::int32_t> percents;
+};
+} // namespace
+
+TEST (ReferenceTrackLoading, RequestsNotificationsAndRefusals)
+{
+    TrackFiles files;
+    PluginProcessor processor;
+    auto& requests = processor.getProcessorMemory().requests;
+    ViewSide view (requests);
+
+    // Supported extensions, with or without the dot, in any case.
+    for (const auto* ext : { "wav", ".WAV", "flac", "aiff" })
+        EXPECT_TRUE (std::get<bool> (requests.request ("get_is_file_extension_supported", movra::Value (std::string (ext))))) << ext;
+    for (const auto* ext : { "", "txt", "wma" })
+        EXPECT_FALSE (std::get<bool> (requests.request ("get_is_file_extension_supported", movra::Value (std::string (ext))))) << ext;
+
+    const auto first = files.wav ("one.wav", 11.0);
+    EXPECT_EQ (view.load (first), 0);
+    const std::vector<std::string> sequence { "count 1", "started", "result 0", "count 0" };
+    EXPECT_EQ (view.log, sequence);
+    ASSERT_EQ (view.started.size(), 1u);
+    EXPECT_EQ (view.started.begin()->second, (first.getFullPathName() + "\none.wav").toStdString());
+    EXPECT_FALSE (view.percents.empty());
+    EXPECT_EQ (view.percents.back(), 100);
+
+    // Refused at once: count up, result, count down, no start.
+    view.log.clear();
+    EXPECT_EQ (view.load (files.folder), 1);
+    EXPECT_EQ (view.log, (std::vector<std::string> { "count 1", "result 1", "count 0" }));
+    EXPECT_EQ (view.load (files.wav ("short.wav", 9.9)), 16);
+
+    // Same title as a held track: refused with 7 after the analysis.
+    EXPECT_EQ (view.load (files.wav ("other.wav", 11.0, 330.0, "one.wav")), 7);
+
+    // Eight tracks at most: the ninth is analysed and refused with 17.
+    for (int i = 2; i <= 8; ++i)
+        EXPECT_EQ (view.load (files.wav ("t" + juce::String (i) + ".wav", 10.5, 200.0 + 50.0 * i)), 0) << i;
+    EXPECT_EQ (view.load (files.wav ("ninth.wav", 10.5, 900.0)), 17);
+
+    EXPECT_EQ (std::get<std::int32_t> (requests.request ("get_num_reference_tracks_being_loaded", movra::Value())), 0);
+}
+
+TEST (ReferenceTrackLoading, PercentsRoundHalvesToEven)
+{
+    using Controller = Common::ReferenceFileLoaderController<LTASAnalyzer, ReferenceFileTarget, TargetController>;
+    EXPECT_EQ (Controller::toPercent (0.125f), 12);
+    EXPECT_EQ (Controller::toPercent (0.375f), 38);
+    EXPECT_EQ (Controller::toPercent (1.0f / 40.0f), 2);
+}
+
+TEST (ReferenceTrackLoading, ClosingWhileLoading)
+{
+    TrackFiles files;
+    const auto a = files.wav ("a.wav", 40.0);
+    const auto b = files.wav ("b.wav", 40.0);
+    for (int delay : { 0, 10, 50 })
+    {
+        auto processor = std::make_unique<PluginProcessor>();
+        auto& requests = processor->getProcessorMemory().requests;
+        requests.notify ("load_reference_track", movra::Value (a.getFullPathName().toStdString()));
+        requests.notify ("load_reference_track", movra::Value (b.getFullPathName().toStdString()));
+        juce::Thread::sleep (delay);
+        processor.reset();
+        arvo::test::pumpMessages (20);
+    }
+}
+
+TEST (ReferenceTrackLoading, LoadedTrackSurvivesTheState)
+{
+    TrackFiles files;
+    juce::MemoryBlock state;
+    BandVector mean;
+    {
+        PluginProcessor processor;
+        ViewSide view (processor.getProcessorMemory().requests);
+        ASSERT_EQ (view.load (files.wav ("kept.wav", 11.0)), 0);
+        processor.getStateInformation (state);
+        processor.getMainController().getTargetController().readTrackTarget (0, [&] (const Target& track) { mean = track.ltas; });
+    }
+    PluginProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    const auto& targets = restored.getMainController().getTargetController();
+    ASSERT_EQ (targets.getNumReferenceTracks(), 1u);
+    EXPECT_TRUE (targets.hasReferenceTrackNamed ("kept.wav"));
+    BandVector restoredMean {};
+    targets.readTrackTarget (0, [&] (const Target& track) { restoredMean = track.ltas; });
+    EXPECT_EQ (restoredMean, mean);
+}
