@@ -4,7 +4,7 @@
 #include "PluginProcessor.h"
 #include "../../tests/zuvo_utilities/TemporaryHome.h"
 
-#include <benchmark/benchmark.h>
+#include "../support/RatioReporter.h"
 #include <fftw3.h>
 
 #include <cstdio>
@@ -79,42 +79,13 @@ void BM_ProcessorSixtySecondsStereo (benchmark::State& state)
 BENCHMARK (BM_BareFftLoopSixtySecondsStereo)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ProcessorSixtySecondsStereo)->Unit (benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    double ratio (const std::string& measured, const std::string& reference) const
-    {
-        const auto m = times.find (measured), r = times.find (reference);
-        return (m == times.end() || r == times.end() || r->second <= 0.0) ? 0.0 : m->second / r->second;
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
-    // Every processor writes preferences and the preset "default": keep them out of the user's home.
-    arvo::test::TemporaryHome::get();
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-
-    std::printf ("ratio processor processBlock / bare FFT loop (60 s stereo 48 kHz noise, blocks of 512): %.3f (target at most 2.0)\n",
-                 reporter.ratio ("BM_ProcessorSixtySecondsStereo", "BM_BareFftLoopSixtySecondsStereo"));
-    return 0;
+    return arvo::bench::runWithRatios (argc, argv, [] (const arvo::bench::RatioReporter& reporter) {
+        reporter.printRatio ("processor processBlock / bare FFT loop (60 s stereo 48 kHz noise, blocks of 512)",
+                             "BM_ProcessorSixtySecondsStereo", "BM_BareFftLoopSixtySecondsStereo", 2.0);
+    });
 }

@@ -3,7 +3,7 @@
 // reader. The ratio is printed at the end; nothing here passes or fails on time.
 #include "processing/LTASAnalyzer.h"
 
-#include <benchmark/benchmark.h>
+#include "../support/RatioReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -69,40 +69,13 @@ void BM_DecodeAndAnalyse (benchmark::State& state)
 BENCHMARK (BM_DecodeOnly)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeAndAnalyse)->Unit (benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    double ratio (const std::string& measured, const std::string& reference) const
-    {
-        const auto m = times.find (measured), r = times.find (reference);
-        return (m == times.end() || r == times.end() || r->second <= 0.0) ? 0.0 : m->second / r->second;
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-
-    std::printf ("ratio decode and analysis / decode alone (5 min stereo 44.1 kHz WAV): %.3f (target at most 1.5)\n",
-                 reporter.ratio ("BM_DecodeAndAnalyse", "BM_DecodeOnly"));
-    return 0;
+    return arvo::bench::runWithRatios (argc, argv, [] (const arvo::bench::RatioReporter& reporter) {
+        reporter.printRatio ("decode and analysis / decode alone (5 min stereo 44.1 kHz WAV)",
+                             "BM_DecodeAndAnalyse", "BM_DecodeOnly", 1.5);
+    });
 }

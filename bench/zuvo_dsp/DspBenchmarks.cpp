@@ -3,7 +3,7 @@
 // time.
 #include <zuvo_dsp/zuvo_dsp.h>
 
-#include <benchmark/benchmark.h>
+#include "../support/RatioReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -182,57 +182,16 @@ BENCHMARK (BM_BareFftLoopTenSecondsMono)->Unit (benchmark::kMillisecond);
 // per-block metering of every input sample costs next to the transforms.
 BENCHMARK (BM_AnalyzerTenSecondsStereo)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 
-/** Prints the usual table and keeps each benchmark's time per iteration for the ratios. */
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.run_name.str()] = run.GetAdjustedRealTime() * timeUnitFactor (run.time_unit);
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    void printRatio (const char* what, const std::string& measured, const std::string& reference, double target) const
-    {
-        const auto m = times.find (measured), r = times.find (reference);
-        if (m == times.end() || r == times.end() || r->second <= 0.0)
-            return;
-        std::printf ("ratio %s: %.3f (target at most %.1f)\n", what, m->second / r->second, target);
-    }
-
-private:
-    static double timeUnitFactor (benchmark::TimeUnit unit)
-    {
-        switch (unit)
-        {
-            case benchmark::kSecond:      return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default:                      return 1.0;
-        }
-    }
-
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-
-    reporter.printRatio ("RealFFT forward / bare fftwf_execute (4096)", "BM_RealFFTForward4096", "BM_BareFftwExecute4096", 1.3);
-    reporter.printRatio ("STFT / bare FFT loop (10 s stereo 48 kHz)", "BM_StftTenSecondsStereo", "BM_BareFftLoopTenSecondsStereo", 1.3);
-    reporter.printRatio ("analyzer / bare FFT loop (10 s stereo 48 kHz noise, blocks of 512)", "BM_AnalyzerTenSecondsStereo/1",
-                         "BM_BareFftLoopTenSecondsMono", 1.5);
-    reporter.printRatio ("analyzer without level meter / bare FFT loop (same audio)", "BM_AnalyzerTenSecondsStereo/0",
-                         "BM_BareFftLoopTenSecondsMono", 1.5);
-    return 0;
+    return arvo::bench::runWithRatios (argc, argv, [] (const arvo::bench::RatioReporter& reporter) {
+        reporter.printRatio ("RealFFT forward / bare fftwf_execute (4096)", "BM_RealFFTForward4096", "BM_BareFftwExecute4096", 1.3);
+        reporter.printRatio ("STFT / bare FFT loop (10 s stereo 48 kHz)", "BM_StftTenSecondsStereo", "BM_BareFftLoopTenSecondsStereo", 1.3);
+        reporter.printRatio ("analyzer / bare FFT loop (10 s stereo 48 kHz noise, blocks of 512)", "BM_AnalyzerTenSecondsStereo/1",
+                             "BM_BareFftLoopTenSecondsMono", 1.5);
+        reporter.printRatio ("analyzer without level meter / bare FFT loop (same audio)", "BM_AnalyzerTenSecondsStereo/0",
+                             "BM_BareFftLoopTenSecondsMono", 1.5);
+    });
 }

@@ -1,30 +1,12 @@
 #!/usr/bin/env bash
 # The stream FIFOs under ThreadSanitizer: a producer thread, the delivery timer thread and the
 # message thread changing subscriptions, all at once (and the track name changed from a host
-# thread). Builds only the processor-memory suite in
-# build-tsan/ and runs only its concurrency tests.
+# thread). Builds only the processor-memory suite in build-tsan/ and runs only its concurrency
+# tests.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${root}/build-tsan"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
-
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-
-timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
-  -DARVO_SANITIZE=thread -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF \
-  >/dev/null
-timeout 1800 ninja -C "${build}" -j8 test_movra_processor_memory
-
-# Some kernels randomise mappings more than this ThreadSanitizer accepts; run without ASLR there.
-runner=()
-if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
-  runner=(setarch "$(uname -m)" -R)
-fi
-
-TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" timeout 600 "${runner[@]}" \
-  "${build}/tests/movra_processor_memory/test_movra_processor_memory" \
+build="${ARVO_ROOT}/build-tsan"
+sanitizer_build "${build}" thread test_movra_processor_memory
+without_aslr timeout 600 "${build}/tests/movra_processor_memory/test_movra_processor_memory" \
   --gtest_filter='StreamConcurrency.*:*FromAnotherThread*' --gtest_repeat=3

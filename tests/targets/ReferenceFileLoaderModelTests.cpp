@@ -2,6 +2,7 @@
 #include "targets/ReferenceFileLoaderModel.h"
 
 #include "TestSupport.h"
+#include "TrackFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,38 +17,8 @@ struct RecordedTarget
 };
 
 using Model = Common::ReferenceFileLoaderModel<LTASAnalyzer, RecordedTarget>;
-constexpr double rate = 44100.0;
 
-/** Test files in a folder of their own, removed afterwards. */
-struct Files
-{
-    juce::TemporaryFile folderHolder;
-    juce::File folder = folderHolder.getFile();
-
-    Files() { folder.createDirectory(); }
-    ~Files() { folder.deleteRecursively(); }
-
-    juce::File wav (const juce::String& name, double seconds, const juce::String& title = {})
-    {
-        const auto file = folder.getChildFile (name);
-        const int length = (int) std::lround (seconds * rate);
-        // A tone over broadband noise: a pure tone alone leaves most bands at the floor, and a
-        // frame whose mean band level is below -96 dB counts as silence.
-        juce::AudioBuffer<float> audio (2, length);
-        juce::Random random (length);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                audio.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * (c == 0 ? 440.0 : 550.0) * i / rate)
-                                           + 0.1f * (random.nextFloat() - 0.5f));
-        juce::StringPairArray metadata;
-        if (title.isNotEmpty())
-            metadata.set ("INAM", title);
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, metadata, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
-        return file;
-    }
-};
+using Files = arvo::test::TrackFiles;
 
 struct Events : Model::Listener
 {
@@ -160,7 +131,7 @@ TEST (ReferenceFileLoaderModel, MetadataTitleCancelDuplicateAndSinkRefusal)
 {
     Files files;
     Fixture f;
-    EXPECT_EQ (f.load (files.wav ("titled.wav", 11.0, "Reference Mix")), 0);
+    EXPECT_EQ (f.load (files.wav ("titled.wav", 11.0, 440.0, "Reference Mix")), 0);
     EXPECT_EQ (f.taken.back()->title, "Reference Mix");
 
     // A refusal by the sink reaches the listeners as its code.
