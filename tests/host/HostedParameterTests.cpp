@@ -28,7 +28,7 @@ TEST (HostedParameters, TheHostSeesTenParametersWithTheirNamesAndTexts)
         { "Spectral Upper Limit", "4.0 kHz" },
         { "Reference Zone Mode", "Automatic" },
         { "Reference Zone Value", "-48" },
-        { "Spectral Reference Item", "n/a" },
+        { "Spectral Reference Item", "Universal" },
         { "Reference Target Selector", "Factory" },
     };
     const auto& parameters = plugin->getParameters();
