@@ -127,12 +127,15 @@ TEST (ReferenceTrackLoading, LoadedTrackSurvivesTheState)
     TrackFiles files;
     juce::MemoryBlock state;
     BandVector mean;
+    int colour = 0;
     {
         PluginProcessor processor;
         ViewSide view (processor.getProcessorMemory().requests);
         ASSERT_EQ (view.load (files.wav ("kept.wav", 11.0)), 0);
         processor.getStateInformation (state);
-        processor.getMainController().getTargetController().readTrackTarget (0, [&] (const Target& track) { mean = track.ltas; });
+        const auto& targets = processor.getMainController().getTargetController();
+        targets.readTrackTarget (0, [&] (const Target& track) { mean = track.ltas; });
+        colour = targets.getReferenceTrackTargetColourARGB (0);
     }
     PluginProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
@@ -142,4 +145,7 @@ TEST (ReferenceTrackLoading, LoadedTrackSurvivesTheState)
     BandVector restoredMean {};
     targets.readTrackTarget (0, [&] (const Target& track) { restoredMean = track.ltas; });
     EXPECT_EQ (restoredMean, mean);
+    EXPECT_EQ (targets.getReferenceTrackTargetColourARGB (0), colour);
+    EXPECT_NE (colour, -1);
+    EXPECT_EQ (targets.getReferenceTargets().getActiveTracks() & 1u, 1u);
 }
