@@ -48,7 +48,7 @@ public:
     using Segment = typename detail::ConversionSegmentFor<T>::type;
     using Segments = std::vector<Segment>;
 
-    /** Float and int models: parsed values are clamped to the spec's range. */
+    /** Float and int models: parsed values are clamped to the parameter's range. */
     template <typename U = T, std::enable_if_t<! std::is_same_v<U, bool>, int> = 0>
     ParameterValueConversionModelForType (const ParameterSpecConstants<T>& spec,
                                           Segments segmentsToUse,

@@ -11,7 +11,7 @@
 
 namespace movra
 {
-/** The one live value of one parameter. Setting clamps and quantises to the spec, stores atomically,
+/** The one live value of one parameter. Setting clamps and quantises to the parameter's range and step, stores atomically,
     then calls the change callback and the listeners (newest first) on the calling thread; a value
     that comes out unchanged calls nobody. Setting, reading and notifying take no lock and allocate
     nothing, so any thread may do them, the audio thread included. */

@@ -47,7 +47,7 @@ public:
     /** Any thread: the current link held for reading, or nothing (see TopLevelViewEndpoint). */
     std::optional<LockedLinkToProcessor> lockLinkToProcessor() const;
 
-    /** Any thread: the parameter's current value through the link, or the spec's default while
+    /** Any thread: the parameter's current value through the link, or the parameter's default while
         the view has no link. */
     template <typename T>
     T getParameterValue (const ParameterSpecConstants<T>& spec) const

@@ -29,7 +29,7 @@ public:
     /** Applies a kept view state to the views that have a node in it; the others keep theirs. */
     void restoreViewState (const detail::state::Tree& tree);
 
-    /** Hands the spec to every view, each subtree before its root, the editor last. Called on
+    /** Hands the process spec to every view, each subtree before its root, the editor last. Called on
         whatever thread prepares the processor; it takes no lock. */
     void processSpecChanged (const ProcessSpec& spec);
 

@@ -24,7 +24,7 @@ public:
         virtual void levelsMeasured (LevelMeter& meter) = 0;
     };
 
-    /** Sizes for the spec's channel count, or for its real channel count when the spec describes
+    /** Sizes for the process spec's channel count, or for its real channel count when the process spec describes
         channels packed four to a vector ("zuvo_dsp_SIMDProcessSpecIds_scalarNumChannels"); all
         levels become 0. */
     void prepare (const ProcessSpec& spec);

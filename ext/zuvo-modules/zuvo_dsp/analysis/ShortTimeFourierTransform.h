@@ -73,7 +73,7 @@ public:
     void setHopFactor (float factor) noexcept;
     float getHopFactor() const noexcept { return hopFactor; }
 
-    /** Sizes everything from the spec's FFT size ("ProcessSpecIds_fftSize_SpecId", taken to the
+    /** Sizes everything from the process spec's FFT size ("ProcessSpecIds_fftSize_SpecId", taken to the
         nearest power of two), its zero-padding factor (1 when absent) and its channel count. A
         spec without a usable FFT size leaves the transform unprepared: pushBlock then ignores its
         input. */

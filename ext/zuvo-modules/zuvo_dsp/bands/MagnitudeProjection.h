@@ -29,7 +29,7 @@ public:
         bandVectors.assign (numChannels, Vector<float> (this->numBands, initial));
     }
 
-    /** FFT size from the spec's "ProcessSpecIds_fftSize_SpecId", read as an integer. */
+    /** FFT size from the process spec's "ProcessSpecIds_fftSize_SpecId", read as an integer. */
     void prepare (const ProcessSpec& spec, float initial)
     {
         const auto fft = spec.getFftSize();

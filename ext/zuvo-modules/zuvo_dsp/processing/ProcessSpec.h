@@ -21,7 +21,7 @@ namespace ProcessSpecIds
 
 namespace SIMDProcessSpecIds
 {
-    /** Real channel count when the spec's channel count counts groups of four packed channels. */
+    /** Real channel count when this record's channel count counts groups of four packed channels. */
     extern const juce::Identifier scalarNumChannels;
 } // namespace SIMDProcessSpecIds
 
@@ -49,7 +49,7 @@ struct ProcessSpec
     ProcessSpec& operator= (ProcessSpec&&) noexcept = default;
     ~ProcessSpec() = default;
 
-    /** The named value, or a void var (which reads as 0) when the spec does not carry it. */
+    /** The named value, or a void var (which reads as 0) when this record does not carry it. */
     juce::var getExtraValue (const juce::Identifier& id) const;
     int getExtraInt (const juce::Identifier& id) const;
     double getExtraNumber (const juce::Identifier& id) const;

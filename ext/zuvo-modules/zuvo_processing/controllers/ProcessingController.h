@@ -12,7 +12,7 @@ namespace zuvo
 {
 class MainProcessingControllerBase;
 
-/** A copy of the spec of one listened parameter; only its id is used again. */
+/** A copy of the parameter spec of one listened parameter; only its id is used again. */
 using ParameterSpec = std::variant<movra::ParameterSpecConstants<float>,
                                    movra::ParameterSpecConstants<int>,
                                    movra::ParameterSpecConstants<bool>>;
@@ -111,7 +111,7 @@ protected:
     ProcessingController (movra::ProcessorMemory& memory, movra::ParameterLink& link, std::string_view name,
                           const std::vector<ParameterSpec>& specs);
 
-    /** Registers a typed request handler under the spec's name and records its removal. A spec
+    /** Registers a typed request handler under the request's name and records its removal. A spec
         whose result is void becomes a listener under this controller's name as owner id. */
     template <typename R, typename A, typename F>
     void registerRequestHandler (const movra::RequestSpecConstants<R, A>& spec, F handler)
