@@ -17,6 +17,7 @@ END_JUCE_MODULE_DECLARATION
 
 #include "logging/Log.h"
 #include "values/Value.h"
+#include "values/OwnedEntries.h"
 #include "state/StdStringOutputStream.h"
 #include "streams/ChannelSpan.h"
 #include "streams/StreamProducer.h"

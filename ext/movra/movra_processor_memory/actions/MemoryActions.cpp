@@ -70,20 +70,6 @@ void MemoryActions::registerActionHandler (std::string_view name, const std::str
 void MemoryActions::unregisterActionHandler (std::string_view name, const std::string& ownerId)
 {
     const juce::ScopedWriteLock scope (lock);
-    const auto [first, last] = handlers.equal_range (name);
-    auto match = last;
-    int matches = 0;
-
-    for (auto it = first; it != last; ++it)
-    {
-        if (it->second.ownerId == ownerId)
-        {
-            match = it;
-            ++matches;
-        }
-    }
-
-    if (matches == 1)
-        handlers.erase (match);
+    eraseSingleOwnedEntry (handlers, name, ownerId);
 }
 } // namespace movra

@@ -54,21 +54,6 @@ void MemoryRequests::unregisterHandler (std::string_view name)
 
 void MemoryRequests::unregisterListener (std::string_view name, const std::string& ownerId)
 {
-    const auto [first, last] = listeners.equal_range (name);
-    auto match = last;
-    int matches = 0;
-
-    for (auto it = first; it != last; ++it)
-    {
-        if (it->second.ownerId == ownerId)
-        {
-            match = it;
-            ++matches;
-        }
-    }
-
-    // An owner id registered twice cannot tell its entries apart: remove neither.
-    if (matches == 1)
-        listeners.erase (match);
+    eraseSingleOwnedEntry (listeners, name, ownerId);
 }
 } // namespace movra

@@ -39,21 +39,7 @@ void MemoryResources::registerListener (std::string_view name, const std::string
 void MemoryResources::unregisterListener (std::string_view name, const std::string& ownerId)
 {
     const juce::SpinLock::ScopedLockType scope (lock);
-    const auto [first, last] = listeners.equal_range (name);
-    auto match = last;
-    int matches = 0;
-
-    for (auto it = first; it != last; ++it)
-    {
-        if (it->second.ownerId == ownerId)
-        {
-            match = it;
-            ++matches;
-        }
-    }
-
-    if (matches == 1)
-        listeners.erase (match);
+    eraseSingleOwnedEntry (listeners, name, ownerId);
 }
 
 void MemoryResources::setResource (std::string_view name, Value value)
