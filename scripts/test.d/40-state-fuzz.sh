@@ -17,7 +17,7 @@ fi
 CC=clang CXX=clang++ timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
   -DARVO_FUZZ=ON -DARVO_SANITIZE="address;undefined" \
   -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-timeout 1800 ninja -C "${build}" -j8 fuzz_plugin_state
+timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
