@@ -79,22 +79,7 @@ private:
 
     bool isFileExtensionSupported (const std::string& extension) const
     {
-        auto text = juce::String::fromUTF8 (extension.c_str());
-        if (text.isEmpty())
-            return false;
-        if (! text.startsWithChar ('.'))
-            text = "." + text;
-        return readerFormats().findFormatForFileExtension (text) != nullptr;
-    }
-
-    static const juce::AudioFormatManager& readerFormats()
-    {
-        static const auto formats = [] {
-            auto manager = std::make_unique<juce::AudioFormatManager>();
-            manager->registerBasicFormats();
-            return manager;
-        }();
-        return *formats;
+        return model.isFileExtensionSupported (juce::String::fromUTF8 (extension.c_str()));
     }
 
     IdMap getFileListBeingLoaded() const

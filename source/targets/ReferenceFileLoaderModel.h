@@ -163,6 +163,9 @@ public:
         return { entry.path, entry.processor != nullptr ? entry.processor->getName() : juce::String() };
     }
 
+    /** Whether one of the reader's formats reads files of the extension (with or without its dot). */
+    bool isFileExtensionSupported (const juce::String& extension) const { return reader.isFileExtensionSupported (extension); }
+
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
