@@ -158,5 +158,18 @@ TEST (ServerAddresses, PreferencesReplaceTheDefaultsAndTheDeviceIdIsKept)
 
     preferences.initialise ("com.korvane.servertests");
     EXPECT_EQ (preferences.getValue (zuvo::ServerAddresses::updateDeviceIdPreferenceKey), id);
+
+    // The configured checker asks the configured server and sends the kept id.
+    LocalHttpServer server ([] (const auto&)
+    {
+        LocalHttpServer::Reply reply;
+        reply.body = "1.0.3";
+        return reply;
+    });
+    preferences.setValue (zuvo::ServerAddresses::updateServerPreferenceKey, server.url());
+    std::string remote;
+    EXPECT_EQ (zuvo::createConfiguredUpdateChecker ("20", "1.0.3")->checkForUpdate (remote), 3);
+    ASSERT_EQ (server.getRequests().size(), 1u);
+    EXPECT_EQ (server.getRequests()[0].body, "device_id=" + id.toStdString() + "&local_version=1.0.3&product_id=20");
     preferences.getFile().deleteFile();
 }

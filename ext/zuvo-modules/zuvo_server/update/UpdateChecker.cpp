@@ -160,6 +160,12 @@ int UpdateChecker::parseVersionPart (const std::string& part)
     return static_cast<int> (value);
 }
 
+std::unique_ptr<UpdateChecker> createConfiguredUpdateChecker (const std::string& productId, const std::string& localVersion)
+{
+    return std::make_unique<UpdateChecker> (ServerAddresses::getUpdateServerAddress().toStdString(), productId, localVersion,
+                                            ServerAddresses::getOrCreateUpdateDeviceId().toStdString());
+}
+
 std::string createUpdateDownloadLink (const std::string& remoteVersion, const std::string& deviceId)
 {
     return createUpdateDownloadLink (remoteVersion, deviceId,

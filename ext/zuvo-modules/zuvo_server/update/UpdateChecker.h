@@ -58,6 +58,10 @@ private:
     std::string productId;
 };
 
+/** An update checker for the configured update server, sending the device id kept in the user's
+    preferences (a random id, created on first use). */
+std::unique_ptr<UpdateChecker> createConfiguredUpdateChecker (const std::string& productId, const std::string& localVersion);
+
 /** The address of the update server's download page ("update.php") with the product id, the
     operating system, the local and remote versions and the device id, every name and value
     percent-encoded (a name stands alone when its value is empty). The base address defaults to
