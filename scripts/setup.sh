@@ -8,7 +8,7 @@ PACKAGES=(
   juce-modules-source
   libprotobuf-dev protobuf-compiler
   libfftw3-dev
-  libcurl4-gnutls-dev
+  libcurl4-gnutls-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libgl1-mesa-dri libgl-dev mesa-utils

@@ -7,7 +7,6 @@ const juce::StringArray MainProcessingController::defaultTruePreferences { "Show
 
 MainProcessingController::MainProcessingController (Context context)
     : zuvo::MainProcessingController<MainProcessingModel> (context, { Parameters::general_bypass }),
-      analytics (zuvo::PreferenceKeys::analyticsConsentGiven, zuvo::PreferenceKeys::analyticsUserId),
       targets (*this, makeFactoryTargets()),
       spectralAnalysis (*this, getModel()->getSpectralAnalysisModel(), targets),
       referenceFileLoader (*this, targets),
@@ -51,12 +50,19 @@ void MainProcessingController::sendStartupAnalytics (const std::string& wrapperT
     // Without the user's consent nothing is created, queued or sent.
     auto* preferences = zuvo::PreferencesManager::getInstance();
 
-    if (preferences == nullptr || preferences->getValue (analytics.getConsentKey()) != "true")
+    if (preferences == nullptr || ! preferences->getBool (analytics.getConsentKey()))
         return;
+
+    // Only the first instance of the process with consent installs its destination; the others'
+    // are discarded here and their start-up events go to the installed one.
+    zuvo::AnalyticsController::Destinations destinations;
+    destinations.push_back (std::make_unique<zuvo::RelayedGoogleAnalyticsDestination> (
+        applicationId, preferences->getValue (analytics.getUserIdKey()), false));
+    analytics.setDestinations (destinations);
 
     juce::StringPairArray parameters;
     parameters.set ("wrapperType", juce::String (wrapperType));
-    analytics.logEvent ("startup", parameters, 0);
+    juce::Analytics::getInstance()->logEvent ("startup", parameters, 0);
 }
 
 void MainProcessingController::setLoadedStateVersion (movra::StateTree&, const movra::StateVersion& version)

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include <zuvo_analytics/zuvo_analytics.h>
 #include <zuvo_processing/zuvo_processing.h>
 
-#include "AnalyticsController.h"
 #include "LevelMeterController.h"
 #include "MainProcessingModel.h"
 #include "SpectralAnalysisController.h"

@@ -4,8 +4,12 @@
 
 #include "processing/ProcessingRequests.h"
 
+#include "LocalHttpServer.h"
+#include "TestSupport.h"
+
 namespace
 {
+using arvo::test::LocalHttpServer;
 using arvo::test::ProcessorFixture;
 
 /** The shared preferences manager on a fresh, empty preferences file. */
@@ -50,7 +54,7 @@ TEST (MainProcessingController, PreferenceDefaultsAreWrittenOnlyWhereNoValueIsSt
     EXPECT_EQ (preferences.getValue ("normalizeReferenceTrackTargets"), "true");
 }
 
-TEST (MainProcessingController, StartupEventOnlyWithConsent)
+TEST (MainProcessingController, StartupEventReachesTheRelayOnlyWithConsentAndTheAnswerIsKept)
 {
     struct Case
     {
@@ -59,27 +63,55 @@ TEST (MainProcessingController, StartupEventOnlyWithConsent)
     };
     const Case cases[] = { { nullptr, false }, { "false", false }, { "", false }, { "TRUE", false }, { "true", true } };
 
+    LocalHttpServer relay ([] (const LocalHttpServer::Request& request)
+    {
+        LocalHttpServer::Reply reply;
+
+        if (request.method == "GET")
+            reply.body = R"({"enabled":true,"eventTypes":{"0":true}})";
+
+        return reply;
+    });
+
     for (const auto& c : cases)
     {
+        const auto answer = juce::String (c.consent != nullptr ? c.consent : "no value");
         auto& preferences = freshPreferences();
+        preferences.setValue (zuvo::ServerAddresses::relayPreferenceKey, relay.url());
+
         if (c.consent != nullptr)
             preferences.setValue ("AnalyticsConsentGiven", c.consent, 1);
 
-        const ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
-        ProcessorFixture p;
-        const auto& events = p.main().getAnalyticsController().getLoggedEvents();
+        const auto storedAnswer = preferences.getValue ("AnalyticsConsentGiven");
+        {
+            const ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+            ProcessorFixture p;
+        }
+        arvo::test::pumpMessages (20);
+
+        // Closing the instance at once, before the relay's settings could arrive, leaves the
+        // user's answer as it was.
+        EXPECT_EQ (preferences.getValue ("AnalyticsConsentGiven"), storedAnswer) << answer;
+
+        auto* analytics = juce::Analytics::getInstanceWithoutCreating();
+        const auto installed = analytics != nullptr ? analytics->getDestinations().size() : 0;
 
         if (! c.expectEvent)
         {
-            EXPECT_TRUE (events.empty()) << (c.consent != nullptr ? c.consent : "no value");
+            EXPECT_EQ (installed, 0) << answer;
+            EXPECT_TRUE (relay.getRequests().empty()) << answer;
             continue;
         }
 
-        ASSERT_EQ (events.size(), 1u);
-        EXPECT_EQ (events[0].name, "startup");
-        EXPECT_EQ (events[0].type, 0);
-        EXPECT_EQ (events[0].parameters["wrapperType"], juce::String ("VST3"));
-        EXPECT_EQ (events[0].parameters.size(), 1);
+        EXPECT_EQ (installed, 1);
+        ASSERT_TRUE (relay.waitForRequests (2, 5000));
+        const auto post = relay.getRequests()[1];
+        EXPECT_EQ (post.method, "POST");
+        EXPECT_EQ (post.target, "/ga/com.korvane.arvoquintel");
+        EXPECT_TRUE (juce::String (post.body).startsWith ("ec=info&ea=processorStarted&")) << post.body;
+        EXPECT_TRUE (juce::String (post.body).contains ("&cd11=VST3&")) << post.body;
+        EXPECT_EQ (juce::StringArray::fromLines (juce::String (post.body)).size(), 1);
+        analytics->getDestinations().clear();
     }
     freshPreferences();
 }

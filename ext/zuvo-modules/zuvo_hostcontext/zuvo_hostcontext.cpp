@@ -1,0 +1,3 @@
+#include "zuvo_hostcontext.h"
+
+#include "vst3/VST3Extensions.cpp"
