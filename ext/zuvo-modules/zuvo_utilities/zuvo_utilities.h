@@ -20,6 +20,7 @@ END_JUCE_MODULE_DECLARATION
 #include "statics/LibraryConstants.h"
 #include "statics/LibrarySingleton.h"
 #include "types/TypeHelpers.h"
+#include "types/ListenerWalk.h"
 #include "maps/ConstantMap.h"
 #include "maps/ReadingStatusTexts.h"
 #include "variant/Variant.h"

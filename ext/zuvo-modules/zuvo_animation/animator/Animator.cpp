@@ -122,15 +122,7 @@ Animator::~Animator()
 template <typename Call>
 void Animator::callListeners (Call&& call)
 {
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = std::min (i, listeners.size() - 1);
-
-        if (i < 0)
-            break;
-
-        call (*listeners.getUnchecked (i));
-    }
+    callListenersLastToFirst (listeners, std::forward<Call> (call));
 }
 
 std::unique_ptr<Animator::AnimationTask> Animator::detach (AnimationTask* task)

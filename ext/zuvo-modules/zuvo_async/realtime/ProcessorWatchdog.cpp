@@ -49,14 +49,6 @@ void ProcessorWatchdog::tick()
 
     lastSeenSampleCount = current;
 
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = std::min (i, listeners.size() - 1);
-
-        if (i < 0)
-            break;
-
-        listeners.getUnchecked (i)->watchdogTicked (*this);
-    }
+    callListenersLastToFirst (listeners, [this] (Listener& l) { l.watchdogTicked (*this); });
 }
 } // namespace zuvo
