@@ -7,3 +7,6 @@
 #include "listeners/AsyncListenerAdaptors.cpp"
 #include "notifications/NotificationHub.cpp"
 #include "audio/AsyncAudioFileReader.cpp"
+#include "realtime/LearningThread.cpp"
+#include "realtime/ProcessorWatchdog.cpp"
+#include "realtime/AudioThreadAllocation.cpp"

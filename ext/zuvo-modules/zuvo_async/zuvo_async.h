@@ -5,7 +5,9 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             zuvo async
   description:      Calls handed to the message thread, asynchronous listener adaptors, thread-aware
-                    listener lists, the notification hub and the background audio-file reader.
+                    listener lists, the notification hub, the background audio-file reader, the
+                    real-time-safe job spooler, the processor watchdog and the audio-thread
+                    allocation scope.
   dependencies:     juce_events juce_data_structures juce_audio_formats juce_dsp zuvo_utilities
 END_JUCE_MODULE_DECLARATION
 */
@@ -27,3 +29,7 @@ END_JUCE_MODULE_DECLARATION
 #include "listeners/ThreadAwareListenerList.h"
 #include "notifications/NotificationHub.h"
 #include "audio/AsyncAudioFileReader.h"
+#include "realtime/RealtimeSafeAsyncJobSpooler.h"
+#include "realtime/LearningThread.h"
+#include "realtime/ProcessorWatchdog.h"
+#include "realtime/AudioThreadAllocation.h"

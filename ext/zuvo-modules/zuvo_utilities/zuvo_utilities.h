@@ -5,7 +5,8 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             zuvo utilities
   description:      Library constants and singletons, type names, constant maps, the variant,
-                    serialisation of values to var arrays and the preferences manager.
+                    var printing, smoothed random values, serialisation of values to var arrays
+                    and the preferences manager.
   dependencies:     juce_core juce_events
 END_JUCE_MODULE_DECLARATION
 */
@@ -19,8 +20,11 @@ END_JUCE_MODULE_DECLARATION
 #include "statics/LibraryConstants.h"
 #include "statics/LibrarySingleton.h"
 #include "types/TypeHelpers.h"
+#include "types/ListenerWalk.h"
 #include "maps/ConstantMap.h"
 #include "maps/ReadingStatusTexts.h"
 #include "variant/Variant.h"
+#include "variant/VarPrinting.h"
+#include "random/SmoothedRandom.h"
 #include "serialization/Serializable.h"
 #include "preferences/PreferencesManager.h"

@@ -1,0 +1,3 @@
+#include "zuvo_animation.h"
+
+#include "animator/Animator.cpp"
