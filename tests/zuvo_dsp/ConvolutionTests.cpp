@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 using zuvo::dsp::ChannelBlock;
@@ -181,4 +183,53 @@ TEST (PartitionedConvolution, KernelsAgreeForASinglePartition)
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_NEAR (out[i], expected[i], 1e-5f) << (split ? "split " : "full ") << i;
     }
+}
+
+TEST (PartitionedConvolutionConcurrent, ResponsesHandedOverWhileTheAudioThreadRuns)
+{
+    FFTConvolutionEngine engine;
+    engine.prepare (ProcessSpec (48000.0, 256, 1), 64, 512);
+    std::vector<std::vector<float>> a { noise (300, 12) }, b { noise (200, 13) };
+    ASSERT_TRUE (load (engine, a));
+
+    const auto x = noise (60160, 14); // whole blocks of 256
+    const auto withA = directConvolution (x, a[0]), withB = directConvolution (x, b[0]);
+    std::vector<float> y = x;
+    float* channels[] = { y.data() };
+
+    std::atomic<bool> done { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 200 && ! done.load(); ++i)
+        {
+            load (engine, i % 2 == 0 ? b : a);
+            std::this_thread::yield();
+        }
+    });
+
+    // Each block comes entirely from one of the two responses: a hand-over happens between blocks.
+    std::size_t mismatched = 0;
+    for (std::size_t start = 0; start < x.size(); start += 256)
+    {
+        engine.process (ChannelBlock (channels, 1, start, 256), ChannelBlock (channels, 1, start, 256));
+        bool matchesA = true, matchesB = true;
+        for (std::size_t i = start; i < start + 256; ++i)
+        {
+            matchesA = matchesA && std::abs (y[i] - withA[i]) < 2e-4f;
+            matchesB = matchesB && std::abs (y[i] - withB[i]) < 2e-4f;
+        }
+        if (! (matchesA || matchesB))
+        {
+            ++mismatched;
+            float worstA = 0, worstB = 0;
+            for (std::size_t i = start; i < start + 256; ++i)
+            {
+                worstA = std::max (worstA, std::abs (y[i] - withA[i]));
+                worstB = std::max (worstB, std::abs (y[i] - withB[i]));
+            }
+            ADD_FAILURE() << "block at " << start << ": off by " << worstA << " from A, " << worstB << " from B";
+        }
+    }
+    done.store (true);
+    loader.join();
+    EXPECT_EQ (mismatched, 0u);
 }

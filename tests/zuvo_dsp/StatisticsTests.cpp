@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <new>
+#include <thread>
 
 using zuvo::LoudnessHistogram;
 using Algorithms = zuvo::dsp::LoudnessAlgorithms<LoudnessHistogram>;
@@ -181,4 +183,30 @@ TEST (SerializableHistogram, RoundTripsThroughItsVar)
     zuvo::SerializableHistogram c (0.5f, 1, 4.0f);
     c = a;
     EXPECT_EQ (c.getCounts(), a.getCounts());
+}
+
+TEST (HistogramConcurrent, ClearsFromAnotherThreadNeverTearAnAdd)
+{
+    auto h = zuvo::createLoudnessHistogram();
+    std::atomic<bool> done { false };
+    std::thread clearer ([&] {
+        while (! done.load())
+        {
+            h->clear();
+            std::this_thread::yield();
+        }
+    });
+
+    int dropped = 0;
+    for (int i = 0; i < 200000; ++i)
+        dropped += h->add (-60.0f + static_cast<float> (i % 5000) * 0.01f, 1.0f) ? 0 : 1;
+    done.store (true);
+    clearer.join();
+
+    // Counts and counter change together under the histogram's lock.
+    double sum = 0.0;
+    for (const auto c : h->counts)
+        sum += c;
+    EXPECT_EQ (static_cast<std::uint64_t> (sum), h->inRangeCount);
+    EXPECT_LT (dropped, 200000);
 }
