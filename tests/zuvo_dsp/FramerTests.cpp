@@ -118,3 +118,21 @@ TEST (BlockFramer, PackedFramesWindowEveryLane)
         for (std::size_t lane = 0; lane < 4; ++lane)
             EXPECT_FLOAT_EQ (seen[i].get (lane), 2.0f * framer.getWindow()[i]);
 }
+
+TEST (BlockFramer, ValueHistoriesStartFromTheirInitialValue)
+{
+    for (const float initial : { -200.0f, 0.0f })
+    {
+        zuvo::dsp::BlockValueHistory values (initial);
+        values.prepare (4800, 1920); // at most three frames per block
+        EXPECT_EQ (values.recent.getCapacity(), 3u + 2u + 1u);
+        EXPECT_EQ (values.history.max(), initial);
+
+        values.history.values[3] = 5.0f;
+        values.recent.push (1.0f);
+        values.reset();
+        EXPECT_EQ (values.history.max(), initial);
+        EXPECT_EQ (values.history.mean(), initial);
+        EXPECT_EQ (values.recent.distance(), 0u);
+    }
+}
