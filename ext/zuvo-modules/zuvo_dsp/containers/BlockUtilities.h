@@ -18,42 +18,43 @@ std::pair<SampleBlock<T>, SampleBlock<T>> splitAt (const SampleBlock<T>& view, s
     return { view, SampleBlock<T> { view.channels, view.numChannels, view.startSample + view.numSamples, 0 } };
 }
 
-/** A ring of `capacity` samples per channel seen as a whole view; readAt and writeAt copy a block
-    out of or into it starting at a ring offset, in two parts where the block crosses the wrap. */
+/** Copies between a block and a ring (a whole view of `capacity` samples per channel) from
+    a ring offset on, in two parts where the block crosses the wrap. */
 template <typename T>
-void readAt (const SampleBlock<T>& ring, std::uint64_t offset, const SampleBlock<T>& destination) noexcept
+void copyAtRingOffset (const SampleBlock<T>& ring, std::uint64_t offset, const SampleBlock<T>& block, bool intoRing) noexcept
 {
     const auto capacity = ring.numSamples;
     if (capacity == 0)
         return;
     offset %= capacity;
-    const auto count = std::min (destination.numSamples, capacity);
-    const auto [first, second] = splitAt (destination.getSubBlock (0, count), capacity - offset);
-    const auto channels = std::min (ring.numChannels, destination.numChannels);
+    const auto [first, second] = splitAt (block.getSubBlock (0, std::min (block.numSamples, capacity)), capacity - offset);
+    const auto channels = std::min (ring.numChannels, block.numChannels);
     for (std::uint32_t c = 0; c < channels; ++c)
     {
-        const T* source = ring.getChannelPointer (c);
-        std::copy (source + offset, source + offset + first.numSamples, first.getChannelPointer (c));
-        std::copy (source, source + second.numSamples, second.getChannelPointer (c));
+        T* r = ring.getChannelPointer (c);
+        for (const auto& [part, at] : { std::pair { first, r + offset }, std::pair { second, r } })
+        {
+            T* b = part.getChannelPointer (c);
+            if (intoRing)
+                std::copy (b, b + part.numSamples, at);
+            else
+                std::copy (at, at + part.numSamples, b);
+        }
     }
 }
 
+/** Copies a block out of a ring view, starting at a ring offset. */
+template <typename T>
+void readAt (const SampleBlock<T>& ring, std::uint64_t offset, const SampleBlock<T>& destination) noexcept
+{
+    copyAtRingOffset (ring, offset, destination, false);
+}
+
+/** Copies a block into a ring view, starting at a ring offset. */
 template <typename T>
 void writeAt (const SampleBlock<T>& ring, std::uint64_t offset, const SampleBlock<T>& source) noexcept
 {
-    const auto capacity = ring.numSamples;
-    if (capacity == 0)
-        return;
-    offset %= capacity;
-    const auto count = std::min (source.numSamples, capacity);
-    const auto [first, second] = splitAt (source.getSubBlock (0, count), capacity - offset);
-    const auto channels = std::min (ring.numChannels, source.numChannels);
-    for (std::uint32_t c = 0; c < channels; ++c)
-    {
-        T* destination = ring.getChannelPointer (c);
-        std::copy (first.getChannelPointer (c), first.getChannelPointer (c) + first.numSamples, destination + offset);
-        std::copy (second.getChannelPointer (c), second.getChannelPointer (c) + second.numSamples, destination);
-    }
+    copyAtRingOffset (ring, offset, source, true);
 }
 
 /** Copies min(lengths) samples of every common channel. */
