@@ -111,12 +111,15 @@ TEST (MidSideGain, GainsActOnMidAndSide)
         zuvo::dsp::MidSideGain gain;
         gain.setGains (c.mid, c.side);
         gain.prepare (ProcessSpec (48000.0, 64, 2)); // preparing jumps to the targets
-        std::vector<float> left (64, 0.75f), right (64, 0.25f);
+        std::vector<float> left (150, 0.75f), right (150, 0.25f); // longer than prepared
         float* channels[] = { left.data(), right.data() };
-        const ChannelBlock block (channels, 2, 0, 64);
+        const ChannelBlock block (channels, 2, 0, 150);
         gain.process (block, block);
-        EXPECT_FLOAT_EQ (left[63], c.expectedLeft) << c.mid << "/" << c.side;
-        EXPECT_FLOAT_EQ (right[63], c.expectedRight) << c.mid << "/" << c.side;
+        for (std::size_t i : { 0u, 63u, 64u, 149u })
+        {
+            EXPECT_FLOAT_EQ (left[i], c.expectedLeft) << c.mid << "/" << c.side << " at " << i;
+            EXPECT_FLOAT_EQ (right[i], c.expectedRight) << c.mid << "/" << c.side << " at " << i;
+        }
     }
 }
 

@@ -65,11 +65,11 @@ TEST (TruePeakMeter, OversamplesToAtLeast176kHzAtEveryRate)
 
 TEST (TruePeakMeter, FullScaleAndInterSamplePeaks)
 {
-    struct Case { const char* what; double rate; float expectedPeak; float tolerance; };
+    struct Case { const char* what; double rate; std::size_t blockSize; float expectedPeak; float tolerance; };
     const Case cases[] = {
-        { "48 kHz", 48000.0, 1.01157f, 0.01f },
-        { "44.1 kHz", 44100.0, 1.01157f, 0.01f },
-        { "192 kHz: no upsampling, the sample peak", 192000.0, 0.70711f * 1.01157f, 1e-4f },
+        { "48 kHz", 48000.0, 100, 1.01157f, 0.01f },
+        { "44.1 kHz, blocks longer than prepared", 44100.0, 300, 1.01157f, 0.01f },
+        { "192 kHz: no upsampling, the sample peak", 192000.0, 100, 0.70711f * 1.01157f, 1e-4f },
     };
 
     for (const auto& c : cases)
@@ -81,7 +81,7 @@ TEST (TruePeakMeter, FullScaleAndInterSamplePeaks)
 
         // Channel 0 at full scale (DC), channel 1 the inter-sample peak.
         std::vector<std::vector<float>> audio { std::vector<float> (4096, 1.0f), interSamplePeakSine (4096, 1.0f) };
-        run (meter, audio, 100);
+        run (meter, audio, c.blockSize);
 
         EXPECT_EQ (recorder.measured, 4096 / 8) << c.what;
         ASSERT_EQ (recorder.last.size(), 2u);

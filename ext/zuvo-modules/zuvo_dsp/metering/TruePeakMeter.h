@@ -53,6 +53,7 @@ public:
     void prepare (const ProcessSpec& spec)
     {
         factor = static_cast<std::uint64_t> (std::ceil (176400.0 / std::max (1.0, spec.sampleRate)));
+        maximumBlockSize = std::max<std::uint64_t> (1, spec.maximumBlockSize);
         ProcessSpec resamplerSpec = spec;
         resamplerSpec.setExtraValue (ResampleProcessSpecIds::resamplingFactor, static_cast<int> (factor));
         resampler.prepare (resamplerSpec);
@@ -88,7 +89,7 @@ public:
         peakFramer.requestReset();
     }
 
-    /** Audio thread. The block must not be longer than the prepared maximum block size. */
+    /** Audio thread. */
     void process (const SampleBlock<T>& block, bool bypassed = false) noexcept
     {
         if (resetRequested.exchange (false))
@@ -105,9 +106,14 @@ public:
         if (bypassed || block.isEmpty())
             return;
 
-        peakFramer.push (resampler.process (block));
-        direct.process (block);
-        delayAndLimit (block);
+        // Longer blocks than prepared go through in pieces that fit the stage buffers.
+        for (std::uint64_t done = 0; done < block.numSamples; done += maximumBlockSize)
+        {
+            const auto piece = block.getSubBlock (done, maximumBlockSize);
+            peakFramer.push (resampler.process (piece));
+            direct.process (piece);
+            delayAndLimit (piece);
+        }
     }
 
     std::uint64_t getFactor() const noexcept { return factor; }
@@ -242,6 +248,7 @@ private:
     std::uint64_t directPosition = 0;
     std::atomic<bool> resetRequested { false };
     std::uint64_t factor = 1;
+    std::uint64_t maximumBlockSize = 1;
     std::uint64_t numScalarChannels = 0;
     std::vector<std::vector<float>> peakRing;
     std::size_t ringWrite = 0;

@@ -45,29 +45,32 @@ void MidSideGain::process (const ChannelBlock& input, const ChannelBlock& output
 
 void MidSideGain::processUnguarded (const ChannelBlock& input, const ChannelBlock& output) noexcept
 {
-    const auto n = static_cast<int> (std::min<std::uint64_t> (input.numSamples, static_cast<std::uint64_t> (midBuffer.getNumSamples())));
-    if (n <= 0)
+    const auto capacity = static_cast<std::uint64_t> (midBuffer.getNumSamples());
+    if (capacity == 0)
         return;
 
-    float* mid = midBuffer.getWritePointer (0);
-    float* side = sideBuffer.getWritePointer (0);
-    juce::FloatVectorOperations::add (mid, input.getChannelPointer (0), input.getChannelPointer (1), n);
-    juce::FloatVectorOperations::subtract (side, input.getChannelPointer (0), input.getChannelPointer (1), n);
-
+    // Blocks longer than prepared go through in pieces that fit the work buffers.
+    for (std::uint64_t done = 0; done < input.numSamples; done += capacity)
     {
+        const auto n = static_cast<int> (std::min (capacity, input.numSamples - done));
+        float* mid = midBuffer.getWritePointer (0);
+        float* side = sideBuffer.getWritePointer (0);
+        juce::FloatVectorOperations::add (mid, input.getChannelPointer (0) + done, input.getChannelPointer (1) + done, n);
+        juce::FloatVectorOperations::subtract (side, input.getChannelPointer (0) + done, input.getChannelPointer (1) + done, n);
+
         juce::dsp::AudioBlock<float> midBlock (midBuffer.getArrayOfWritePointers(), 1, static_cast<std::size_t> (n));
         juce::dsp::AudioBlock<float> sideBlock (sideBuffer.getArrayOfWritePointers(), 1, static_cast<std::size_t> (n));
         midGain.process (juce::dsp::ProcessContextReplacing<float> (midBlock));
         sideGain.process (juce::dsp::ProcessContextReplacing<float> (sideBlock));
-    }
 
-    const auto m = static_cast<int> (std::min<std::uint64_t> (static_cast<std::uint64_t> (n), output.numSamples));
-    float* left = output.getChannelPointer (0);
-    float* right = output.getChannelPointer (1);
-    for (int i = 0; i < m; ++i)
-    {
-        left[i] = (mid[i] + side[i]) * 0.5f;
-        right[i] = (mid[i] - side[i]) * 0.5f;
+        const auto m = done < output.numSamples ? std::min<std::uint64_t> (static_cast<std::uint64_t> (n), output.numSamples - done) : 0;
+        float* left = output.getChannelPointer (0) + done;
+        float* right = output.getChannelPointer (1) + done;
+        for (std::uint64_t i = 0; i < m; ++i)
+        {
+            left[i] = (mid[i] + side[i]) * 0.5f;
+            right[i] = (mid[i] - side[i]) * 0.5f;
+        }
     }
 }
 
