@@ -42,5 +42,10 @@ void ScrollableTextArea::resized()
 {
     juce::Viewport::resized();
     body->setSize (getMaximumVisibleWidth(), body->getHeight());
+
+    // The text may have grown tall enough to bring in the scroll bar, which narrows the view:
+    // wrap once more to the narrower width so no text hides under the bar.
+    if (body->getWidth() != getMaximumVisibleWidth())
+        body->setSize (getMaximumVisibleWidth(), body->getHeight());
 }
 } // namespace zuvo
