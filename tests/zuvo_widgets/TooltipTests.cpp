@@ -42,17 +42,17 @@ TEST (Tooltip, WindowShowsOnlyItsCategory)
     button.juce::TextButton::setTooltip ("settable tip");
     juce::Component noClient;
 
-    EXPECT_EQ (window.getTipFor (row), "row tip");
-    EXPECT_EQ (window.getTipFor (plain), "plain tip");
-    EXPECT_EQ (window.getTipFor (button), ""); // category texts win over the settable text
-    EXPECT_EQ (window.getTipFor (noClient), "");
+    EXPECT_EQ (window.getCategoryTip (row), "row tip");
+    EXPECT_EQ (window.getCategoryTip (plain), "plain tip");
+    EXPECT_EQ (window.getCategoryTip (button), ""); // category texts win over the settable text
+    EXPECT_EQ (window.getCategoryTip (noClient), "");
 
     // The editor hides every tip by showing a category that nothing fills.
     window.category = 3;
-    EXPECT_EQ (window.getTipFor (row), "");
-    EXPECT_EQ (window.getTipFor (plain), "");
+    EXPECT_EQ (window.getCategoryTip (row), "");
+    EXPECT_EQ (window.getCategoryTip (plain), "");
     row.setTooltip (3, zuvo::Tooltip::staticTooltip ("three"));
-    EXPECT_EQ (window.getTipFor (row), "three");
+    EXPECT_EQ (window.getCategoryTip (row), "three");
 }
 
 TEST (Tooltip, WindowIsOpaqueOnlyForAnOpaqueBackground)

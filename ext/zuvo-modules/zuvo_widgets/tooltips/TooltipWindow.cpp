@@ -24,6 +24,11 @@ juce::String TooltipWindow::getTipFor (juce::Component& component)
         || component.isCurrentlyBlockedByAnotherModalComponent())
         return {};
 
+    return getCategoryTip (component);
+}
+
+juce::String TooltipWindow::getCategoryTip (juce::Component& component) const
+{
     // The library's clients first: a button is a settable client too, and its category texts win.
     if (auto* client = dynamic_cast<zuvo::TooltipClient*> (&component))
         return client->getTooltip (category);

@@ -33,7 +33,13 @@ public:
     /** The category shown; one that no client fills hides every tip. */
     int category = 1;
 
+    /** Empty unless this process (or the host embedding it) is in front, no mouse button is held
+        and the component is not blocked by a modal one; then getCategoryTip. */
     juce::String getTipFor (juce::Component&) override;
+
+    /** The text of the shown category: a library client's category text, a plain JUCE client's
+        tooltip only for category 1, else nothing. */
+    juce::String getCategoryTip (juce::Component&) const;
     void lookAndFeelChanged() override;
     void parentSizeChanged() override;
     void colourChanged() override;
