@@ -224,6 +224,32 @@ TEST_F (DrawingTest, DropdownFaceOutlineAndArrowFollowTheMenu)
     EXPECT_EQ (dropdown.getTextArea().getWidth(), 0.0f);
 }
 
+TEST_F (DrawingTest, LabelResizerAndTooltipBodies)
+{
+    juce::Label label;
+    label.setSize (60, 20);
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff123456));
+    label.setColour (juce::Label::outlineColourId, juce::Colour (0xffffffff));
+    lookAndFeel.drawLabel (g, label);
+    EXPECT_EQ (at (30, 10), 0xff123456u);
+    EXPECT_NE (at (30, 0), 0xff123456u); // the thin outline along the top
+
+    image.clear (image.getBounds());
+    lookAndFeel.drawCornerResizer (g, 30, 30, false, false);
+    EXPECT_GT (image.getPixelAt (15, 15).getAlpha(), 0);  // the long diagonal
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);    // nothing towards the top-left
+
+    image.clear (image.getBounds());
+    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xff303030));
+    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xffff0000));
+    lookAndFeel.drawTooltip (g, "", 80, 40);
+    EXPECT_EQ (at (40, 20), 0xff303030u);
+    // The outline is stroked on the edge itself, so half of it falls outside: a red blend.
+    EXPECT_GT (image.getPixelAt (40, 0).getRed(), 0x80);
+    EXPECT_LT (image.getPixelAt (40, 0).getGreen(), 0x30);
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 128); // radius 5
+}
+
 TEST_F (DrawingTest, ContextMenuBackgroundIsSlightlyTransparent)
 {
     zuvo::ContextMenu menu;
