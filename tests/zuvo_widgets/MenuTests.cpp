@@ -118,6 +118,15 @@ TEST_F (MenuTest, APressOutsideClosesAtOnceAlsoInAnotherWindow)
     MouseDriver (other).click ({ 50, 50 });
 }
 
+TEST_F (MenuTest, HoveringTheClosedDropdownOutlinesIt)
+{
+    menu().setColour (zuvo::ContextMenu::outlineColourId, juce::Colour (0xffff0000));
+    mouse.move ({ 70, 30 });
+    EXPECT_EQ (zuvo::test::render (*dropdown).getPixelAt (50, 0).getARGB(), 0xffff0000u);
+    mouse.move ({ 300, 300 });
+    EXPECT_EQ (zuvo::test::render (*dropdown).getPixelAt (50, 0).getAlpha(), 0);
+}
+
 TEST_F (MenuTest, MenuIsClampedInsideItsParent)
 {
     struct Case
