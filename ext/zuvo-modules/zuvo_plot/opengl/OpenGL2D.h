@@ -110,7 +110,7 @@ public:
     double getRenderingScale() const noexcept { return renderingScale.load(); }
     juce::OpenGLContext& getContext() noexcept { return context; }
     TextureUnitTable& getTextureUnits() noexcept { return textureUnits; }
-    gl::detail::OrderedChildren& getChildren() noexcept { return children; }
+    gl::detail::OrderedChildren& getRegisteredComponents() noexcept { return children; }
     bool isFirstFrameDrawn() const noexcept { return firstFrameDrawn.load(); }
 
     /** Message thread: takes a component out of every live renderer's list; with onlyIfOutside,
