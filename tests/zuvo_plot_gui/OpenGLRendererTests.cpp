@@ -120,6 +120,27 @@ TEST_F (OpenGLRendererTest, DriverBelowTheMinimumFallsBackToSoftware)
     EXPECT_EQ (editor.framesRendered.load(), 0);
 }
 
+TEST_F (OpenGLRendererTest, NoOpenGLAtAllFallsBackToSoftware)
+{
+    // CTest runs this once more with indirect GLX, where Mesa under Xvfb creates no context.
+    if (std::getenv ("LIBGL_ALWAYS_INDIRECT") == nullptr)
+        GTEST_SKIP() << "needs LIBGL_ALWAYS_INDIRECT=1";
+
+    TestEditor editor (120);
+    editor.setContextTimeout (500);
+    auto& quad = editor.addQuad (quadColour, { 0, 0, 60, 60 });
+    editor.show();
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return editor.isSoftwareTimerRunning(); }, 15000));
+    EXPECT_EQ (editor.errors.load(), 1);
+    EXPECT_EQ (editor.lastErrorVersion, "");
+    EXPECT_EQ (editor.contextsCreated.load(), 0);
+    EXPECT_FALSE (editor.isOpenGLSupported());
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return editor.renderFramesOnMessageThread.load() >= 2; }));
+    EXPECT_GE (quad.updates.load(), 2);
+    EXPECT_EQ (editor.createComponentSnapshot ({ 0, 0, 120, 120 }, true, 1.0f).getPixelAt (30, 30), quadColour);
+}
+
 TEST_F (OpenGLRendererTest, QuadWhoseShaderFailsPaintsItself)
 {
     TestEditor editor (120);

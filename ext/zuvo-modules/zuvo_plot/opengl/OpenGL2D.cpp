@@ -101,11 +101,13 @@ OpenGL2D::OpenGL2D (juce::Component& targetComponent, float minimum)
     context.setPixelFormat (format);
     context.attachTo (target);
     context.setContinuousRepainting (false);
+    watchdog.watch();
 }
 
 OpenGL2D::~OpenGL2D()
 {
     masterReference.clear();
+    watchdog.stopTimer();
     OpenGL2D::stopRendering();
 
     {
@@ -120,6 +122,7 @@ OpenGL2D::~OpenGL2D()
 
 void OpenGL2D::stopRendering()
 {
+    watchdog.stopTimer();
     context.setContinuousRepainting (false);
     // The components give their GL objects back on the OpenGL thread while this waits.
     context.detach();
@@ -194,6 +197,7 @@ juce::String OpenGL2D::checkGLFunctions()
 
 void OpenGL2D::newOpenGLContextCreated()
 {
+    ++contextsCreated;
     const auto error = checkGLFunctions();
 
     // A driver without glGetString reports no version at all, which is below any minimum.
@@ -207,14 +211,7 @@ void OpenGL2D::newOpenGLContextCreated()
 
     if (minimumVersion > parseVersion (found) || error.isNotEmpty())
     {
-        showOpenGLError (found);
-        openGLSupported = false;
-
-        // Switching detaches the context, which must never happen on its own thread.
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            setOpenGLEnabled (false);
-        else
-            AsyncInvoker::callAsync (this, [this] { setOpenGLEnabled (false); });
+        failCheck (found);
         return;
     }
 
@@ -227,6 +224,44 @@ void OpenGL2D::newOpenGLContextCreated()
     glDisable (GL_STENCIL_TEST);
     glDisable (GL_DITHER);
     glDisable (GL_DEPTH_TEST);
+}
+
+void OpenGL2D::failCheck (const juce::String& versionFound)
+{
+    showOpenGLError (versionFound);
+    openGLSupported = false;
+
+    // Switching detaches the context, which must never happen on its own thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        setOpenGLEnabled (false);
+    else
+        AsyncInvoker::callAsync (this, [this] { setOpenGLEnabled (false); });
+}
+
+void OpenGL2D::ContextWatchdog::watch()
+{
+    contextsAtStart = owner.contextsCreated.load();
+    showingMs = 0;
+    startTimer (100);
+}
+
+void OpenGL2D::ContextWatchdog::timerCallback()
+{
+    if (! owner.openGLEnabled.load() || owner.contextsCreated.load() != contextsAtStart)
+    {
+        stopTimer();
+        return;
+    }
+
+    // Only time spent on screen counts: a hidden target gets no context by design.
+    if (owner.target.isShowing())
+        showingMs += getTimerInterval();
+
+    if (showingMs >= owner.contextTimeoutMs)
+    {
+        stopTimer();
+        owner.failCheck ({});
+    }
 }
 
 void OpenGL2D::initialiseNewComponents()
@@ -320,6 +355,7 @@ void OpenGL2D::switchOpenGL (bool on)
             context.setRenderer (this);
             context.setComponentPaintingEnabled (true);
             context.attachTo (target);
+            watchdog.watch();
         }
     }
     else

@@ -113,6 +113,11 @@ public:
     gl::detail::OrderedChildren& getRegisteredComponents() noexcept { return children; }
     bool isFirstFrameDrawn() const noexcept { return firstFrameDrawn.load(); }
 
+    /** How long the target may be showing with OpenGL on but no context before the renderer
+        gives up on OpenGL as if the driver had failed the check (message thread). */
+    void setContextTimeout (int milliseconds) noexcept { contextTimeoutMs = milliseconds; }
+    int getNumContextsCreated() const noexcept { return contextsCreated.load(); }
+
     /** Message thread: takes a component out of every live renderer's list; with onlyIfOutside,
         only out of the lists of renderers whose target no longer contains it. */
     static void removeFromAllRenderers (OpenGL2DComponent* component, bool onlyIfOutside = false);
@@ -134,8 +139,29 @@ protected:
     std::atomic<double> renderingScale { 1.0 };
 
 private:
+    /** Watches for a context that never comes: a display without usable OpenGL creates none,
+        and then no check ever runs. */
+    class ContextWatchdog : public juce::Timer
+    {
+    public:
+        explicit ContextWatchdog (OpenGL2D& o) : owner (o) {}
+        ~ContextWatchdog() override { stopTimer(); }
+        void watch();
+        void timerCallback() override;
+
+    private:
+        OpenGL2D& owner;
+        int contextsAtStart = 0;
+        int showingMs = 0;
+    };
+
+    void failCheck (const juce::String& versionFound);
+
     juce::Component& target;
     mutable juce::CriticalSection versionLock;
+    std::atomic<int> contextsCreated { 0 };
+    int contextTimeoutMs = 8000;
+    ContextWatchdog watchdog { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OpenGL2D)
     JUCE_DECLARE_NON_COPYABLE (OpenGL2D)
