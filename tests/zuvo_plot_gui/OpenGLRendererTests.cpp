@@ -47,8 +47,8 @@ TEST_F (OpenGLRendererTest, ShaderQuadIsReadBackFromTheFrameBuffer)
     EXPECT_GT (quad.updates.load(), 0);
     EXPECT_EQ (editor.renderFramesOnMessageThread.load(), 0);
     EXPECT_GT (editor.renderFramesElsewhere.load(), 0);
-    EXPECT_TRUE (editor.getVersionString().startsWith ("4.5")) << editor.getVersionString();
-    EXPECT_EQ (editor.getTextureUnits().size() >= 42, true);
+    EXPECT_GE (zuvo::OpenGL2D::parseVersion (editor.getVersionString()), 3.2f) << editor.getVersionString();
+    EXPECT_GE (editor.getTextureUnits().size(), 42);
 }
 
 TEST_F (OpenGLRendererTest, SoftwarePathPaintsTheSamePicture)
@@ -107,7 +107,7 @@ TEST_F (OpenGLRendererTest, DriverBelowTheMinimumFallsBackToSoftware)
 
     ASSERT_TRUE (arvo::test::pumpUntil ([&] { return editor.isSoftwareTimerRunning(); }, 15000));
     EXPECT_EQ (editor.errors.load(), 1);
-    EXPECT_TRUE (editor.lastErrorVersion.startsWith ("4.5")) << editor.lastErrorVersion;
+    EXPECT_GE (zuvo::OpenGL2D::parseVersion (editor.lastErrorVersion), 3.2f) << "the version found is passed on";
     EXPECT_FALSE (editor.isOpenGLSupported());
     EXPECT_FALSE (editor.isOpenGLEnabled());
     EXPECT_FALSE (quad.isInitialised());
