@@ -164,6 +164,28 @@ TEST_F (OpenGLRendererTest, QuadWhoseShaderFailsPaintsItself)
     EXPECT_EQ (editor.createComponentSnapshot ({ 0, 0, 120, 120 }, true, 1.0f).getPixelAt (30, 60), otherColour);
 }
 
+TEST_F (OpenGLRendererTest, AlphaBlendImageMasksTheQuadUpright)
+{
+    TestEditor editor (100);
+    auto& quad = editor.addQuad (quadColour, { 0, 0, 100, 100 });
+    quad.setAlphaBlending (true);
+    quad.setAlphaBlendValues ({ { 1.0f, 0.0f }, { 0.0f, 0.0f } }); // columns; the first row is the top
+    editor.show();
+    ASSERT_TRUE (editor.waitForFrames (3));
+
+    auto frame = editor.readBackNextFrame();
+    EXPECT_EQ (frame.getPixelAt (25, 25), quadColour) << "top left";
+    EXPECT_EQ (frame.getPixelAt (75, 25), juce::Colours::black);
+    EXPECT_EQ (frame.getPixelAt (25, 75), juce::Colours::black);
+
+    // Changed pixels reach the texture at the next frame.
+    quad.setAlphaBlendValues ({ { 1.0f, 0.0f }, { 0.0f, 1.0f } });
+    ASSERT_TRUE (editor.waitForFrames (2));
+    frame = editor.readBackNextFrame();
+    EXPECT_EQ (frame.getPixelAt (75, 75), quadColour) << "bottom right";
+    EXPECT_EQ (frame.getPixelAt (75, 25), juce::Colours::black);
+}
+
 TEST_F (OpenGLRendererTest, FirstFrameOfAContextDrawsOnlyItsBackground)
 {
     TestEditor editor (120);
