@@ -82,6 +82,7 @@ void TextureImage::create (TextureUnitTable* table, GLint wrap, GLint filter)
 {
     unitTable = table;
     unit = table != nullptr ? table->take() : -1;
+    holdsUnit = unit != -1;
 
     if (unit >= 0)
         glActiveTexture ((GLenum) (GL_TEXTURE0 + unit));
@@ -141,8 +142,11 @@ void TextureImage::release()
         textureID = 0;
     }
 
-    if (unitTable != nullptr && unit != -1)
+    // Released when the context closes and again on destruction: the bit is given back once, so
+    // a unit that a newer texture took meanwhile stays taken.
+    if (unitTable != nullptr && holdsUnit)
         unitTable->free (unit);
+    holdsUnit = false;
 }
 
 void TextureImage::setPixel (int x, int y, juce::Colour colour)

@@ -97,6 +97,7 @@ private:
     std::atomic<bool> dirty { true };
     std::atomic<bool> resized { true };
     int unit = -1;
+    bool holdsUnit = false;
     GLuint textureID = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TextureImage)
