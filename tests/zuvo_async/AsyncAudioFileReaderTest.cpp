@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -96,7 +98,10 @@ public:
     juce::File missing() const { return folder.getChildFile ("missing.wav"); }
 
 private:
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("arvo-reader-tests", {}, false) };
+    // The process id keeps test programs that ctest starts at the same moment from choosing the
+    // same folder before either has created it (and one deleting the other's files).
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("arvo-reader-tests-" + juce::String ((juce::int64) ::getpid()), {}, false) };
 };
 
 /** A one-shot gate a block callback can wait at. */
