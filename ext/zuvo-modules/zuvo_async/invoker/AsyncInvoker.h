@@ -195,7 +195,8 @@ public:
     void removeInvocation (const juce::Identifier& identifier);
 
     /** Message thread: delivers the calls an invocation still has queued now, so that they arrive
-        before whatever the caller does next. An unknown or removed identifier does nothing. */
+        before whatever the caller does next. An unknown or removed identifier does nothing. It
+        takes no registry lock, so it may run inside another invocation's delivery. */
     void deliverPending (const juce::Identifier& identifier);
 
     /** Runs the callable on the message thread: at once when called there, otherwise posted.
