@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -66,6 +67,33 @@ TEST (LogToJuceLogger, WritesEveryLineWithItsPrefixInOrderFromAnyThread)
 
     movra::log ("after the output is gone");
     EXPECT_EQ (logger.getLines().size(), 3);
+}
+
+TEST (LogToJuceLogger, LinesFromSeveralThreadsAllArriveEachThreadInItsOrder)
+{
+    constexpr int threads = 4, linesPerThread = 60; // together less than the queue holds
+    RecordingLogger logger;
+    {
+        movra::LogToJuceLogger output;
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t)
+            writers.emplace_back ([t] {
+                for (int i = 0; i < linesPerThread; ++i)
+                    movra::log (juce::String (t) + " " + juce::String (i));
+            });
+        for (auto& w : writers)
+            w.join();
+    }
+
+    const auto lines = logger.getLines();
+    ASSERT_EQ (lines.size(), threads * linesPerThread);
+    std::vector<int> next (threads, 0);
+    for (const auto& line : lines)
+    {
+        const auto words = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (": ", false, false), " ", {});
+        ASSERT_EQ (words.size(), 2) << line;
+        EXPECT_EQ (words[1].getIntValue(), next[(size_t) words[0].getIntValue()]++) << line;
+    }
 }
 
 TEST (LogToJuceLogger, AFullQueueDropsLinesAndCountsThem)
