@@ -14,4 +14,6 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
-cmake --build build -j "$(nproc)"
+# About 1 GB per compiler for the Release build; more jobs than that would swap or be killed.
+source "$root/scripts/jobs.sh"
+cmake --build build -j "$(arvo_jobs 1)"

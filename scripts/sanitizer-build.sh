@@ -2,6 +2,7 @@
 # configures it the same way, so the folder is never rebuilt back and forth between steps.
 
 ARVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "${ARVO_ROOT}/scripts/jobs.sh"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-${ARVO_ROOT}}"
 
 # sanitizer_build <build folder> <sanitizers> <targets...>
@@ -17,7 +18,7 @@ sanitizer_build() {
   timeout 1800 cmake -S "${ARVO_ROOT}" -B "${build}" -G Ninja "${launcher[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVO_SANITIZE="${sanitize}" \
     -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-  timeout 2400 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" "$@"
+  timeout 2400 ninja -C "${build}" -j "$(arvo_jobs 2)" "$@"
 }
 
 # without_aslr <command...>

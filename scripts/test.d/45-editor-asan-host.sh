@@ -16,7 +16,9 @@ fi
 timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
   -DARVO_SANITIZE=address -DARVO_BUILD_PLUGIN=ON -DARVO_BUILD_TOOLS=ON -DARVO_BUILD_BENCH=OFF \
   >/dev/null
-timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" test_host_editor
+# About 2 GB per instrumented compiler, bounded by the memory available now.
+source "${root}/scripts/jobs.sh"
+timeout 1800 ninja -C "${build}" -j "$(arvo_jobs 2)" test_host_editor
 
 source "${root}/scripts/xvfb.sh"
 trap stop_display EXIT

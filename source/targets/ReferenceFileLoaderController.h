@@ -66,7 +66,7 @@ public:
     }
 
     /** Fraction read to whole percent, halves to the even neighbour. */
-    static std::int32_t toPercent (float fraction) { return (std::int32_t) std::nearbyint (fraction * 100.0f); }
+    static std::int32_t toPercent (float fraction) { return Model::toPercent (fraction); }
 
     Model& getModel() noexcept { return model; }
 

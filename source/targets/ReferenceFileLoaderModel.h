@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <zuvo_async/zuvo_async.h>
 #include <zuvo_dsp/zuvo_dsp.h>
@@ -16,6 +18,11 @@ namespace Common
 /** Turns audio files into reference-track targets: each file is decoded on a background thread
     of the audio-file reader, its blocks run through the offline spectrum analysis, and back on
     the message thread the resulting long-term average becomes a target for the sink.
+
+    Every load is an entry of its own, even of a path loaded before whose stop has not been
+    handled yet, so each load gets one "started" and one result. The analysis of a file is built,
+    run and released on its read thread (building it measures an FFT plan, which takes a while the
+    first time), so the message thread never waits for a read nor for the FFT planner.
 
     Threads: construction, loadFile, cancelAll, the sink and every listener call run on the
     message thread; the analysis of a file runs on its read thread. */
@@ -43,6 +50,9 @@ public:
         virtual void loadingProgress (juce::int64 pathHash, float fraction) { juce::ignoreUnused (pathHash, fraction); }
     };
 
+    /** Fraction read to whole percent, halves to the even neighbour. */
+    static std::int32_t toPercent (float fraction) { return (std::int32_t) std::nearbyint (fraction * 100.0f); }
+
     explicit ReferenceFileLoaderModel (Sink targetSink) : sink (std::move (targetSink))
     {
         reader.prepareCallback = [this] (const juce::File& file, float sampleRate, const juce::AudioChannelSet& channels,
@@ -52,7 +62,7 @@ public:
         { return analyseBlock (block, file, index, count); };
         reader.stoppedCallback = [this] (const juce::File& file, int code) { postReadingStopped (file, code); };
 
-        invoker.template addInvocation<juce::int64> (readingStoppedId, [this] (juce::int64 hash) { handleReadingStopped (hash); });
+        invoker.template addInvocation<juce::int64> (readingStoppedId, [this] (juce::int64 load) { handleReadingStopped (load); });
         invoker.template addInvocation<juce::int64, float> (progressChangedId, [this] (juce::int64 hash, float fraction)
         {
             for (int i = listeners.size(); --i >= 0;)
@@ -61,7 +71,7 @@ public:
     }
 
     /** Closing while files load neither crashes nor hangs: the reads are cancelled and waited
-        for before the message-thread hand-offs go away. */
+        for (each stops at its next block) before the message-thread hand-offs go away. */
     ~ReferenceFileLoaderModel()
     {
         shuttingDown.store (true);
@@ -70,7 +80,7 @@ public:
         std::vector<std::future<Result>*> running;
         {
             const juce::ScopedLock sl (lock);
-            for (auto& [hash, entry] : entries)
+            for (auto& [load, entry] : entries)
                 if (entry->future.valid())
                     running.push_back (&entry->future);
         }
@@ -85,23 +95,21 @@ public:
     void loadFile (const juce::File& file)
     {
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
-        bool created = false;
         int count = 0;
+        preparingLoad = 0;
         {
+            // A load of the path whose read still runs takes this request (the reader refuses it
+            // with "already reading"); a load whose read has ended is finished and is not reused.
             const juce::ScopedLock sl (lock);
-            if (entries.find (hash) == entries.end())
-            {
-                auto entry = std::make_unique<Entry>();
-                entry->path = file.getFullPathName();
-                entries.emplace (hash, std::move (entry));
-                created = true;
-            }
+            if (findReading (hash) == 0)
+                preparingLoad = addEntry (hash, file.getFullPathName());
             count = (int) entries.size();
         }
+        const bool created = preparingLoad != 0;
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
 
         // The reader calls prepareAnalysis inside processFile; only a file it accepted is read.
-        readStarted = false;
+        startedLoad = 0;
         std::future<Result> future;
         try
         {
@@ -114,20 +122,27 @@ public:
             future = failed.get_future();
         }
 
-        if (! readStarted)
+        if (startedLoad == 0)
         {
-            const auto result = future.get();
+            const auto result = future.get(); // refused inside processFile: ready already
             notify ([hash, &result] (Listener& l) { l.loadingResult (hash, result); });
             if (created)
-                removeEntry (hash);
+                removeEntry (preparingLoad);
             return;
         }
 
         {
             const juce::ScopedLock sl (lock);
-            if (auto found = entries.find (hash); found != entries.end())
+            if (auto found = entries.find (startedLoad); found != entries.end())
                 found->second->future = std::move (future);
+            count = (int) entries.size();
         }
+
+        // The running read seen above ended just before processFile, so this load got an entry
+        // only now.
+        if (! created)
+            notify ([count] (Listener& l) { l.numLoadingChanged (count); });
+
         notify ([hash] (Listener& l) { l.loadingStarted (hash); });
     }
 
@@ -135,8 +150,8 @@ public:
     void cancelAll()
     {
         const juce::ScopedLock sl (lock);
-        for (auto& [hash, entry] : entries)
-            reader.cancel (hash);
+        for (auto& [load, entry] : entries)
+            reader.cancel (entry->pathHash);
     }
 
     int getNumFilesBeingLoaded() const
@@ -145,13 +160,16 @@ public:
         return (int) entries.size();
     }
 
+    /** Whether a read of the path is running now (its load may still wait for its result). */
+    bool isReading (juce::int64 pathHash) const { return reader.isReading (pathHash); }
+
     /** Path hash -> (path, title); the title is empty until the file has been opened. */
     std::map<juce::int64, std::pair<juce::String, juce::String>> getFileList() const
     {
         std::map<juce::int64, std::pair<juce::String, juce::String>> list;
         const juce::ScopedLock sl (lock);
-        for (const auto& [hash, entry] : entries)
-            list.emplace (hash, std::make_pair (entry->path, entry->processor != nullptr ? entry->processor->getName() : juce::String()));
+        for (const auto& [load, entry] : entries) // the newest load of a path comes last and wins
+            list[entry->pathHash] = std::make_pair (entry->path, entry->title);
         return list;
     }
 
@@ -159,8 +177,10 @@ public:
     std::pair<juce::String, juce::String> getPathAndTitle (juce::int64 pathHash) const
     {
         const juce::ScopedLock sl (lock);
-        const auto& entry = findEntry (pathHash);
-        return { entry.path, entry.processor != nullptr ? entry.processor->getName() : juce::String() };
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->second->pathHash == pathHash)
+                return { it->second->path, it->second->title };
+        throw std::out_of_range ("invalid map<K, T> key");
     }
 
     /** Whether one of the reader's formats reads files of the extension (with or without its dot). */
@@ -186,9 +206,15 @@ public:
 private:
     struct Entry
     {
-        juce::String path;
-        std::unique_ptr<Processor> processor;
-        std::future<Result> future;
+        juce::int64 pathHash = 0;
+        juce::String path, title;
+        float sampleRate = 0.0f;
+        int numChannels = 0;
+        bool reading = false;   // under the lock: from prepareAnalysis until the read stopped
+        int stopCode = zuvo::AsyncAudioFileReader::readError; // set when the read stopped
+        BandVector average {};  // the analysis result, once the read stopped with success
+        std::unique_ptr<Processor> processor; // read thread only
+        std::future<Result> future;           // waited for only when the model is destroyed
     };
 
     template <typename Call>
@@ -198,27 +224,40 @@ private:
             call (*listeners.getUnchecked (i));
     }
 
-    /** Under the lock. */
-    Entry& findEntry (juce::int64 hash) const
+    /** Under the lock; returns the new load's number. */
+    juce::int64 addEntry (juce::int64 hash, const juce::String& path)
     {
-        const auto found = entries.find (hash);
-        if (found == entries.end())
-            throw std::out_of_range ("invalid map<K, T> key");
-        return *found->second;
+        auto entry = std::make_unique<Entry>();
+        entry->pathHash = hash;
+        entry->path = path;
+        const auto load = ++lastLoad;
+        entries.emplace (load, std::move (entry));
+        return load;
     }
 
-    void removeEntry (juce::int64 hash)
+    /** Under the lock: the number of the path's load whose read runs (the reader runs one per
+        path), 0 when none does. */
+    juce::int64 findReading (juce::int64 hash) const
+    {
+        for (const auto& [load, entry] : entries)
+            if (entry->pathHash == hash && entry->reading)
+                return load;
+        return 0;
+    }
+
+    void removeEntry (juce::int64 load)
     {
         int count = 0;
         {
             const juce::ScopedLock sl (lock);
-            entries.erase (hash);
+            entries.erase (load);
             count = (int) entries.size();
         }
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
     }
 
-    /** Message thread, inside processFile, before the read starts. */
+    /** Message thread, inside processFile, before the read starts. The analysis itself is built
+        on the read thread. */
     int prepareAnalysis (const juce::File& file, float sampleRate, const juce::AudioChannelSet& channels,
                          const juce::AudioFormatReader& formatReader)
     {
@@ -227,10 +266,16 @@ private:
 
         const auto title = titleFor (file, formatReader.metadataValues);
         const juce::ScopedLock sl (lock);
-        auto& entry = findEntry (zuvo::AsyncAudioFileReader::getPathHash (file));
-        entry.processor.reset();
-        entry.processor = std::make_unique<Processor> (title, sampleRate, channels.size());
-        readStarted = true;
+        auto load = preparingLoad;
+        if (load == 0)
+            load = addEntry (zuvo::AsyncAudioFileReader::getPathHash (file), file.getFullPathName());
+
+        auto& entry = *entries.at (load);
+        entry.title = title;
+        entry.sampleRate = sampleRate;
+        entry.numChannels = channels.size();
+        entry.reading = true;
+        startedLoad = load;
         return 0;
     }
 
@@ -238,74 +283,101 @@ private:
     int analyseBlock (juce::dsp::AudioBlock<float> block, const juce::File& file, int blockIndex, int numBlocks)
     {
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
-        Processor* processor = nullptr;
+        Entry* entry = nullptr;
         {
             const juce::ScopedLock sl (lock);
-            processor = findEntry (hash).processor.get();
+            if (const auto load = findReading (hash); load != 0)
+                entry = entries.at (load).get();
         }
-        if (processor == nullptr)
+        if (entry == nullptr)
             return zuvo::AsyncAudioFileReader::readError;
+
+        // The entry stays until its stop is handled, and only this thread touches its processor.
+        if (entry->processor == nullptr)
+            entry->processor = std::make_unique<Processor> (entry->title, entry->sampleRate, entry->numChannels);
 
         float* channels[32];
         const auto numChannels = (uint32_t) std::min<size_t> (block.getNumChannels(), std::size (channels));
         for (uint32_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
         const zuvo::dsp::ChannelBlock view (channels, numChannels, 0, block.getNumSamples());
-        processor->process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+        entry->processor->process (zuvo::dsp::ProcessContextReadOnly<float> (view));
 
+        // One notice per whole percent, not per block: a long file has thousands of blocks.
         // Progress may be skipped when the hand-off is busy; the result never is.
-        invoker.invoke (progressChangedId, hash, (float) (blockIndex + 1) / (float) numBlocks);
+        const auto fraction = (float) (blockIndex + 1) / (float) numBlocks;
+        if (toPercent (fraction) != toPercent ((float) blockIndex / (float) numBlocks))
+            invoker.invoke (progressChangedId, hash, fraction);
         return 0;
     }
 
-    /** Read thread, once per started read. */
-    void postReadingStopped (const juce::File& file, int)
+    /** Read thread, once per started read: keeps the result, releases the analysis here rather
+        than on the message thread, and hands the stop on. */
+    void postReadingStopped (const juce::File& file, int code)
     {
+        const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+        Entry* entry = nullptr;
+        juce::int64 load = 0;
+        {
+            const juce::ScopedLock sl (lock);
+            load = findReading (hash);
+            if (load != 0)
+                entry = entries.at (load).get();
+        }
+        if (entry == nullptr)
+            return;
+
+        if (code == zuvo::AsyncAudioFileReader::success && entry->processor != nullptr)
+            entry->average = entry->processor->getResult();
+        entry->processor.reset();
+
+        {
+            const juce::ScopedLock sl (lock);
+            entry->stopCode = code;
+            entry->reading = false;
+        }
+
         if (! shuttingDown.load())
-            invoker.invokeReliably (readingStoppedId, zuvo::AsyncAudioFileReader::getPathHash (file));
+            invoker.invokeReliably (readingStoppedId, load);
     }
 
     /** Message thread. */
-    void handleReadingStopped (juce::int64 hash)
+    void handleReadingStopped (juce::int64 load)
     {
-        std::future<Result> future;
-        std::unique_ptr<Processor> processor;
-        juce::String path;
+        Result result;
+        juce::String title;
+        BandVector average;
+        juce::int64 hash = 0;
         {
             const juce::ScopedLock sl (lock);
-            const auto found = entries.find (hash);
+            const auto found = entries.find (load);
             if (found == entries.end())
                 return;
-            future = std::move (found->second->future);
-            path = found->second->path;
+            const auto& entry = *found->second;
+            result = { entry.stopCode, entry.path };
+            title = entry.title;
+            average = entry.average;
+            hash = entry.pathHash;
         }
 
-        Result result { zuvo::AsyncAudioFileReader::readError, path };
-        try
+        if (result.code == zuvo::AsyncAudioFileReader::success)
         {
-            if (future.valid())
-                result = future.get();
-
-            if (result.code == zuvo::AsyncAudioFileReader::success)
+            try
             {
-                {
-                    const juce::ScopedLock sl (lock);
-                    processor = std::move (findEntry (hash).processor);
-                }
                 BandVector tolerance;
                 tolerance.fill (trackTolerance);
-                auto target = std::make_unique<ReferenceFileTarget> (processor->getName(), processor->getResult(), tolerance);
+                auto target = std::make_unique<ReferenceFileTarget> (title, average, tolerance);
                 result.code = sink ? sink (std::move (target)) : zuvo::AsyncAudioFileReader::readError;
             }
-        }
-        catch (...)
-        {
-            result.code = zuvo::AsyncAudioFileReader::readError;
+            catch (...)
+            {
+                result.code = zuvo::AsyncAudioFileReader::readError;
+            }
         }
 
         invoker.deliverPending (progressChangedId);
         notify ([hash, &result] (Listener& l) { l.loadingResult (hash, result); });
-        removeEntry (hash);
+        removeEntry (load);
     }
 
     static inline const juce::Identifier readingStoppedId { "readingStoppedInvokerId" };
@@ -315,10 +387,12 @@ private:
     juce::Array<Listener*> listeners;
     Sink sink;
     zuvo::AsyncAudioFileReader reader;
-    std::map<juce::int64, std::unique_ptr<Entry>> entries;
+    std::map<juce::int64, std::unique_ptr<Entry>> entries; // by load number, oldest first
     juce::CriticalSection lock;
     std::atomic<bool> shuttingDown { false };
-    bool readStarted = false; // message thread only
+    juce::int64 lastLoad = 0;      // under the lock
+    juce::int64 preparingLoad = 0; // message thread only: the load loadFile made, 0 for none
+    juce::int64 startedLoad = 0;   // message thread only: the load prepareAnalysis started
 
     JUCE_DECLARE_NON_COPYABLE (ReferenceFileLoaderModel)
 };

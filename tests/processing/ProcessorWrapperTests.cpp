@@ -141,3 +141,26 @@ TEST (ProcessorWrapper, TrackNameReachesTheProcessingNode)
     EXPECT_EQ (processor.getProcessorEndpoint().id, processor.getProcessorEndpointId().toStdString());
     EXPECT_EQ (processor.getViewEndpoint().id, processor.getViewEndpointId().toStdString());
 }
+
+TEST (ProcessorWrapper, FrameworkLogLinesReachJucesLoggerWhileAProcessorLives)
+{
+    struct Recording : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            lines.add (message);
+        }
+        std::mutex mutex;
+        juce::StringArray lines;
+    } logger;
+
+    juce::Logger::setCurrentLogger (&logger);
+    {
+        PluginProcessor processor;
+        movra::log ("a stream packet was dropped");
+    }
+    juce::Logger::setCurrentLogger (nullptr);
+
+    EXPECT_TRUE (logger.lines.contains ("MOVRA - arvoQuintel: a stream packet was dropped")) << logger.lines.joinIntoString ("\n");
+}

@@ -50,3 +50,14 @@ TEST (ProcessorRealtime, PublishingToSubscribedStreamsNeverAllocates)
     memory.releaseStreamConsumers ("RealtimeTest");
     processor.releaseResources();
 }
+
+TEST (ProcessorRealtime, QueueingALogLineNeverAllocates)
+{
+    movra::LogToJuceLogger output;
+    const juce::String line ("MOVRA - arvoQuintel: built before the measured part");
+
+    arvo::test::AllocationCounter allocations;
+    for (int i = 0; i < 64; ++i)
+        output.push (line);
+    EXPECT_EQ (allocations.count(), 0u);
+}

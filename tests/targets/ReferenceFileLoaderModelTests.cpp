@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
 namespace
 {
 /** What the loader hands the sink: title and curves. */
@@ -157,18 +164,148 @@ TEST (ReferenceFileLoaderModel, MetadataTitleCancelDuplicateAndSinkRefusal)
     EXPECT_THROW (f.model.getPathAndTitle (hash), std::out_of_range);
 }
 
-TEST (ReferenceFileLoaderModel, DestroyedWhileLoading)
+namespace
+{
+/** Stands in for the spectrum analysis where a test needs to see the blocks: counts them and
+    takes a millisecond for each, so that a long file is still being read when the test acts. */
+struct CountingAnalyzer
+{
+    struct LTASProcessor
+    {
+        LTASProcessor (juce::String n, float, int) : name (std::move (n)) {}
+        const juce::String& getName() const noexcept { return name; }
+        const BandVector& getResult() const noexcept { return result; }
+        void process (const zuvo::dsp::ProcessContextReadOnly<float>&) noexcept
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            ++blocks;
+        }
+
+        static inline std::atomic<int> blocks { 0 };
+        juce::String name;
+        BandVector result {};
+    };
+};
+
+using CountingModel = Common::ReferenceFileLoaderModel<CountingAnalyzer, RecordedTarget>;
+
+/** Records what reaches the listener of a counting model; outlives the model. */
+struct CountingEvents : CountingModel::Listener
+{
+    std::atomic<int> calls { 0 };
+    void numLoadingChanged (int) override { ++calls; }
+    void loadingStarted (juce::int64) override { ++calls; }
+    void loadingResult (juce::int64, const CountingModel::Result&) override { ++calls; }
+    void loadingProgress (juce::int64, float) override { ++calls; ++progress; }
+    std::atomic<int> progress { 0 };
+};
+} // namespace
+
+TEST (ReferenceFileLoaderModel, DestroyedWhileLoadingStopsAtTheNextBlockAndReportsNothingMore)
 {
     Files files;
-    const auto a = files.wav ("a.wav", 30.0);
-    const auto b = files.wav ("b.wav", 30.0);
-    for (int delay : { 0, 5, 30 })
+    const auto a = files.wav ("a.wav", 120.0); // 323 blocks each
+    const auto b = files.wav ("b.wav", 120.0);
+    const int blocksPerFile = (int) std::ceil (120.0 * Files::rate / CountingModel::blockSize);
+
+    for (bool waitForProgress : { false, true })
     {
-        auto f = std::make_unique<Fixture>();
-        f->model.loadFile (a);
-        f->model.loadFile (b);
-        juce::Thread::sleep (delay);
-        f.reset(); // neither hangs nor crashes, and nothing arrives afterwards
-        arvo::test::pumpMessages (20);
+        CountingEvents events;
+        int sinkCalls = 0;
+        CountingAnalyzer::LTASProcessor::blocks = 0;
+        auto model = std::make_unique<CountingModel> ([&] (std::unique_ptr<RecordedTarget>&&) { ++sinkCalls; return 0; });
+        model->addListener (&events);
+        model->loadFile (a);
+        model->loadFile (b);
+        if (waitForProgress)
+        {
+            ASSERT_TRUE (arvo::test::pumpUntil ([&] { return events.progress > 0; }));
+        }
+
+        // Each read stops before its next block, so closing does not wait for the files to end.
+        model.reset();
+        EXPECT_LT (CountingAnalyzer::LTASProcessor::blocks.load(), blocksPerFile / 2) << waitForProgress;
+
+        const int callsAtClose = events.calls;
+        arvo::test::pumpMessages (50);
+        EXPECT_EQ (events.calls, callsAtClose) << waitForProgress;
+        EXPECT_EQ (sinkCalls, 0);
     }
+}
+
+TEST (ReferenceFileLoaderModel, AFileLoadedAgainRightAfterItsReadEndedIsANewLoad)
+{
+    Files files;
+    const auto file = files.wav ("again.wav", 40.0);
+    const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+    Fixture f;
+
+    f.model.loadFile (file);
+    // The read ends while the message thread is busy: its stop waits in the queue, unhandled.
+    for (int i = 0; i < 60000 && f.model.isReading (hash); ++i)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (f.model.isReading (hash));
+
+    f.model.loadFile (file);
+    ASSERT_TRUE (f.model.isReading (hash));
+
+    // The first load ends without waiting for the second read, which is a load of its own.
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    EXPECT_EQ (f.events.results[hash], 0);
+    EXPECT_TRUE (f.model.isReading (hash));
+    EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 1);
+
+    f.events.results.erase (hash);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    EXPECT_EQ (f.events.results[hash], 0);
+    EXPECT_EQ (f.taken.size(), 2u);
+
+    const std::vector<juce::String> expected { "count 1", "started", "count 2", "started", "result 0", "count 1", "result 0", "count 0" };
+    EXPECT_EQ (f.events.log, expected);
+}
+
+TEST (ReferenceFileLoaderModel, ProgressIsReportedOncePerPercent)
+{
+    Files files;
+    const auto file = files.wav ("long.wav", 75.0); // 202 blocks
+    Fixture f;
+    EXPECT_EQ (f.load (file), 0);
+
+    std::vector<int> percents;
+    for (auto fraction : f.events.fractions)
+        percents.push_back (Model::toPercent (fraction));
+    EXPECT_TRUE (std::adjacent_find (percents.begin(), percents.end()) == percents.end()) << "a percent was reported twice";
+    EXPECT_LE (percents.size(), 101u);
+    EXPECT_GE (percents.size(), 90u) << "progress steps may be skipped only when the hand-off is busy";
+    EXPECT_EQ (percents.back(), 100);
+}
+
+TEST (ReferenceFileLoaderModel, LoadingNeverWaitsForTheFftPlanner)
+{
+    Files files;
+    const auto file = files.wav ("planned.wav", 10.5);
+    Fixture f;
+
+    // Another thread holds FFTW's planner, as while it measures a plan for a new transform size.
+    std::promise<void> locked;
+    std::atomic<bool> loadReturned { false }, heldThroughLoad { false };
+    std::thread holder ([&]
+    {
+        const std::lock_guard<std::mutex> planner (zuvo::dsp::fftwPlannerLock());
+        locked.set_value();
+        for (int i = 0; i < 5000 && ! loadReturned; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        heldThroughLoad = loadReturned.load();
+    });
+    locked.get_future().wait();
+
+    f.model.loadFile (file);
+    loadReturned = true;
+    holder.join();
+
+    EXPECT_TRUE (heldThroughLoad) << "loadFile waited for the planner";
+    EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1", "started" }));
+    const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    EXPECT_EQ (f.events.results[hash], 0);
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
 
@@ -105,20 +108,36 @@ TEST (ReferenceTrackLoading, PercentsRoundHalvesToEven)
     EXPECT_EQ (Controller::toPercent (1.0f / 40.0f), 2);
 }
 
-TEST (ReferenceTrackLoading, ClosingWhileLoading)
+TEST (ReferenceTrackLoading, ClosingWhileLoadingReturnsPromptly)
 {
+    using Clock = std::chrono::steady_clock;
     TrackFiles files;
-    const auto a = files.wav ("a.wav", 40.0);
-    const auto b = files.wav ("b.wav", 40.0);
-    for (int delay : { 0, 10, 50 })
+    const auto a = files.wav ("a.wav", 150.0); // about 400 blocks each
+    const auto b = files.wav ("b.wav", 150.0);
+
+    for (int waitForPercents : { 0, 1, 3 })
     {
         auto processor = std::make_unique<PluginProcessor>();
         auto& requests = processor->getProcessorMemory().requests;
+        int percent = -1;
+        requests.registerListener ("set_reference_track_loading_progress", "test view", [&] (const movra::Value& v) {
+            percent = std::max (percent, std::get<std::vector<std::int32_t>> (v).at (1));
+        });
+
+        const auto loading = Clock::now();
         requests.notify ("load_reference_track", movra::Value (a.getFullPathName().toStdString()));
         requests.notify ("load_reference_track", movra::Value (b.getFullPathName().toStdString()));
-        juce::Thread::sleep (delay);
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return percent >= waitForPercents; }, 60000));
+        const auto untilClosed = Clock::now() - loading;
+
+        // The reads stop at their next block: closing takes a block's time, while the files need
+        // tens of times longer than they have had so far.
+        const auto closing = Clock::now();
         processor.reset();
-        arvo::test::pumpMessages (20);
+        EXPECT_LT (Clock::now() - closing, std::max<Clock::duration> (untilClosed, std::chrono::milliseconds (20)) * 10)
+            << "closed after " << waitForPercents << " percent";
+
+        arvo::test::pumpMessages (20); // nothing posted for the closed processor may run
     }
 }
 

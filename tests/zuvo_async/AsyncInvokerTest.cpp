@@ -239,11 +239,28 @@ TEST (AsyncParameterInvoker, PostsFloatsAndRefusesOtherValueKinds)
 
 TEST (AsyncParameterInvoker, DestroyedInvokerReceivesNothing)
 {
-    auto invoker = std::make_unique<ParameterInvoker>();
-    std::thread ([&] { invoker->postParameterChange (1, std::variant<float, int, bool> { 0.5f }); }).join();
-    invoker.reset();
-    arvo::test::pumpMessages (30);
-    SUCCEED();
+    struct Counting : public zuvo::Attachment::detail::AsyncParameterInvoker
+    {
+        explicit Counting (int& counter) : calls (counter) {}
+        void parameterChangedOnMessageThread (int, float) override { ++calls; }
+        int& calls;
+    };
+
+    int destroyedCalls = 0, keptCalls = 0;
+    auto destroyed = std::make_unique<Counting> (destroyedCalls);
+    Counting kept (keptCalls);
+
+    std::thread ([&]
+    {
+        destroyed->postParameterChange (1, std::variant<float, int, bool> { 0.5f });
+        kept.postParameterChange (1, std::variant<float, int, bool> { 0.5f });
+    }).join();
+    destroyed.reset();
+
+    // Both deliveries were pending when one invoker went; the living one proves the loop ran.
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return keptCalls == 1; }));
+    arvo::test::pumpMessages (20);
+    EXPECT_EQ (destroyedCalls, 0);
 }
 
 TEST (SingleAsyncInvoker, IdentifierIsPooled)

@@ -34,13 +34,30 @@ TEST (AsyncParameterListener, DeliversOnTheMessageThread)
     EXPECT_EQ (listener.received[1], "target_mean=0.5");
 }
 
+struct CountingParameterListener : public zuvo::AsyncParameterListener
+{
+    explicit CountingParameterListener (int& counter) : calls (counter) {}
+    void parameterChangedAsync (const juce::String&, float) override { ++calls; }
+    int& calls;
+};
+
 TEST (AsyncParameterListener, ListenerDestroyedBeforeDeliveryHearsNothing)
 {
-    auto listener = std::make_unique<ParameterListener>();
-    std::thread ([&] { listener->parameterChanged ("general_speed", 2.0f); }).join();
-    listener.reset();
-    arvo::test::pumpMessages (30);
-    SUCCEED();
+    int destroyedCalls = 0, keptCalls = 0;
+    auto destroyed = std::make_unique<CountingParameterListener> (destroyedCalls);
+    CountingParameterListener kept (keptCalls);
+
+    // The kept listener's change is posted after the destroyed one's, so once it has arrived the
+    // other one's delivery has run too.
+    std::thread ([&]
+    {
+        destroyed->parameterChanged ("general_speed", 2.0f);
+        kept.parameterChanged ("general_speed", 2.0f);
+    }).join();
+    destroyed.reset();
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return keptCalls == 1; }));
+    EXPECT_EQ (destroyedCalls, 0);
 }
 
 struct TreeListener : public zuvo::AsyncValueTreeListener

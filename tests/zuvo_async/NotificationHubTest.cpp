@@ -168,6 +168,43 @@ TEST_F (NotificationHubTest, WaitingNotificationIsTestedWhenItsTurnComes)
     EXPECT_EQ (hub->getNumQueued(), 0);
 }
 
+TEST_F (NotificationHubTest, StaleNewestEntryDoesNotHideADueOlderOne)
+{
+    zuvo::PreferencesManager::getInstance()->setValue ("hubTestStale", "set");
+
+    struct Case
+    {
+        const char* what;
+        int olderQueueMode;
+        std::function<zuvo::Notification()> makeStale;
+    };
+
+    const Case cases[] = {
+        { "expired", 1, [] { auto n = makeNotification ("stale"); n.expiry = "2000-01-01T00:00:00Z"; return n; } },
+        { "shown once already", 1, [] { return makeNotification ("stale", 1, 0, "once"); } },
+        { "preference set", 1, [] { auto n = makeNotification ("stale", 1, 2); n.preferenceKey = "hubTestStale"; return n; } },
+        { "expired behind a drop-when-busy one", 0, [] { auto n = makeNotification ("stale", 0); n.expiry = "not a date"; return n; } },
+    };
+
+    // Marks the show-once type id as shown.
+    hub->registerHost (&otherHost);
+    hub->enqueueFor (makeNotification ("once", 1, 0, "once"), nullptr);
+    hub->dismissAll (false);
+    hub->unregisterHost (&otherHost);
+
+    for (const auto& c : cases)
+    {
+        hub->enqueueFor (makeNotification ("due", c.olderQueueMode), nullptr);
+        hub->enqueueFor (c.makeStale(), nullptr);
+
+        hub->registerHost (&host);
+        EXPECT_EQ (shownOn (host), "due") << c.what;
+        EXPECT_EQ (hub->getNumQueued(), 0) << c.what;
+
+        hub->unregisterHost (&host);
+    }
+}
+
 TEST_F (NotificationHubTest, TargetsAndMissingFactories)
 {
     hub->registerHost (&host);

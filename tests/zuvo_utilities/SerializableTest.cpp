@@ -256,7 +256,7 @@ TEST (Serializable, EveryKindReadsBack)
     EXPECT_EQ (readable.like, "like");
 }
 
-TEST (Serializable, PointerIsWrittenButNeverReadBack)
+TEST (Serializable, PointerKeepsItsSlotButWritesNothing)
 {
     struct WithPointer : zuvo::Serializable
     {
@@ -266,8 +266,8 @@ TEST (Serializable, PointerIsWrittenButNeverReadBack)
     } object;
 
     const juce::var written = object.toVar();
-    EXPECT_TRUE (written[2].isInt64());
-    EXPECT_EQ ((juce::int64) written[2], (juce::int64) reinterpret_cast<juce::pointer_sized_int> (&object));
+    ASSERT_EQ (written.size(), 3);
+    EXPECT_TRUE (written[2].isVoid());
 
     object.pointer = nullptr;
     EXPECT_EQ (errorOf (object, written), "Type at index 2 is invalid. Expected void*.\n");

@@ -512,6 +512,8 @@ private:
     }
 
     //==============================================================================
+    // First, so that every other member can log while it is built and destroyed.
+    juce::SharedResourcePointer<LogToJuceLogger> logOutput;
     juce::String processorEndpointId;
     juce::String viewEndpointId;
     ParameterInstanceSet parameterInstances;

@@ -59,7 +59,11 @@ void AsyncInvoker::removeInvocation (const juce::Identifier& identifier)
 }
 void AsyncInvoker::deliverPending (const juce::Identifier& identifier)
 {
-    const juce::ScopedLock sl (lock);
+    // No registry lock: the map changes only on the message thread, which is this one, so it
+    // cannot change under this look-up. Taking the lock here would order it after the lock of
+    // whichever invocation is delivering (a loader hands its last progress on from inside the
+    // delivery of its result), while removing an invocation orders the two the other way round.
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
     const auto found = invocations.find (identifier);
 
     if (found != invocations.end() && found->second->isPending())

@@ -18,9 +18,11 @@ namespace zuvo
 
     Owners register one invocation per identifier (on the message thread); any thread then
     invokes it with argument values. The values wait in the invocation's bounded queue and reach
-    the callable one call per tuple, in order, on the message thread. invoke neither allocates
-    nor waits, so the audio thread may call it: a busy registry lock or a full queue (63 waiting
-    tuples) drops the call. Wake-ups are coalesced: many invokes between two timer ticks start
+    the callable one call per tuple, in order, on the message thread. invoke allocates nothing and
+    never waits for the registry lock: a busy registry lock or a full queue (63 waiting tuples)
+    drops the call. It is still not for the audio thread: the first invoke of a batch starts a
+    juce::Timer, and JUCE guards its timer list with a lock that the timer thread holds while it
+    dispatches. Wake-ups are coalesced: many invokes between two timer ticks start
     the timer once and its callback makes one call per tuple. On the message thread with delay 0
     the callable runs before invoke returns.
 
@@ -121,10 +123,10 @@ public:
         removedIdentifiers.erase (identifier);
     }
 
-    /** Any thread, the audio thread included. False when the registry lock was busy (the call is
-        lost) or the invocation has been removed (its owner is gone, so the call is dropped). A
-        full queue discards the tuple and still returns true. An identifier that was never
-        registered raises std::out_of_range. */
+    /** Any thread but the audio thread (starting the timer takes JUCE's timer lock). False when
+        the registry lock was busy (the call is lost) or the invocation has been removed (its
+        owner is gone, so the call is dropped). A full queue discards the tuple and still returns
+        true. An identifier that was never registered raises std::out_of_range. */
     template <typename... Args>
     bool invoke (const juce::Identifier& identifier, Args... args)
     {
@@ -193,7 +195,8 @@ public:
     void removeInvocation (const juce::Identifier& identifier);
 
     /** Message thread: delivers the calls an invocation still has queued now, so that they arrive
-        before whatever the caller does next. An unknown or removed identifier does nothing. */
+        before whatever the caller does next. An unknown or removed identifier does nothing. It
+        takes no registry lock, so it may run inside another invocation's delivery. */
     void deliverPending (const juce::Identifier& identifier);
 
     /** Runs the callable on the message thread: at once when called there, otherwise posted.

@@ -2,6 +2,8 @@
 
 #include "../invoker/AsyncInvoker.h"
 
+#include <algorithm>
+
 namespace zuvo
 {
 namespace
@@ -84,11 +86,14 @@ bool NotificationHub::takeNextDue (Entry& taken)
     if (hosts.isEmpty() || queue.empty())
         return false;
 
-    if (! isDue (queue.back().notification))
-    {
-        queue.pop_back();
+    // Every entry that expired or was suppressed while it waited goes first, so that a stale
+    // newest entry neither hides a due older one nor makes a drop-when-busy one look crowded.
+    queue.erase (std::remove_if (queue.begin(), queue.end(),
+                                 [this] (const Entry& entry) { return ! isDue (entry.notification); }),
+                 queue.end());
+
+    if (queue.empty())
         return false;
-    }
 
     const bool dialogOnScreen = isShowingDialog();
 
@@ -117,21 +122,9 @@ bool NotificationHub::takeNextDue (Entry& taken)
             if (dialogOnScreen)
                 return false;
 
-            // The entry taken is the oldest one, so that is the one tested: one that expired or
-            // was suppressed while it waited is dropped, and the next waiting one is considered.
-            while (! queue.empty())
-            {
-                if (isDue (queue.front().notification))
-                {
-                    taken = std::move (queue.front());
-                    queue.pop_front();
-                    return true;
-                }
-
-                queue.pop_front();
-            }
-
-            return false;
+            taken = std::move (queue.front());
+            queue.pop_front();
+            return true;
     }
 }
 

@@ -37,8 +37,9 @@ public:
         samples (then the previous levels stay and nobody is told). */
     void process (const ProcessContextReadOnly<float>& context) noexcept;
 
-    /** RMS (square root of the mean square, summed in float in sample order) and absolute peak
-        of every channel, up to the prepared channel count. */
+    /** RMS (square root of the mean square, summed in float over four interleaved running sums
+        that are added pairwise at the end) and absolute peak of every channel, up to the
+        prepared channel count. */
     void measure (const ChannelBlock& block) noexcept;
 
     /** The packed form of measure: a block of groups of four channels per register; lanes beyond

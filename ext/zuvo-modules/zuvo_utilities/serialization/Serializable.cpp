@@ -145,7 +145,7 @@ const juce::var& Serializable::toVar()
         [&] (const SerializableContainerRef<int>& r)    { elements.add (r.toVar()); },
         [&] (const SerializableContainerRef<bool>& r)   { elements.add (r.toVar()); },
         [&] (const SerializableLike& s)                 { elements.add (s.write()); },
-        [&] (void** m)                                  { elements.add ((juce::int64) reinterpret_cast<juce::pointer_sized_int> (*m)); },
+        [&] (void**)                                    { elements.add (juce::var()); }, // an address means nothing elsewhere
     });
 
     // A fresh array each time: a var handed out before shares its array object with whoever kept

@@ -171,8 +171,9 @@ public:
     void addMember (SerializableContainerRef<int> ref);
     void addMember (SerializableContainerRef<bool> ref);
     void addMember (SerializableLike member);
-    /** Written as the pointer's value; such a member is refused when reading, because a stored
-        address can never be trusted. */
+    /** Keeps its slot but is written as void: an address is meaningless in another process and
+        would leak the layout of this one into whatever stores the var. Such a member is refused
+        when reading, because a stored address can never be trusted. */
     void addMember (void*& member);
 
     template <std::size_t N>

@@ -1,0 +1,42 @@
+# Sourced by scripts/test.sh: runs named steps, keeps each one's output in a log, and at the end
+# says which steps failed and why, so a failure in a long run is not lost in its scroll-back.
+
+ARVO_STEP_LOGS="${ARVO_STEP_LOGS:-$(mktemp -d)}"
+arvo_failed_steps=()
+
+# run_step <name> <command...>
+# Runs the command with its output shown and kept in the step's log; records a failure.
+run_step() {
+  local name="$1"
+  shift
+  local log="${ARVO_STEP_LOGS}/$(echo "${name}" | tr -c 'A-Za-z0-9._-' '_').log"
+  local code=0 errexit=0
+  [[ $- == *e* ]] && errexit=1
+  echo "=== ${name}"
+  set +e
+  "$@" 2>&1 | tee "${log}"
+  code=${PIPESTATUS[0]}
+  (( errexit )) && set -e
+  if (( code != 0 )); then
+    echo "FAILED: ${name} (exit code ${code})"
+    arvo_failed_steps+=("${name}|${code}|${log}")
+  fi
+  return 0
+}
+
+# print_step_summary: one block per failed step (exit code, last lines of its log); returns 1
+# when a step failed.
+print_step_summary() {
+  echo "=== Summary"
+  if (( ${#arvo_failed_steps[@]} == 0 )); then
+    echo "All steps passed."
+    return 0
+  fi
+  local entry name code log
+  for entry in "${arvo_failed_steps[@]}"; do
+    IFS='|' read -r name code log <<< "${entry}"
+    echo "--- FAILED: ${name}, exit code ${code}$( (( code == 124 )) && echo ' (timed out)')$( (( code == 137 )) && echo ' (killed, often for lack of memory)'); last lines of ${log}:"
+    tail -n "${ARVO_SUMMARY_LINES:-15}" "${log}" | sed 's/^/    /'
+  done
+  return 1
+}
