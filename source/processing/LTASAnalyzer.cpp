@@ -4,7 +4,7 @@
 
 LTASAnalyzer::LTASProcessor::LTASProcessor()
 {
-    stft.onFrameReady = nullptr; // no level metering
+    stft.onFrameWindowed = nullptr; // no level metering
     longTermAverage.setSpeed (analyzerSpeeds.at (AnalyzerSpeed::slow));
 }
 

@@ -64,16 +64,25 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
 
     if (resolution >= 0 && resolution <= 2)
     {
+        // Each pass is one chain of dependent steps; the running value stays in a register
+        // rather than making a round trip through memory at every band.
+        const auto* table = resolution == 0 ? heavyCoefficients.data() : mediumCoefficients.data();
+        const auto c = [&] (std::size_t i) { return resolution == 2 ? 0.5f : table[std::min (i, numBands - 1)]; };
+
+        float previous = values[0];
         for (std::size_t i = 1; i < count; ++i)
         {
-            const float c = coefficient (resolution, i);
-            values[i] = c * values[i - 1] + (1.0f - c) * values[i];
+            const float ci = c (i);
+            previous = ci * previous + (1.0f - ci) * values[i];
+            values[i] = previous;
         }
 
+        float next = values[count - 1];
         for (std::size_t i = count - 1; i-- > 0;)
         {
-            const float c = coefficient (resolution, i);
-            values[i] = c * values[i + 1] + (1.0f - c) * values[i];
+            const float ci = c (i);
+            next = ci * next + (1.0f - ci) * values[i];
+            values[i] = next;
         }
     }
 

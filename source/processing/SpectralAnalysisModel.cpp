@@ -8,20 +8,6 @@
 namespace
 {
 constexpr int blackmanHarris = 4;
-
-/** True when no sample is infinite or NaN: an exponent field of all ones marks both. Written as
-    an integer reduction so that it vectorises. */
-bool allFinite (const float* samples, uint64_t count) noexcept
-{
-    uint32_t nonFinite = 0;
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        nonFinite |= static_cast<uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
-    }
-    return nonFinite == 0;
-}
 } // namespace
 
 //==============================================================================
@@ -70,7 +56,9 @@ SpectralAnalysisModel::SpectralAnalysisModel()
 
     sizeChannelRows (processSpec.numChannels);
 
-    stft.onFrameReady = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
+    // The levels are measured on the samples still in the input ring once the frame is windowed,
+    // so the transform can copy the frame out of the ring and window it in one pass.
+    stft.onFrameWindowed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
     stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext&) { analyseFrame(); };
     AnalysisModel::addListener (this);
 
@@ -109,7 +97,6 @@ void SpectralAnalysisModel::analyzerPrepared (zuvo::BandProjectionAnalyzer&)
     rmsLevels.fill (floorDecibels);
     peakLevels.fill (floorDecibels);
     longTermAverage.prepare (processSpec.sampleRate, processSpec.getFftSize());
-    monoWork.assign ((size_t) stft.getNumBins(), {});
 }
 
 void SpectralAnalysisModel::process (const zuvo::dsp::ProcessContextReadOnly<float>& context) noexcept
@@ -137,20 +124,16 @@ void SpectralAnalysisModel::removeListener (Listener* listener)
 //==============================================================================
 void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) noexcept
 {
-    const auto& block = frame.frame;
-
     // A frame holding a non-finite sample is not analysed at all: nothing of it may reach the
-    // levels, the spectrum or the long-term average.
-    lastFrameValid = true;
-    for (uint32_t c = 0; c < block.numChannels && lastFrameValid; ++c)
-        lastFrameValid = allFinite (block.getChannelPointer (c), block.numSamples);
+    // levels, the spectrum or the long-term average. The meter finds out in the same pass that
+    // measures the unwindowed samples (the frame's history in the input ring).
+    lastFrameValid = frameLevelMeter.measure (stft.getInputRing());
     if (! lastFrameValid)
     {
         frame.skipTransform = true;
         return;
     }
 
-    frameLevelMeter.measure (block);
     const auto& rms = frameLevelMeter.getRms();
     const auto& peak = frameLevelMeter.getPeak();
     const auto channels = std::min<size_t> ({ (size_t) maxChannels, rms.size(), frameLevelMeter.getNumChannels() });
@@ -217,16 +200,14 @@ void SpectralAnalysisModel::analyseFrame() noexcept
 void SpectralAnalysisModel::updateMonoDifference() noexcept
 {
     const auto& spectra = stft.getSpectra();
-    if (spectra.size() != 2 || monoWork.size() != spectra[0].size() || monoWork.size() != spectra[1].size())
+    if (spectra.size() != 2 || spectra[0].size() != spectra[1].size())
     {
         monoDifference.fill (0.0f);
         return;
     }
 
-    for (size_t k = 0; k < monoWork.size(); ++k)
-        monoWork[k] = spectra[0][k] + spectra[1][k];
-
-    projection.process (monoWork, monoBands);
+    // The mid signal's spectrum is the sum of the channel spectra: no transform of its own.
+    projection.projectSum (spectra[0].data(), spectra[1].data(), spectra[0].size(), monoBands.data(), monoBands.size());
 
     const float gain = magnitudeGain * 0.5f;
     for (auto& value : monoBands)

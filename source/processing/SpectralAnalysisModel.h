@@ -162,7 +162,6 @@ private:
     StereoAnalysis stereo;
     std::array<float, 8> stereoWidths {};
     BandVector monoDifference;
-    zuvo::dsp::ShortTimeFourierTransform::Spectrum monoWork;
     BandVector monoBands;
     std::atomic<int> resolution { 3 };
     BandVector smoothedAverage;

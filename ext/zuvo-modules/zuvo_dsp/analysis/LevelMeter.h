@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../containers/RingBuffer.h"
 #include "../containers/AlignedBuffer.h"
 #include "../containers/ChannelBlock.h"
 #include "../processing/ProcessSpec.h"
@@ -38,7 +39,12 @@ public:
 
     /** RMS (square root of the mean square, summed in float in sample order) and absolute peak
         of every channel, up to the prepared channel count. */
-    void measure (const ChannelBlock& block) noexcept;
+    /** Returns false when a measured channel held an infinite or NaN sample (its figures are
+        then meaningless). */
+    bool measure (const ChannelBlock& block) noexcept;
+
+    /** The same for the whole history of a ring, read in place (oldest first). */
+    bool measure (const RingBuffer& history) noexcept;
 
     /** Listeners from the last to the first, then the completion callback. */
     void notify();

@@ -1,0 +1,346 @@
+#include "SpectrumKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+ #define ZUVO_KERNELS_X86 1
+ #include <immintrin.h>
+#else
+ #define ZUVO_KERNELS_X86 0
+#endif
+
+namespace zuvo::dsp::SpectrumKernels
+{
+namespace
+{
+    // Plain loops: the tails of the vector versions and the versions for other architectures.
+    void magnitudesPortable (const std::complex<float>* x, float* out, std::size_t n) noexcept
+    {
+        const auto* v = reinterpret_cast<const float*> (x);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = std::sqrt (v[2 * k] * v[2 * k] + v[2 * k + 1] * v[2 * k + 1]);
+    }
+
+    void magnitudesOfSumPortable (const std::complex<float>* a, const std::complex<float>* b, float* out, std::size_t n) noexcept
+    {
+        const auto* u = reinterpret_cast<const float*> (a);
+        const auto* v = reinterpret_cast<const float*> (b);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const float re = u[2 * k] + v[2 * k];
+            const float im = u[2 * k + 1] + v[2 * k + 1];
+            out[k] = std::sqrt (re * re + im * im);
+        }
+    }
+
+    bool isFinite (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return (bits & 0x7f800000u) != 0x7f800000u;
+    }
+
+#if ! ZUVO_KERNELS_X86
+    void projectPortable (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
+    {
+        for (std::size_t i = 0; i < runs.numBands; ++i)
+        {
+            const float* w = runs.weights + runs.offsets[i];
+            const float* m = magnitudes + runs.startBins[i];
+            float p[8] = {};
+            for (std::uint32_t k = 0; k < runs.paddedLengths[i]; k += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    p[lane] += w[k + lane] * m[k + lane];
+            bands[i] = ((p[0] + p[4]) + (p[2] + p[6])) + ((p[1] + p[5]) + (p[3] + p[7]));
+        }
+    }
+
+    FrameStatistics frameStatisticsPortable (const float* x, std::size_t n) noexcept
+    {
+        FrameStatistics s;
+        float lanes[4] = {};
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                lanes[lane] += x[i + lane] * x[i + lane];
+        for (; i < n; ++i)
+            lanes[0] += x[i] * x[i];
+        for (i = 0; i < n; ++i)
+        {
+            s.allFinite = s.allFinite && isFinite (x[i]);
+            s.peak = std::max (s.peak, std::abs (x[i]));
+        }
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+#endif
+
+#if ZUVO_KERNELS_X86
+    //==============================================================================
+    // SSE2
+
+    void magnitudesSse2 (const std::complex<float>* x, float* out, std::size_t n) noexcept
+    {
+        const auto* v = reinterpret_cast<const float*> (x);
+        std::size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (v + 2 * k);     // r0 i0 r1 i1
+            const __m128 b = _mm_loadu_ps (v + 2 * k + 4); // r2 i2 r3 i3
+            const __m128 sa = _mm_mul_ps (a, a), sb = _mm_mul_ps (b, b);
+            const __m128 re = _mm_shuffle_ps (sa, sb, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps (sa, sb, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (out + k, _mm_sqrt_ps (_mm_add_ps (re, im)));
+        }
+        magnitudesPortable (x + k, out + k, n - k);
+    }
+
+    void magnitudesOfSumSse2 (const std::complex<float>* a, const std::complex<float>* b, float* out, std::size_t n) noexcept
+    {
+        const auto* u = reinterpret_cast<const float*> (a);
+        const auto* v = reinterpret_cast<const float*> (b);
+        std::size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 s0 = _mm_add_ps (_mm_loadu_ps (u + 2 * k), _mm_loadu_ps (v + 2 * k));
+            const __m128 s1 = _mm_add_ps (_mm_loadu_ps (u + 2 * k + 4), _mm_loadu_ps (v + 2 * k + 4));
+            const __m128 q0 = _mm_mul_ps (s0, s0), q1 = _mm_mul_ps (s1, s1);
+            const __m128 re = _mm_shuffle_ps (q0, q1, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps (q0, q1, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (out + k, _mm_sqrt_ps (_mm_add_ps (re, im)));
+        }
+        magnitudesOfSumPortable (a + k, b + k, out + k, n - k);
+    }
+
+    /** ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)) of lanes p0..3 in lo and p4..7 in hi. */
+    inline float combineEight (__m128 lo, __m128 hi) noexcept
+    {
+        const __m128 q = _mm_add_ps (lo, hi);                 // q0..q3 = p0+p4, p1+p5, p2+p6, p3+p7
+        const __m128 s = _mm_add_ps (q, _mm_movehl_ps (q, q)); // q0+q2, q1+q3
+        return _mm_cvtss_f32 (_mm_add_ss (s, _mm_shuffle_ps (s, s, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
+
+    void projectSse2 (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
+    {
+        for (std::size_t i = 0; i < runs.numBands; ++i)
+        {
+            const float* w = runs.weights + runs.offsets[i];
+            const float* m = magnitudes + runs.startBins[i];
+            __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+            for (std::uint32_t k = 0; k < runs.paddedLengths[i]; k += 8)
+            {
+                lo = _mm_add_ps (lo, _mm_mul_ps (_mm_load_ps (w + k), _mm_loadu_ps (m + k)));
+                hi = _mm_add_ps (hi, _mm_mul_ps (_mm_load_ps (w + k + 4), _mm_loadu_ps (m + k + 4)));
+            }
+            bands[i] = combineEight (lo, hi);
+        }
+    }
+
+    FrameStatistics frameStatisticsSse2 (const float* x, std::size_t n) noexcept
+    {
+        const __m128i exponentMask = _mm_set1_epi32 (0x7f800000);
+        const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 sum = _mm_setzero_ps(), peak = _mm_setzero_ps();
+        __m128i nonFinite = _mm_setzero_si128();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps (x + i);
+            const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (v), exponentMask);
+            nonFinite = _mm_or_si128 (nonFinite, _mm_cmpeq_epi32 (exponent, exponentMask));
+            sum = _mm_add_ps (sum, _mm_mul_ps (v, v));
+            peak = _mm_max_ps (peak, _mm_and_ps (v, magnitudeMask));
+        }
+
+        alignas (16) float lanes[4], peaks[4];
+        _mm_store_ps (lanes, sum);
+        _mm_store_ps (peaks, peak);
+        FrameStatistics s;
+        s.allFinite = _mm_movemask_epi8 (nonFinite) == 0;
+        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        for (; i < n; ++i)
+        {
+            lanes[0] += x[i] * x[i];
+            s.allFinite = s.allFinite && isFinite (x[i]);
+            s.peak = std::max (s.peak, std::abs (x[i]));
+        }
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
+    //==============================================================================
+    // AVX2 with FMA
+
+    #define ZUVO_AVX2 __attribute__ ((target ("avx2,fma")))
+
+    ZUVO_AVX2 inline __m256 squaredMagnitudes8 (__m256 a, __m256 b) noexcept
+    {
+        // a = r0 i0 .. r3 i3, b = r4 i4 .. r7 i7; hadd leaves the pairs in the order 0 1 4 5 2 3 6 7.
+        const __m256 h = _mm256_hadd_ps (_mm256_mul_ps (a, a), _mm256_mul_ps (b, b));
+        return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (h), _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+
+    ZUVO_AVX2 void magnitudesAvx2 (const std::complex<float>* x, float* out, std::size_t n) noexcept
+    {
+        const auto* v = reinterpret_cast<const float*> (x);
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            _mm256_storeu_ps (out + k, _mm256_sqrt_ps (squaredMagnitudes8 (_mm256_loadu_ps (v + 2 * k), _mm256_loadu_ps (v + 2 * k + 8))));
+        magnitudesSse2 (x + k, out + k, n - k);
+    }
+
+    ZUVO_AVX2 void magnitudesOfSumAvx2 (const std::complex<float>* a, const std::complex<float>* b, float* out, std::size_t n) noexcept
+    {
+        const auto* u = reinterpret_cast<const float*> (a);
+        const auto* v = reinterpret_cast<const float*> (b);
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m256 s0 = _mm256_add_ps (_mm256_loadu_ps (u + 2 * k), _mm256_loadu_ps (v + 2 * k));
+            const __m256 s1 = _mm256_add_ps (_mm256_loadu_ps (u + 2 * k + 8), _mm256_loadu_ps (v + 2 * k + 8));
+            _mm256_storeu_ps (out + k, _mm256_sqrt_ps (squaredMagnitudes8 (s0, s1)));
+        }
+        magnitudesOfSumSse2 (a + k, b + k, out + k, n - k);
+    }
+
+    ZUVO_AVX2 inline float dotAvx2 (const float* w, const float* m, std::uint32_t n) noexcept
+    {
+        __m256 a = _mm256_setzero_ps();
+        for (std::uint32_t k = 0; k < n; k += 8)
+            a = _mm256_fmadd_ps (_mm256_loadu_ps (w + k), _mm256_loadu_ps (m + k), a);
+        return combineEight (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1));
+    }
+
+    ZUVO_AVX2 void projectAvx2 (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
+    {
+        // Four bands at a time: each band's sum is one chain of dependent multiply-adds, so four
+        // independent chains keep the multiply-add units busy instead of waiting on one.
+        std::size_t i = 0;
+        for (; i + 4 <= runs.numBands; i += 4)
+        {
+            const float* w[4];
+            const float* m[4];
+            std::uint32_t n[4];
+            for (int b = 0; b < 4; ++b)
+            {
+                w[b] = runs.weights + runs.offsets[i + (std::size_t) b];
+                m[b] = magnitudes + runs.startBins[i + (std::size_t) b];
+                n[b] = runs.paddedLengths[i + (std::size_t) b];
+            }
+            const auto common = std::min (std::min (n[0], n[1]), std::min (n[2], n[3]));
+            __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+            std::uint32_t k = 0;
+            for (; k < common; k += 8)
+            {
+                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (w[0] + k), _mm256_loadu_ps (m[0] + k), a0);
+                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (w[1] + k), _mm256_loadu_ps (m[1] + k), a1);
+                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (w[2] + k), _mm256_loadu_ps (m[2] + k), a2);
+                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (w[3] + k), _mm256_loadu_ps (m[3] + k), a3);
+            }
+            // Neighbouring bands have runs of nearly the same length; the rest is short.
+            for (auto j = k; j < n[0]; j += 8)
+                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (w[0] + j), _mm256_loadu_ps (m[0] + j), a0);
+            for (auto j = k; j < n[1]; j += 8)
+                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (w[1] + j), _mm256_loadu_ps (m[1] + j), a1);
+            for (auto j = k; j < n[2]; j += 8)
+                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (w[2] + j), _mm256_loadu_ps (m[2] + j), a2);
+            for (auto j = k; j < n[3]; j += 8)
+                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (w[3] + j), _mm256_loadu_ps (m[3] + j), a3);
+            bands[i] = combineEight (_mm256_castps256_ps128 (a0), _mm256_extractf128_ps (a0, 1));
+            bands[i + 1] = combineEight (_mm256_castps256_ps128 (a1), _mm256_extractf128_ps (a1, 1));
+            bands[i + 2] = combineEight (_mm256_castps256_ps128 (a2), _mm256_extractf128_ps (a2, 1));
+            bands[i + 3] = combineEight (_mm256_castps256_ps128 (a3), _mm256_extractf128_ps (a3, 1));
+        }
+        for (; i < runs.numBands; ++i)
+            bands[i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes + runs.startBins[i], runs.paddedLengths[i]);
+    }
+
+    ZUVO_AVX2 FrameStatistics frameStatisticsAvx2 (const float* x, std::size_t n) noexcept
+    {
+        const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
+        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 sum = _mm256_setzero_ps(), peak = _mm256_setzero_ps();
+        __m256i nonFinite = _mm256_setzero_si256();
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 v = _mm256_loadu_ps (x + i);
+            const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (v), exponentMask);
+            nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
+            sum = _mm256_fmadd_ps (v, v, sum);
+            peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
+        }
+
+        // Sample i sits in lane i mod 8; folding the halves leaves sample i in sum i mod 4.
+        alignas (16) float lanes[4], peaks[4];
+        _mm_store_ps (lanes, _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)));
+        _mm_store_ps (peaks, _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)));
+        FrameStatistics s;
+        s.allFinite = _mm256_movemask_epi8 (nonFinite) == 0;
+        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        for (; i + 4 <= n; i += 4)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                lanes[lane] += x[i + lane] * x[i + lane];
+        for (; i < n; ++i)
+            lanes[0] += x[i] * x[i];
+        for (std::size_t j = n - n % 8; j < n; ++j)
+        {
+            s.allFinite = s.allFinite && isFinite (x[j]);
+            s.peak = std::max (s.peak, std::abs (x[j]));
+        }
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
+    #undef ZUVO_AVX2
+#endif
+
+    struct Table
+    {
+        const char* name;
+        void (*magnitudes) (const std::complex<float>*, float*, std::size_t) noexcept;
+        void (*magnitudesOfSum) (const std::complex<float>*, const std::complex<float>*, float*, std::size_t) noexcept;
+        void (*project) (const WeightRuns&, const float*, float*) noexcept;
+        FrameStatistics (*frameStatistics) (const float*, std::size_t) noexcept;
+    };
+
+#if ZUVO_KERNELS_X86
+    constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2 };
+    constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2 };
+
+    bool processorHasAvx2AndFma() noexcept
+    {
+        // The compiler's own check also asks whether the operating system saves the wide registers.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+
+    const Table* const bestTable = processorHasAvx2AndFma() ? &avx2Table : &baselineTable;
+#else
+    constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable };
+    const Table* const bestTable = &baselineTable;
+#endif
+
+    const Table* active = bestTable;
+} // namespace
+
+void magnitudes (const std::complex<float>* x, float* out, std::size_t n) noexcept { active->magnitudes (x, out, n); }
+
+void magnitudesOfSum (const std::complex<float>* a, const std::complex<float>* b, float* out, std::size_t n) noexcept
+{
+    active->magnitudesOfSum (a, b, out, n);
+}
+
+void project (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept { active->project (runs, magnitudes, bands); }
+
+FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept
+{
+    return n == 0 ? FrameStatistics {} : active->frameStatistics (x, n);
+}
+
+const char* instructionSet() noexcept { return active->name; }
+
+void forceBaseline (bool baseline) noexcept { active = baseline ? &baselineTable : bestTable; }
+} // namespace zuvo::dsp::SpectrumKernels
