@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <zuvo_dsp/maths/DecibelMaths.h>
+#include <zuvo_dsp/maths/SpectrumKernels.h>
 
 namespace
 {
@@ -60,7 +61,7 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
 
     std::fill (values + lastIndependentBand + 1, values + count, values[lastIndependentBand]);
 
-    zuvo::dsp::DecibelMaths::decibelsToAmplitude (values, values, static_cast<int> (count));
+    zuvo::dsp::SpectrumKernels::decibelsToAmplitude (values, values, static_cast<int> (count));
 
     if (resolution >= 0 && resolution <= 2)
     {
@@ -86,7 +87,7 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
         }
     }
 
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (values, values, static_cast<int> (count), floorDecibels);
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (values, values, static_cast<int> (count), floorDecibels);
 }
 
 void MagnitudeFrequencySmootherModel::decibelsToLinear (Bands& values) noexcept

@@ -2,6 +2,7 @@
 
 #include "MagnitudeFrequencySmootherModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,7 +36,7 @@ void AnalysisModel::storeChannelBands (zuvo::Vector<float>& bands, uint64_t chan
     auto& magnitudes = channelBandMagnitudes[channel];
     for (size_t band = 0; band < numAnalysisBands; ++band)
         magnitudes[band] = bands[band] * magnitudeGain;
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (magnitudes.data(), channelBandLevels[channel].data(),
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (magnitudes.data(), channelBandLevels[channel].data(),
                                                   (int) numAnalysisBands, floorDecibels);
 }
 
@@ -150,10 +151,8 @@ void SpectralAnalysisModel::averageActiveChannels() noexcept
     int active = 0;
     for (const auto& row : channelBandLevels)
     {
-        bool isActive = false;
-        for (auto level : row)
-            isActive = isActive || level > floorDecibels;
-        if (! isActive)
+        // Any band above the floor makes the row active; the first one found settles it.
+        if (std::none_of (row.begin(), row.end(), [] (float level) { return level > floorDecibels; }))
             continue;
         ++active;
         for (size_t band = 0; band < numAnalysisBands; ++band)
@@ -212,7 +211,7 @@ void SpectralAnalysisModel::updateMonoDifference() noexcept
     const float gain = magnitudeGain * 0.5f;
     for (auto& value : monoBands)
         value *= gain;
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (monoBands.data(), monoBands.data(), (int) numAnalysisBands, floorDecibels);
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (monoBands.data(), monoBands.data(), (int) numAnalysisBands, floorDecibels);
     for (size_t band = 0; band < numAnalysisBands; ++band)
         monoDifference[band] = currentSpectrum[band] - monoBands[band];
 }

@@ -3,7 +3,7 @@
 // where they were (1e-4 dB, 1e-6 for linear figures).
 //
 // Regenerate the fixture only for an intended change of results:
-//   ARVO_WRITE_ANALYSIS_FIXTURE=<path> build/tests/processing/test_processing --gtest_filter='AnalysisRegression*'
+//   ARVO_WRITE_ANALYSIS_FIXTURE=<path> build/tests/processing/test_processing --gtest_filter='*AnalysisRegression*'
 #include "processing/LTASAnalyzer.h"
 
 #include <cmath>
@@ -240,11 +240,19 @@ std::map<std::string, std::vector<double>> readFixture (const std::string& path)
 }
 } // namespace
 
-TEST (AnalysisRegression, PublishedFiguresMatchTheFixture)
+class AnalysisRegression : public testing::TestWithParam<bool>
 {
+protected:
+    void TearDown() override { zuvo::dsp::SpectrumKernels::forceBaseline (false); }
+};
+
+// Both the kernels chosen for this processor and the baseline (SSE2) ones must give the figures.
+TEST_P (AnalysisRegression, PublishedFiguresMatchTheFixture)
+{
+    zuvo::dsp::SpectrumKernels::forceBaseline (GetParam());
     const auto outputs = currentOutputs();
 
-    if (const char* target = std::getenv ("ARVO_WRITE_ANALYSIS_FIXTURE"))
+    if (const char* target = std::getenv ("ARVO_WRITE_ANALYSIS_FIXTURE"); target != nullptr && ! GetParam())
     {
         writeFixture (outputs, target);
         GTEST_SKIP() << "fixture written to " << target;
@@ -279,3 +287,6 @@ TEST (AnalysisRegression, PublishedFiguresMatchTheFixture)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Kernels, AnalysisRegression, testing::Values (false, true),
+                          [] (const testing::TestParamInfo<bool>& info) { return info.param ? "baseline" : "best"; });

@@ -1,4 +1,5 @@
 #include "SpectrumKernels.h"
+#include "DecibelMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,33 @@ namespace
             out[k] = std::sqrt (re * re + im * im);
         }
     }
+
+    void amplitudeToDecibelsBaseline (const float* in, float* out, int n, float floorDecibels) noexcept
+    {
+        DecibelMaths::amplitudeToDecibels (in, out, n, floorDecibels);
+    }
+
+    void decibelsToAmplitudeBaseline (const float* in, float* out, int n) noexcept { DecibelMaths::decibelsToAmplitude (in, out, n); }
+
+    CrossSums crossSumsPortable (const float* l, const float* r, std::size_t k, std::size_t end, CrossSums sums) noexcept
+    {
+        for (; k < end; ++k)
+        {
+            const float lre = l[2 * k], lim = l[2 * k + 1], rre = r[2 * k], rim = r[2 * k + 1];
+            sums.xyRe += lre * rre + lim * rim;
+            sums.xyIm += lim * rre - lre * rim;
+            sums.xx += lre * lre + lim * lim;
+            sums.yy += rre * rre + rim * rim;
+        }
+        return sums;
+    }
+
+#if ! ZUVO_KERNELS_X86
+    CrossSums crossSumsBaseline (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept
+    {
+        return crossSumsPortable (reinterpret_cast<const float*> (l), reinterpret_cast<const float*> (r), first, end, {});
+    }
+#endif
 
     bool isFinite (float x) noexcept
     {
@@ -136,6 +164,36 @@ namespace
             }
             bands[i] = combineEight (lo, hi);
         }
+    }
+
+    CrossSums crossSumsSse2 (const std::complex<float>* left, const std::complex<float>* right, std::size_t first, std::size_t end) noexcept
+    {
+        const auto* l = reinterpret_cast<const float*> (left);
+        const auto* r = reinterpret_cast<const float*> (right);
+        std::size_t k = first;
+        // Two bins per step: lanes hold (re, im, re, im).
+        __m128 ll = _mm_setzero_ps(), rr = _mm_setzero_ps(), lr = _mm_setzero_ps(), ls = _mm_setzero_ps();
+        for (; k + 2 <= end; k += 2)
+        {
+            const __m128 a = _mm_loadu_ps (l + 2 * k);
+            const __m128 b = _mm_loadu_ps (r + 2 * k);
+            const __m128 swapped = _mm_shuffle_ps (b, b, _MM_SHUFFLE (2, 3, 0, 1)); // (im, re, im, re)
+            ll = _mm_add_ps (ll, _mm_mul_ps (a, a));
+            rr = _mm_add_ps (rr, _mm_mul_ps (b, b));
+            lr = _mm_add_ps (lr, _mm_mul_ps (a, b));
+            ls = _mm_add_ps (ls, _mm_mul_ps (a, swapped)); // (lr ri, li rr, ...)
+        }
+        alignas (16) float lanes[4][4];
+        _mm_store_ps (lanes[0], ll);
+        _mm_store_ps (lanes[1], rr);
+        _mm_store_ps (lanes[2], lr);
+        _mm_store_ps (lanes[3], ls);
+        CrossSums sums;
+        sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
+        sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
+        sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
+        sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
+        return crossSumsPortable (l, r, k, end, sums);
     }
 
     FrameStatistics frameStatisticsSse2 (const float* x, std::size_t n) noexcept
@@ -257,6 +315,55 @@ namespace
             bands[i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes + runs.startBins[i], runs.paddedLengths[i]);
     }
 
+    ZUVO_AVX2 void amplitudeToDecibelsAvx2 (const float* in, float* out, int n, float floorDecibels) noexcept
+    {
+        DecibelMaths::amplitudeToDecibels (in, out, n, floorDecibels);
+    }
+
+    ZUVO_AVX2 void decibelsToAmplitudeAvx2 (const float* in, float* out, int n) noexcept { DecibelMaths::decibelsToAmplitude (in, out, n); }
+
+    /** The four lanes of (x + y) folded: lane j + lane j + 4. */
+    ZUVO_AVX2 inline __m128 foldAvx2 (__m256 x, __m256 y) noexcept
+    {
+        const __m256 s = _mm256_add_ps (x, y);
+        return _mm_add_ps (_mm256_castps256_ps128 (s), _mm256_extractf128_ps (s, 1));
+    }
+
+    ZUVO_AVX2 CrossSums crossSumsAvx2 (const std::complex<float>* left, const std::complex<float>* right, std::size_t first, std::size_t end) noexcept
+    {
+        const auto* l = reinterpret_cast<const float*> (left);
+        const auto* r = reinterpret_cast<const float*> (right);
+        std::size_t k = first;
+        // Four bins per register (re, im, ...), two registers per step, each with its own sums so
+        // that no single chain of additions sets the pace.
+        __m256 ll[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, rr[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+        __m256 lr[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, ls[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+        for (; k + 8 <= end; k += 8)
+        {
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m256 a = _mm256_loadu_ps (l + 2 * k + 8 * h);
+                const __m256 b = _mm256_loadu_ps (r + 2 * k + 8 * h);
+                const __m256 swapped = _mm256_permute_ps (b, _MM_SHUFFLE (2, 3, 0, 1));
+                ll[h] = _mm256_fmadd_ps (a, a, ll[h]);
+                rr[h] = _mm256_fmadd_ps (b, b, rr[h]);
+                lr[h] = _mm256_fmadd_ps (a, b, lr[h]);
+                ls[h] = _mm256_fmadd_ps (a, swapped, ls[h]);
+            }
+        }
+        alignas (16) float lanes[4][4];
+        _mm_store_ps (lanes[0], foldAvx2 (ll[0], ll[1]));
+        _mm_store_ps (lanes[1], foldAvx2 (rr[0], rr[1]));
+        _mm_store_ps (lanes[2], foldAvx2 (lr[0], lr[1]));
+        _mm_store_ps (lanes[3], foldAvx2 (ls[0], ls[1]));
+        CrossSums sums;
+        sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
+        sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
+        sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
+        sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
+        return crossSumsPortable (l, r, k, end, sums);
+    }
+
     ZUVO_AVX2 FrameStatistics frameStatisticsAvx2 (const float* x, std::size_t n) noexcept
     {
         const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
@@ -304,11 +411,16 @@ namespace
         void (*magnitudesOfSum) (const std::complex<float>*, const std::complex<float>*, float*, std::size_t) noexcept;
         void (*project) (const WeightRuns&, const float*, float*) noexcept;
         FrameStatistics (*frameStatistics) (const float*, std::size_t) noexcept;
+        void (*amplitudeToDecibels) (const float*, float*, int, float) noexcept;
+        void (*decibelsToAmplitude) (const float*, float*, int) noexcept;
+        CrossSums (*crossSums) (const std::complex<float>*, const std::complex<float>*, std::size_t, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
-    constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2 };
-    constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2 };
+    constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2 };
+    constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
+                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -319,7 +431,8 @@ namespace
 
     const Table* const bestTable = processorHasAvx2AndFma() ? &avx2Table : &baselineTable;
 #else
-    constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable };
+    constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -338,6 +451,18 @@ void project (const WeightRuns& runs, const float* magnitudes, float* bands) noe
 FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept
 {
     return n == 0 ? FrameStatistics {} : active->frameStatistics (x, n);
+}
+
+void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept
+{
+    active->amplitudeToDecibels (in, out, n, floorDecibels);
+}
+
+void decibelsToAmplitude (const float* in, float* out, int n) noexcept { active->decibelsToAmplitude (in, out, n); }
+
+CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept
+{
+    return active->crossSums (l, r, first, end);
 }
 
 const char* instructionSet() noexcept { return active->name; }

@@ -50,6 +50,19 @@ namespace SpectrumKernels
         i mod 4. With a non-finite sample the two figures are meaningless. */
     FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept;
 
+    /** DecibelMaths::amplitudeToDecibels and decibelsToAmplitude, compiled for the processor. */
+    void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept;
+    void decibelsToAmplitude (const float* in, float* out, int n) noexcept;
+
+    /** The sums a correlation needs over bins [first, end) of two spectra l and r:
+        Re and Im of the sum of l conj(r), and the sums of |l|^2 and |r|^2. */
+    struct CrossSums
+    {
+        float xyRe = 0.0f, xyIm = 0.0f, xx = 0.0f, yy = 0.0f;
+    };
+
+    CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept;
+
     /** The instruction set the kernels run with: "avx2+fma", "sse2" or "portable". */
     const char* instructionSet() noexcept;
 
