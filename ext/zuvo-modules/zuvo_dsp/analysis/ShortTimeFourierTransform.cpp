@@ -1,6 +1,7 @@
 #include "ShortTimeFourierTransform.h"
 
 #include "../containers/Listeners.h"
+#include "../maths/SpectrumKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +112,8 @@ void Stft::completeFrame() noexcept
 
         if (windowed)
             for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
-                juce::FloatVectorOperations::multiply (frameBuffer.getChannelPointer (c), analysisWindow.data(),
-                                                       static_cast<int> (frameLength));
+                SpectrumKernels::multiply (frameBuffer.getChannelPointer (c), analysisWindow.data(), frameBuffer.getChannelPointer (c),
+                                           static_cast<std::size_t> (frameLength));
     }
     else
     {
@@ -124,9 +125,9 @@ void Stft::completeFrame() noexcept
             const auto parts = inputRing.getOrderedParts (c);
             auto* frame = frameBuffer.getChannelPointer (c);
             const auto* window = analysisWindow.data();
-            juce::FloatVectorOperations::multiply (frame, parts.older, window, static_cast<int> (parts.olderCount));
-            juce::FloatVectorOperations::multiply (frame + parts.olderCount, parts.newer, window + parts.olderCount,
-                                                   static_cast<int> (parts.newerCount));
+            SpectrumKernels::multiply (parts.older, window, frame, static_cast<std::size_t> (parts.olderCount));
+            SpectrumKernels::multiply (parts.newer, window + parts.olderCount, frame + parts.olderCount,
+                                       static_cast<std::size_t> (parts.newerCount));
         }
     }
 

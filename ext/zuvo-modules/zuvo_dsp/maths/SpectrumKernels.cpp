@@ -63,6 +63,12 @@ namespace
     }
 #endif
 
+    void multiplyPortable (const float* a, const float* b, float* out, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = a[i] * b[i];
+    }
+
     bool isFinite (float x) noexcept
     {
         std::uint32_t bits;
@@ -315,6 +321,14 @@ namespace
             bands[i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes + runs.startBins[i], runs.paddedLengths[i]);
     }
 
+    ZUVO_AVX2 void multiplyAvx2 (const float* a, const float* b, float* out, std::size_t n) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (out + i, _mm256_mul_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i)));
+        multiplyPortable (a + i, b + i, out + i, n - i);
+    }
+
     ZUVO_AVX2 void amplitudeToDecibelsAvx2 (const float* in, float* out, int n, float floorDecibels) noexcept
     {
         DecibelMaths::amplitudeToDecibels (in, out, n, floorDecibels);
@@ -414,13 +428,14 @@ namespace
         void (*amplitudeToDecibels) (const float*, float*, int, float) noexcept;
         void (*decibelsToAmplitude) (const float*, float*, int) noexcept;
         CrossSums (*crossSums) (const std::complex<float>*, const std::complex<float>*, std::size_t, std::size_t) noexcept;
+        void (*multiply) (const float*, const float*, float*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
-                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2 };
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
-                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2 };
+                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -432,7 +447,7 @@ namespace
     const Table* const bestTable = processorHasAvx2AndFma() ? &avx2Table : &baselineTable;
 #else
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
-                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline };
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -452,6 +467,8 @@ FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept
 {
     return n == 0 ? FrameStatistics {} : active->frameStatistics (x, n);
 }
+
+void multiply (const float* a, const float* b, float* out, std::size_t n) noexcept { active->multiply (a, b, out, n); }
 
 void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept
 {

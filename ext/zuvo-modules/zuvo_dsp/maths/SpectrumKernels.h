@@ -50,6 +50,9 @@ namespace SpectrumKernels
         i mod 4. With a non-finite sample the two figures are meaningless. */
     FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept;
 
+    /** out[i] = a[i] * b[i] (windowing a frame); out may be a. */
+    void multiply (const float* a, const float* b, float* out, std::size_t n) noexcept;
+
     /** DecibelMaths::amplitudeToDecibels and decibelsToAmplitude, compiled for the processor. */
     void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept;
     void decibelsToAmplitude (const float* in, float* out, int n) noexcept;
