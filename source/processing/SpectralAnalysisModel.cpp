@@ -19,7 +19,65 @@ AnalysisModel::AnalysisModel()
     disableMixDown();
     setFrequencyRange (500.0f, 22000.0f);
     projection.prepare (44100.0, 4096, 2, 0.0f);
-    projection.onBandsProjected = [this] (zuvo::Vector<float>& bands, std::uint64_t channel) { storeChannelBands (bands, channel); };
+
+    // The channels are projected together once the frame's transforms are done, rather than one
+    // by one as each spectrum arrives, so that they share the pass over the weights.
+    projectionEnabled = false;
+    stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame)
+    {
+        if (! frame.skipTransform)
+            projectChannels();
+        analyseFrame();
+    };
+}
+
+void AnalysisModel::prepare (const zuvo::dsp::ProcessSpec& spec)
+{
+    zuvo::BandProjectionAnalyzer::prepare (spec);
+
+    const juce::SpinLock::ScopedLockType lock (analyzerLock);
+    if (channelBandMagnitudes.size() != processSpec.numChannels)
+        sizeChannelRows (processSpec.numChannels);
+    sizeMagnitudeRows();
+}
+
+void AnalysisModel::sizeMagnitudeRows()
+{
+    const auto channels = (size_t) stft.getSpectra().size();
+    magnitudeRows.assign (channels + 1, std::vector<float> (projection.getMagnitudeRowLength(), 0.0f));
+}
+
+void AnalysisModel::projectChannels() noexcept
+{
+    const auto& spectra = stft.getSpectra();
+    auto& bandVectors = projection.getBandVectors();
+    const auto channels = std::min (spectra.size(), bandVectors.size());
+    const auto rowLength = projection.getMagnitudeRowLength();
+    if (channels == 0 || magnitudeRows.size() < channels + 1 || magnitudeRows[0].size() != rowLength)
+        return; // between a prepare of the analyzer and the sizing of the rows
+
+    const auto bins = std::min<size_t> ((size_t) projection.getNumBins(), spectra[0].size());
+    const float* rows[SpectralAnalysisModel::maxChannels + 1];
+    float* bands[SpectralAnalysisModel::maxChannels + 1];
+    size_t count = 0;
+    for (size_t c = 0; c < channels && c < SpectralAnalysisModel::maxChannels; ++c, ++count)
+    {
+        zuvo::dsp::SpectrumKernels::magnitudes (spectra[c].data(), magnitudeRows[c].data(), std::min (bins, spectra[c].size()));
+        rows[count] = magnitudeRows[c].data();
+        bands[count] = bandVectors[c].data();
+    }
+    if (projectSumOfTwo && channels == 2 && spectra[0].size() == spectra[1].size())
+    {
+        zuvo::dsp::SpectrumKernels::magnitudesOfSum (spectra[0].data(), spectra[1].data(), magnitudeRows[channels].data(), bins);
+        rows[count] = magnitudeRows[channels].data();
+        bands[count] = sumBandMagnitudes.data();
+        ++count;
+    }
+
+    projection.projectMagnitudeRows (rows, bands, count, numAnalysisBands);
+
+    for (size_t c = 0; c < channels && c < SpectralAnalysisModel::maxChannels; ++c)
+        storeChannelBands (bandVectors[c], c);
 }
 
 void AnalysisModel::sizeChannelRows (size_t numChannels)
@@ -47,7 +105,6 @@ SpectralAnalysisModel::SpectralAnalysisModel()
     peakLevels.fill (floorDecibels);
     currentSpectrum.fill (-60.0f);
     monoDifference.fill (0.0f);
-    monoBands.fill (0.0f);
     smoothedAverage = longTermAverage.getAverage();
     targetMeanAtResolution.fill (-30.0f);
     targetToleranceAtResolution.fill (6.0f);
@@ -60,7 +117,7 @@ SpectralAnalysisModel::SpectralAnalysisModel()
     // The levels are measured on the samples still in the input ring once the frame is windowed,
     // so the transform can copy the frame out of the ring and window it in one pass.
     stft.onFrameWindowed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
-    stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext&) { analyseFrame(); };
+    projectSumOfTwo = true;
     AnalysisModel::addListener (this);
 
     bandQuality.setRegionBands (nearestBand (bandFrequencies.data(), numAnalysisBands, 150.0f),
@@ -205,9 +262,9 @@ void SpectralAnalysisModel::updateMonoDifference() noexcept
         return;
     }
 
-    // The mid signal's spectrum is the sum of the channel spectra: no transform of its own.
-    projection.projectSum (spectra[0].data(), spectra[1].data(), spectra[0].size(), monoBands.data(), monoBands.size());
-
+    // The mid signal's spectrum is the sum of the channel spectra, projected with the channels:
+    // no transform of its own.
+    auto monoBands = sumBandMagnitudes;
     const float gain = magnitudeGain * 0.5f;
     for (auto& value : monoBands)
         value *= gain;

@@ -83,6 +83,23 @@ public:
         projectMagnitudes (bins, bands, bandCount);
     }
 
+    /** The length of a magnitude row for projectMagnitudeRows: the bins, then zeros that the
+        padded ends of the weight runs read. */
+    std::size_t getMagnitudeRowLength() const noexcept { return static_cast<std::size_t> (numBins) + runPadding; }
+
+    /** Projects several rows of bin magnitudes at once (bands[r] from rows[r]), as project does
+        for one spectrum; every row holds getMagnitudeRowLength() values and every band array
+        bandCount. */
+    void projectMagnitudeRows (const float* const* rows, float* const* bands, std::size_t count, std::uint64_t bandCount) noexcept
+    {
+        auto runs = weightRuns();
+        runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
+        if (runs.numBands > 0)
+            dsp::SpectrumKernels::projectRows (runs, rows, bands, count);
+        for (std::size_t r = 0; r < count; ++r)
+            std::fill (bands[r] + runs.numBands, bands[r] + bandCount, 0.0f);
+    }
+
     std::uint64_t getFftSize() const noexcept { return fftSize; }
     std::uint64_t getNumBins() const noexcept { return numBins; }
     float getBinWidth() const noexcept { return binWidth; }
@@ -111,16 +128,23 @@ private:
     {
         std::fill (magnitudes.begin() + static_cast<std::ptrdiff_t> (bins), magnitudes.end(), 0.0f);
 
+        auto runs = weightRuns();
+        runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
+
+        if (runs.numBands > 0)
+            dsp::SpectrumKernels::project (runs, magnitudes.data(), bands);
+        std::fill (bands + runs.numBands, bands + bandCount, 0.0f);
+    }
+
+    dsp::SpectrumKernels::WeightRuns weightRuns() const noexcept
+    {
         dsp::SpectrumKernels::WeightRuns runs;
         runs.weights = runWeights.data();
         runs.offsets = runOffsets.data();
         runs.startBins = startBins.data();
         runs.paddedLengths = runLengths.data();
-        runs.numBands = std::min<std::size_t> (runOffsets.size(), static_cast<std::size_t> (bandCount));
-
-        if (runs.numBands > 0)
-            dsp::SpectrumKernels::project (runs, magnitudes.data(), bands);
-        std::fill (bands + runs.numBands, bands + bandCount, 0.0f);
+        runs.numBands = runOffsets.size();
+        return runs;
     }
 
     /** Copies each band's weights over its bins into one contiguous array, run after run, so

@@ -69,6 +69,8 @@ namespace
             out[i] = a[i] * b[i];
     }
 
+    void copyBaseline (const float* in, float* out, std::size_t n) noexcept { std::memcpy (out, in, n * sizeof (float)); }
+
     bool isFinite (float x) noexcept
     {
         std::uint32_t bits;
@@ -329,6 +331,18 @@ namespace
         multiplyPortable (a + i, b + i, out + i, n - i);
     }
 
+    ZUVO_AVX2 void copyAvx2 (const float* in, float* out, std::size_t n) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            const __m256 a = _mm256_loadu_ps (in + i), b = _mm256_loadu_ps (in + i + 8);
+            _mm256_storeu_ps (out + i, a);
+            _mm256_storeu_ps (out + i + 8, b);
+        }
+        copyBaseline (in + i, out + i, n - i);
+    }
+
     ZUVO_AVX2 void amplitudeToDecibelsAvx2 (const float* in, float* out, int n, float floorDecibels) noexcept
     {
         DecibelMaths::amplitudeToDecibels (in, out, n, floorDecibels);
@@ -378,6 +392,66 @@ namespace
         return crossSumsPortable (l, r, k, end, sums);
     }
 
+    /** Two bands at a time for R rows: 2R independent chains of multiply-adds, one load of each
+        weight for all rows. Every band sums exactly as dotAvx2 does. */
+    template <int R>
+    ZUVO_AVX2 void projectRowsAvx2 (const WeightRuns& runs, const float* const* magnitudes, float* const* bands) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 2 <= runs.numBands; i += 2)
+        {
+            const float* w0 = runs.weights + runs.offsets[i];
+            const float* w1 = runs.weights + runs.offsets[i + 1];
+            const auto s0 = runs.startBins[i], s1 = runs.startBins[i + 1];
+            const auto n0 = runs.paddedLengths[i], n1 = runs.paddedLengths[i + 1];
+            __m256 a0[R], a1[R];
+            for (int r = 0; r < R; ++r)
+                a0[r] = a1[r] = _mm256_setzero_ps();
+
+            const auto common = std::min (n0, n1);
+            std::uint32_t k = 0;
+            for (; k < common; k += 8)
+            {
+                const __m256 x0 = _mm256_loadu_ps (w0 + k), x1 = _mm256_loadu_ps (w1 + k);
+                for (int r = 0; r < R; ++r)
+                {
+                    a0[r] = _mm256_fmadd_ps (x0, _mm256_loadu_ps (magnitudes[r] + s0 + k), a0[r]);
+                    a1[r] = _mm256_fmadd_ps (x1, _mm256_loadu_ps (magnitudes[r] + s1 + k), a1[r]);
+                }
+            }
+            for (auto j = k; j < n0; j += 8)
+            {
+                const __m256 x0 = _mm256_loadu_ps (w0 + j);
+                for (int r = 0; r < R; ++r)
+                    a0[r] = _mm256_fmadd_ps (x0, _mm256_loadu_ps (magnitudes[r] + s0 + j), a0[r]);
+            }
+            for (auto j = k; j < n1; j += 8)
+            {
+                const __m256 x1 = _mm256_loadu_ps (w1 + j);
+                for (int r = 0; r < R; ++r)
+                    a1[r] = _mm256_fmadd_ps (x1, _mm256_loadu_ps (magnitudes[r] + s1 + j), a1[r]);
+            }
+            for (int r = 0; r < R; ++r)
+            {
+                bands[r][i] = combineEight (_mm256_castps256_ps128 (a0[r]), _mm256_extractf128_ps (a0[r], 1));
+                bands[r][i + 1] = combineEight (_mm256_castps256_ps128 (a1[r]), _mm256_extractf128_ps (a1[r], 1));
+            }
+        }
+        for (; i < runs.numBands; ++i)
+            for (int r = 0; r < R; ++r)
+                bands[r][i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes[r] + runs.startBins[i], runs.paddedLengths[i]);
+    }
+
+    ZUVO_AVX2 void projectManyAvx2 (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept
+    {
+        for (; rows >= 3; rows -= 3, magnitudes += 3, bands += 3)
+            projectRowsAvx2<3> (runs, magnitudes, bands);
+        if (rows == 2)
+            projectRowsAvx2<2> (runs, magnitudes, bands);
+        else if (rows == 1)
+            projectAvx2 (runs, magnitudes[0], bands[0]);
+    }
+
     ZUVO_AVX2 FrameStatistics frameStatisticsAvx2 (const float* x, std::size_t n) noexcept
     {
         const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
@@ -418,6 +492,13 @@ namespace
     #undef ZUVO_AVX2
 #endif
 
+    template <void (*Project) (const WeightRuns&, const float*, float*) noexcept>
+    void projectRowsOneByOne (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept
+    {
+        for (std::size_t r = 0; r < rows; ++r)
+            Project (runs, magnitudes[r], bands[r]);
+    }
+
     struct Table
     {
         const char* name;
@@ -429,13 +510,16 @@ namespace
         void (*decibelsToAmplitude) (const float*, float*, int) noexcept;
         CrossSums (*crossSums) (const std::complex<float>*, const std::complex<float>*, std::size_t, std::size_t) noexcept;
         void (*multiply) (const float*, const float*, float*, std::size_t) noexcept;
+        void (*copy) (const float*, float*, std::size_t) noexcept;
+        void (*projectRows) (const WeightRuns&, const float* const*, float* const*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
-                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable };
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
+                                  projectRowsOneByOne<projectSse2> };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
-                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2 };
+                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -447,7 +531,8 @@ namespace
     const Table* const bestTable = processorHasAvx2AndFma() ? &avx2Table : &baselineTable;
 #else
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
-                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable };
+                                  amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
+                                  projectRowsOneByOne<projectPortable> };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -467,6 +552,13 @@ FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept
 {
     return n == 0 ? FrameStatistics {} : active->frameStatistics (x, n);
 }
+
+void projectRows (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept
+{
+    active->projectRows (runs, magnitudes, bands, rows);
+}
+
+void copy (const float* in, float* out, std::size_t n) noexcept { active->copy (in, out, n); }
 
 void multiply (const float* a, const float* b, float* out, std::size_t n) noexcept { active->multiply (a, b, out, n); }
 

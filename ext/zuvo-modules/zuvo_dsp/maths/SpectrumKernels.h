@@ -38,6 +38,11 @@ namespace SpectrumKernels
         eight running sums (bin k of the run in sum k mod 8) combined pairwise at the end. */
     void project (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept;
 
+    /** project for several magnitude rows at once (bands[r] from magnitudes[r]), each result as
+        project gives it. The rows share every load of a weight, so two or three channels cost
+        less than projecting them one by one. */
+    void projectRows (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept;
+
     struct FrameStatistics
     {
         bool allFinite = true;
@@ -52,6 +57,10 @@ namespace SpectrumKernels
 
     /** out[i] = a[i] * b[i] (windowing a frame); out may be a. */
     void multiply (const float* a, const float* b, float* out, std::size_t n) noexcept;
+
+    /** out[i] = in[i] for n samples (not overlapping): short copies into a history ring, which
+        the C library's string-move copy handles poorly on some processors. */
+    void copy (const float* in, float* out, std::size_t n) noexcept;
 
     /** DecibelMaths::amplitudeToDecibels and decibelsToAmplitude, compiled for the processor. */
     void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept;
