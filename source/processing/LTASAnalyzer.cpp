@@ -5,6 +5,7 @@
 LTASAnalyzer::LTASProcessor::LTASProcessor()
 {
     stft.onFrameWindowed = nullptr; // no level metering
+    stft.setMeasureFrames (false);
     projectSumOfTwo = false;         // no mono difference
     longTermAverage.setSpeed (analyzerSpeeds.at (AnalyzerSpeed::slow));
 }

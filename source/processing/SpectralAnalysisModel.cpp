@@ -114,8 +114,9 @@ SpectralAnalysisModel::SpectralAnalysisModel()
 
     sizeChannelRows (processSpec.numChannels);
 
-    // The levels are measured on the samples still in the input ring once the frame is windowed,
-    // so the transform can copy the frame out of the ring and window it in one pass.
+    // The transform measures each frame while it copies it out of the ring and windows it, so
+    // the levels need no pass of their own.
+    stft.setMeasureFrames (true);
     stft.onFrameWindowed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
     projectSumOfTwo = true;
     AnalysisModel::addListener (this);
@@ -183,9 +184,9 @@ void SpectralAnalysisModel::removeListener (Listener* listener)
 void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) noexcept
 {
     // A frame holding a non-finite sample is not analysed at all: nothing of it may reach the
-    // levels, the spectrum or the long-term average. The meter finds out in the same pass that
-    // measures the unwindowed samples (the frame's history in the input ring).
-    lastFrameValid = frameLevelMeter.measure (stft.getInputRing());
+    // levels, the spectrum or the long-term average. The transform measured the unwindowed
+    // samples in the pass that windowed them.
+    lastFrameValid = frameLevelMeter.measure (stft.getFrameStatistics(), stft.getFrameLength());
     if (! lastFrameValid)
     {
         frame.skipTransform = true;

@@ -57,20 +57,15 @@ bool LevelMeter::measure (const ChannelBlock& block) noexcept
     return allFinite;
 }
 
-bool LevelMeter::measure (const RingBuffer& history) noexcept
+bool LevelMeter::measure (const std::vector<SpectrumKernels::FrameStatistics>& figures, std::uint64_t length) noexcept
 {
-    const auto channels = std::min<std::size_t> (history.getNumChannels(), numChannels);
-    const auto length = static_cast<float> (history.getCapacity());
-
+    const auto channels = std::min (figures.size(), numChannels);
     bool allFinite = true;
     for (std::size_t c = 0; c < channels; ++c)
     {
-        const auto parts = history.getOrderedParts (static_cast<std::uint32_t> (c));
-        const auto older = SpectrumKernels::frameStatistics (parts.older, static_cast<std::size_t> (parts.olderCount));
-        const auto newer = SpectrumKernels::frameStatistics (parts.newer, static_cast<std::size_t> (parts.newerCount));
-        rms[c] = std::sqrt ((older.sumOfSquares + newer.sumOfSquares) / length);
-        peak[c] = std::max (older.peak, newer.peak);
-        allFinite = allFinite && older.allFinite && newer.allFinite;
+        rms[c] = std::sqrt (figures[c].sumOfSquares / static_cast<float> (length));
+        peak[c] = figures[c].peak;
+        allFinite = allFinite && figures[c].allFinite;
     }
     return allFinite;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../containers/RingBuffer.h"
+#include "../maths/SpectrumKernels.h"
 #include "../containers/AlignedBuffer.h"
 #include "../containers/ChannelBlock.h"
 #include "../processing/ProcessSpec.h"
@@ -43,8 +43,9 @@ public:
         then meaningless). */
     bool measure (const ChannelBlock& block) noexcept;
 
-    /** The same for the whole history of a ring, read in place (oldest first). */
-    bool measure (const RingBuffer& history) noexcept;
+    /** The same from figures already taken of `length` samples per channel (the transform's
+        frame figures, see ShortTimeFourierTransform::setMeasureFrames). */
+    bool measure (const std::vector<SpectrumKernels::FrameStatistics>& figures, std::uint64_t length) noexcept;
 
     /** Listeners from the last to the first, then the completion callback. */
     void notify();

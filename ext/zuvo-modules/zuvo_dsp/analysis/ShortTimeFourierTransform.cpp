@@ -60,6 +60,7 @@ void Stft::prepare (const ProcessSpec& spec)
     frameLength = zeroPadding ? std::max<std::uint64_t> (1, n / static_cast<std::uint64_t> (paddingFactor)) : n;
 
     spectra.assign (spec.numChannels, Spectrum (fft->getNumBins(), std::complex<float> {}));
+    frameStatistics.assign (spec.numChannels, {});
     if (zeroPadding)
         paddedFrame.assign (n, 0.0f);
 
@@ -107,6 +108,10 @@ void Stft::completeFrame() noexcept
     {
         inputRing.copyIntoBuffer (frameBuffer);
 
+        if (measureFrames)
+            for (std::uint32_t c = 0; c < frameBuffer.numChannels && c < frameStatistics.size(); ++c)
+                frameStatistics[c] = SpectrumKernels::frameStatistics (frameBuffer.getChannelPointer (c), static_cast<std::size_t> (frameLength));
+
         if (onFrameReady)
             onFrameReady (context);
 
@@ -125,9 +130,19 @@ void Stft::completeFrame() noexcept
             const auto parts = inputRing.getOrderedParts (c);
             auto* frame = frameBuffer.getChannelPointer (c);
             const auto* window = analysisWindow.data();
-            SpectrumKernels::multiply (parts.older, window, frame, static_cast<std::size_t> (parts.olderCount));
-            SpectrumKernels::multiply (parts.newer, window + parts.olderCount, frame + parts.olderCount,
-                                       static_cast<std::size_t> (parts.newerCount));
+            const auto older = static_cast<std::size_t> (parts.olderCount);
+            const auto newer = static_cast<std::size_t> (parts.newerCount);
+            if (measureFrames && c < frameStatistics.size())
+            {
+                // The frame's figures come from the same pass that windows it.
+                frameStatistics[c] = SpectrumKernels::combine (SpectrumKernels::windowAndMeasure (parts.older, window, frame, older),
+                                                               SpectrumKernels::windowAndMeasure (parts.newer, window + older, frame + older, newer));
+            }
+            else
+            {
+                SpectrumKernels::multiply (parts.older, window, frame, older);
+                SpectrumKernels::multiply (parts.newer, window + older, frame + older, newer);
+            }
         }
     }
 

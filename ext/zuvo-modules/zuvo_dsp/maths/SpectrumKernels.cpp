@@ -71,6 +71,7 @@ namespace
 
     void copyBaseline (const float* in, float* out, std::size_t n) noexcept { std::memcpy (out, in, n * sizeof (float)); }
 
+
     bool isFinite (float x) noexcept
     {
         std::uint32_t bits;
@@ -78,7 +79,33 @@ namespace
         return (bits & 0x7f800000u) != 0x7f800000u;
     }
 
+    FrameStatistics windowAndMeasurePortable (const float* x, const float* window, float* out, std::size_t n, FrameStatistics s,
+                                              float* lanes) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                lanes[lane] += x[i + lane] * x[i + lane];
+        for (; i < n; ++i)
+            lanes[0] += x[i] * x[i];
+        for (i = 0; i < n; ++i)
+        {
+            s.allFinite = s.allFinite && isFinite (x[i]);
+            s.peak = std::max (s.peak, std::abs (x[i]));
+            out[i] = x[i] * window[i];
+        }
+        return s;
+    }
+
 #if ! ZUVO_KERNELS_X86
+    FrameStatistics windowAndMeasureBaseline (const float* x, const float* window, float* out, std::size_t n) noexcept
+    {
+        float lanes[4] = {};
+        auto s = windowAndMeasurePortable (x, window, out, n, {}, lanes);
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
     void projectPortable (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
     {
         for (std::size_t i = 0; i < runs.numBands; ++i)
@@ -232,6 +259,34 @@ namespace
             s.allFinite = s.allFinite && isFinite (x[i]);
             s.peak = std::max (s.peak, std::abs (x[i]));
         }
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
+    FrameStatistics windowAndMeasureSse2 (const float* x, const float* window, float* out, std::size_t n) noexcept
+    {
+        const __m128i exponentMask = _mm_set1_epi32 (0x7f800000);
+        const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 sum = _mm_setzero_ps(), peak = _mm_setzero_ps();
+        __m128i nonFinite = _mm_setzero_si128();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps (x + i);
+            const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (v), exponentMask);
+            nonFinite = _mm_or_si128 (nonFinite, _mm_cmpeq_epi32 (exponent, exponentMask));
+            sum = _mm_add_ps (sum, _mm_mul_ps (v, v));
+            peak = _mm_max_ps (peak, _mm_and_ps (v, magnitudeMask));
+            _mm_storeu_ps (out + i, _mm_mul_ps (v, _mm_loadu_ps (window + i)));
+        }
+
+        alignas (16) float lanes[4], peaks[4];
+        _mm_store_ps (lanes, sum);
+        _mm_store_ps (peaks, peak);
+        FrameStatistics s;
+        s.allFinite = _mm_movemask_epi8 (nonFinite) == 0;
+        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        s = windowAndMeasurePortable (x + i, window + i, out + i, n - i, s, lanes);
         s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
         return s;
     }
@@ -489,6 +544,35 @@ namespace
         return s;
     }
 
+    ZUVO_AVX2 FrameStatistics windowAndMeasureAvx2 (const float* x, const float* window, float* out, std::size_t n) noexcept
+    {
+        const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
+        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 sum = _mm256_setzero_ps(), peak = _mm256_setzero_ps();
+        __m256i nonFinite = _mm256_setzero_si256();
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 v = _mm256_loadu_ps (x + i);
+            const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (v), exponentMask);
+            nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
+            sum = _mm256_fmadd_ps (v, v, sum);
+            peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
+            _mm256_storeu_ps (out + i, _mm256_mul_ps (v, _mm256_loadu_ps (window + i)));
+        }
+
+        // Sample i sits in lane i mod 8; folding the halves leaves sample i in sum i mod 4.
+        alignas (16) float lanes[4], peaks[4];
+        _mm_store_ps (lanes, _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)));
+        _mm_store_ps (peaks, _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)));
+        FrameStatistics s;
+        s.allFinite = _mm256_movemask_epi8 (nonFinite) == 0;
+        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        s = windowAndMeasurePortable (x + i, window + i, out + i, n - i, s, lanes);
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
     #undef ZUVO_AVX2
 #endif
 
@@ -512,14 +596,16 @@ namespace
         void (*multiply) (const float*, const float*, float*, std::size_t) noexcept;
         void (*copy) (const float*, float*, std::size_t) noexcept;
         void (*projectRows) (const WeightRuns&, const float* const*, float* const*, std::size_t) noexcept;
+        FrameStatistics (*windowAndMeasure) (const float*, const float*, float*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
-                                  projectRowsOneByOne<projectSse2> };
+                                  projectRowsOneByOne<projectSse2>, windowAndMeasureSse2 };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
-                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2 };
+                               amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
+                               windowAndMeasureAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -532,7 +618,7 @@ namespace
 #else
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
-                                  projectRowsOneByOne<projectPortable> };
+                                  projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -572,6 +658,11 @@ void decibelsToAmplitude (const float* in, float* out, int n) noexcept { active-
 CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept
 {
     return active->crossSums (l, r, first, end);
+}
+
+FrameStatistics windowAndMeasure (const float* in, const float* window, float* out, std::size_t n) noexcept
+{
+    return n == 0 ? FrameStatistics {} : active->windowAndMeasure (in, window, out, n);
 }
 
 const char* instructionSet() noexcept { return active->name; }

@@ -75,6 +75,15 @@ namespace SpectrumKernels
 
     CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept;
 
+    /** out[i] = in[i] * window[i], and in the same pass the figures frameStatistics gives for in. */
+    FrameStatistics windowAndMeasure (const float* in, const float* window, float* out, std::size_t n) noexcept;
+
+    /** The figures of two stretches taken as one. */
+    inline FrameStatistics combine (const FrameStatistics& a, const FrameStatistics& b) noexcept
+    {
+        return { a.allFinite && b.allFinite, a.sumOfSquares + b.sumOfSquares, a.peak > b.peak ? a.peak : b.peak };
+    }
+
     /** The instruction set the kernels run with: "avx2+fma", "sse2" or "portable". */
     const char* instructionSet() noexcept;
 
