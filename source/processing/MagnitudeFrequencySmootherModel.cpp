@@ -54,6 +54,10 @@ void MagnitudeFrequencySmootherModel::smooth (Bands& values, int resolution) noe
     smooth (values.data(), values.size(), resolution);
 }
 
+// The two passes are chains of dependent multiply-adds: with FMA each step is one instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, int resolution) noexcept
 {
     if (values == nullptr || count <= lastIndependentBand + 1)

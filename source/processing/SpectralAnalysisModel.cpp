@@ -62,16 +62,22 @@ void AnalysisModel::projectChannels() noexcept
     size_t count = 0;
     for (size_t c = 0; c < channels && c < SpectralAnalysisModel::maxChannels; ++c, ++count)
     {
-        zuvo::dsp::SpectrumKernels::magnitudes (spectra[c].data(), magnitudeRows[c].data(), std::min (bins, spectra[c].size()));
         rows[count] = magnitudeRows[c].data();
         bands[count] = bandVectors[c].data();
     }
-    if (projectSumOfTwo && channels == 2 && spectra[0].size() == spectra[1].size())
+
+    if (projectSumOfTwo && channels == 2 && spectra[0].size() >= bins && spectra[1].size() >= bins)
     {
-        zuvo::dsp::SpectrumKernels::magnitudesOfSum (spectra[0].data(), spectra[1].data(), magnitudeRows[channels].data(), bins);
-        rows[count] = magnitudeRows[channels].data();
+        zuvo::dsp::SpectrumKernels::stereoMagnitudes (spectra[0].data(), spectra[1].data(), magnitudeRows[0].data(),
+                                                      magnitudeRows[1].data(), magnitudeRows[2].data(), bins);
+        rows[count] = magnitudeRows[2].data();
         bands[count] = sumBandMagnitudes.data();
         ++count;
+    }
+    else
+    {
+        for (size_t c = 0; c < count; ++c)
+            zuvo::dsp::SpectrumKernels::magnitudes (spectra[c].data(), magnitudeRows[c].data(), std::min (bins, spectra[c].size()));
     }
 
     projection.projectMagnitudeRows (rows, bands, count, numAnalysisBands);

@@ -334,6 +334,25 @@ namespace
         return combineEight (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1));
     }
 
+    ZUVO_AVX2 void stereoMagnitudesAvx2 (const std::complex<float>* left, const std::complex<float>* right, float* ml, float* mr,
+                                         float* ms, std::size_t n) noexcept
+    {
+        const auto* u = reinterpret_cast<const float*> (left);
+        const auto* v = reinterpret_cast<const float*> (right);
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m256 l0 = _mm256_loadu_ps (u + 2 * k), l1 = _mm256_loadu_ps (u + 2 * k + 8);
+            const __m256 r0 = _mm256_loadu_ps (v + 2 * k), r1 = _mm256_loadu_ps (v + 2 * k + 8);
+            _mm256_storeu_ps (ml + k, _mm256_sqrt_ps (squaredMagnitudes8 (l0, l1)));
+            _mm256_storeu_ps (mr + k, _mm256_sqrt_ps (squaredMagnitudes8 (r0, r1)));
+            _mm256_storeu_ps (ms + k, _mm256_sqrt_ps (squaredMagnitudes8 (_mm256_add_ps (l0, r0), _mm256_add_ps (l1, r1))));
+        }
+        magnitudesSse2 (left + k, ml + k, n - k);
+        magnitudesSse2 (right + k, mr + k, n - k);
+        magnitudesOfSumSse2 (left + k, right + k, ms + k, n - k);
+    }
+
     ZUVO_AVX2 void projectAvx2 (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
     {
         // Four bands at a time: each band's sum is one chain of dependent multiply-adds, so four
@@ -576,6 +595,16 @@ namespace
     #undef ZUVO_AVX2
 #endif
 
+    template <void (*Magnitudes) (const std::complex<float>*, float*, std::size_t) noexcept,
+              void (*MagnitudesOfSum) (const std::complex<float>*, const std::complex<float>*, float*, std::size_t) noexcept>
+    void stereoMagnitudesOneByOne (const std::complex<float>* l, const std::complex<float>* r, float* ml, float* mr, float* ms,
+                                   std::size_t n) noexcept
+    {
+        Magnitudes (l, ml, n);
+        Magnitudes (r, mr, n);
+        MagnitudesOfSum (l, r, ms, n);
+    }
+
     template <void (*Project) (const WeightRuns&, const float*, float*) noexcept>
     void projectRowsOneByOne (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept
     {
@@ -597,15 +626,17 @@ namespace
         void (*copy) (const float*, float*, std::size_t) noexcept;
         void (*projectRows) (const WeightRuns&, const float* const*, float* const*, std::size_t) noexcept;
         FrameStatistics (*windowAndMeasure) (const float*, const float*, float*, std::size_t) noexcept;
+        void (*stereoMagnitudes) (const std::complex<float>*, const std::complex<float>*, float*, float*, float*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
-                                  projectRowsOneByOne<projectSse2>, windowAndMeasureSse2 };
+                                  projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
+                                  stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2> };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
-                               windowAndMeasureAvx2 };
+                               windowAndMeasureAvx2, stereoMagnitudesAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -618,7 +649,8 @@ namespace
 #else
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
-                                  projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline };
+                                  projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
+                                  stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable> };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -663,6 +695,12 @@ CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r,
 FrameStatistics windowAndMeasure (const float* in, const float* window, float* out, std::size_t n) noexcept
 {
     return n == 0 ? FrameStatistics {} : active->windowAndMeasure (in, window, out, n);
+}
+
+void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* r, float* magnitudesL, float* magnitudesR,
+                       float* magnitudesOfSum, std::size_t n) noexcept
+{
+    active->stereoMagnitudes (l, r, magnitudesL, magnitudesR, magnitudesOfSum, n);
 }
 
 const char* instructionSet() noexcept { return active->name; }

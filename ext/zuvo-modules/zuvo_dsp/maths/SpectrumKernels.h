@@ -38,6 +38,10 @@ namespace SpectrumKernels
         eight running sums (bin k of the run in sum k mod 8) combined pairwise at the end. */
     void project (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept;
 
+    /** magnitudes of l, of r and of their sum in one pass over the two spectra. */
+    void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* r, float* magnitudesL, float* magnitudesR,
+                           float* magnitudesOfSum, std::size_t n) noexcept;
+
     /** project for several magnitude rows at once (bands[r] from magnitudes[r]), each result as
         project gives it. The rows share every load of a weight, so two or three channels cost
         less than projecting them one by one. */
