@@ -61,6 +61,8 @@ void Stft::prepare (const ProcessSpec& spec)
 
     spectra.assign (spec.numChannels, Spectrum (fft->getNumBins(), std::complex<float> {}));
     frameStatistics.assign (spec.numChannels, {});
+    pendingStatistics.assign (spec.numChannels, {});
+    samplesWindowedInPlace = 0;
     if (zeroPadding)
         paddedFrame.assign (n, 0.0f);
 
@@ -89,6 +91,10 @@ void Stft::pushBlock (ChannelBlock block) noexcept
 
         const auto pieces = block.split (n);
         inputRing.push (pieces.first);
+        if (canWindowWhilePushing())
+            windowIntoFrame (pieces.first, hop - (missingSamples + n));
+        else
+            samplesWindowedInPlace = 0;
         block = pieces.second;
 
         if (missingSamples > 0)
@@ -99,12 +105,50 @@ void Stft::pushBlock (ChannelBlock block) noexcept
     }
 }
 
+bool Stft::canWindowWhilePushing() const noexcept
+{
+    return windowTypeInUse != rectangular && ! onFrameReady && hop == frameLength && ! zeroPadding;
+}
+
+void Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept
+{
+    // A frame counts as assembled in place only when every one of its samples came this way.
+    if (position != samplesWindowedInPlace || piece.numChannels < frameBuffer.numChannels)
+    {
+        samplesWindowedInPlace = 0;
+        return;
+    }
+
+    const auto channels = std::min (frameBuffer.numChannels, piece.numChannels);
+    const auto n = static_cast<std::size_t> (std::min (piece.numSamples, frameLength - position));
+    for (std::uint32_t c = 0; c < channels; ++c)
+    {
+        auto* frame = frameBuffer.getChannelPointer (c) + position;
+        const auto* window = analysisWindow.data() + position;
+        if (measureFrames && c < pendingStatistics.size())
+            pendingStatistics[c] = SpectrumKernels::combine (pendingStatistics[c],
+                                                             SpectrumKernels::windowAndMeasure (piece.getChannelPointer (c), window, frame, n));
+        else
+            SpectrumKernels::multiply (piece.getChannelPointer (c), window, frame, n);
+    }
+    samplesWindowedInPlace = position + n;
+}
+
 void Stft::completeFrame() noexcept
 {
     FrameContext context { false, frameBuffer };
     const bool windowed = windowTypeInUse != rectangular;
 
-    if (onFrameReady || ! windowed)
+    const bool assembledInPlace = samplesWindowedInPlace == frameLength && canWindowWhilePushing();
+    samplesWindowedInPlace = 0;
+
+    if (assembledInPlace)
+    {
+        if (measureFrames)
+            for (std::size_t c = 0; c < frameStatistics.size(); ++c)
+                frameStatistics[c] = pendingStatistics[c];
+    }
+    else if (onFrameReady || ! windowed)
     {
         inputRing.copyIntoBuffer (frameBuffer);
 
@@ -145,6 +189,8 @@ void Stft::completeFrame() noexcept
             }
         }
     }
+
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
 
     if (onFrameWindowed)
         onFrameWindowed (context);
@@ -187,6 +233,8 @@ void Stft::transformChannels (const ChannelBlock& frame) noexcept
 void Stft::reset() noexcept
 {
     missingSamples = hopReload;
+    samplesWindowedInPlace = 0;
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
     for (auto& spectrum : spectra)
         spectrum.fill ({});
 }
@@ -197,6 +245,11 @@ bool Stft::applyPendingInputReset() noexcept
         return false;
 
     inputRing.writeSilence (inputRing.getCapacity());
+
+    // The samples of the current frame that arrived before the reset are silence now.
+    for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
+        std::fill_n (frameBuffer.getChannelPointer (c), samplesWindowedInPlace, 0.0f);
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
     inputResetRequested.exchange (false);
     return true;
 }

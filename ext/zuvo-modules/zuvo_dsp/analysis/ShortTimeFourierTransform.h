@@ -146,6 +146,14 @@ private:
     std::uint64_t missingSamples = 0;
     bool measureFrames = false;
     std::vector<SpectrumKernels::FrameStatistics> frameStatistics;
+
+    // Frames that follow each other without overlap, and that nobody needs to see unwindowed,
+    // are windowed (and measured) straight into the frame buffer as the samples arrive, so a
+    // completed frame needs no pass of its own. The ring is kept as well, for everything else.
+    bool canWindowWhilePushing() const noexcept;
+    void windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept;
+    std::uint64_t samplesWindowedInPlace = 0;
+    std::vector<SpectrumKernels::FrameStatistics> pendingStatistics;
 };
 
 /** The analyzer's transform. */
