@@ -61,12 +61,8 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
 void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& rightMagnitudes,
                           const std::array<float, 4>& correlations, std::array<float, 8>& widths) noexcept
 {
-    float a = 0.0f, b = 0.0f;
-    for (size_t band = 0; band < numAnalysisBands; ++band)
-    {
-        a += leftMagnitudes[band];
-        b += rightMagnitudes[band];
-    }
+    const float a = sumOf (leftMagnitudes.data(), numAnalysisBands);
+    const float b = sumOf (rightMagnitudes.data(), numAnalysisBands);
 
     float angle;
     if (std::abs (a - b) < epsilon23)
@@ -143,14 +139,11 @@ void BandQualityAnalysis::process (const BandVector& smoothedAverage) noexcept
             region = { -100.0f, 0.0f, 0.0f, false };
             continue;
         }
-        float measured = 0.0f, targetSum = 0.0f, toleranceSum = 0.0f;
-        for (auto band = begin; band < end; ++band)
-        {
-            measured += smoothedAverage[band];
-            targetSum += target[band];
-            toleranceSum += tolerance[band];
-        }
-        const auto count = (float) (end - begin);
+        const auto n = (size_t) (end - begin);
+        const float measured = sumOf (smoothedAverage.data() + begin, n);
+        const float targetSum = sumOf (target.data() + begin, n);
+        const float toleranceSum = sumOf (tolerance.data() + begin, n);
+        const auto count = (float) n;
         region.measuredMean = measured / count;
         region.targetMean = targetSum / count;
         region.toleranceMean = toleranceSum / count;
