@@ -353,50 +353,6 @@ namespace
         magnitudesOfSumSse2 (left + k, right + k, ms + k, n - k);
     }
 
-    ZUVO_AVX2 void projectAvx2 (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
-    {
-        // Four bands at a time: each band's sum is one chain of dependent multiply-adds, so four
-        // independent chains keep the multiply-add units busy instead of waiting on one.
-        std::size_t i = 0;
-        for (; i + 4 <= runs.numBands; i += 4)
-        {
-            const float* w[4];
-            const float* m[4];
-            std::uint32_t n[4];
-            for (int b = 0; b < 4; ++b)
-            {
-                w[b] = runs.weights + runs.offsets[i + (std::size_t) b];
-                m[b] = magnitudes + runs.startBins[i + (std::size_t) b];
-                n[b] = runs.paddedLengths[i + (std::size_t) b];
-            }
-            const auto common = std::min (std::min (n[0], n[1]), std::min (n[2], n[3]));
-            __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
-            std::uint32_t k = 0;
-            for (; k < common; k += 8)
-            {
-                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (w[0] + k), _mm256_loadu_ps (m[0] + k), a0);
-                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (w[1] + k), _mm256_loadu_ps (m[1] + k), a1);
-                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (w[2] + k), _mm256_loadu_ps (m[2] + k), a2);
-                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (w[3] + k), _mm256_loadu_ps (m[3] + k), a3);
-            }
-            // Neighbouring bands have runs of nearly the same length; the rest is short.
-            for (auto j = k; j < n[0]; j += 8)
-                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (w[0] + j), _mm256_loadu_ps (m[0] + j), a0);
-            for (auto j = k; j < n[1]; j += 8)
-                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (w[1] + j), _mm256_loadu_ps (m[1] + j), a1);
-            for (auto j = k; j < n[2]; j += 8)
-                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (w[2] + j), _mm256_loadu_ps (m[2] + j), a2);
-            for (auto j = k; j < n[3]; j += 8)
-                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (w[3] + j), _mm256_loadu_ps (m[3] + j), a3);
-            bands[i] = combineEight (_mm256_castps256_ps128 (a0), _mm256_extractf128_ps (a0, 1));
-            bands[i + 1] = combineEight (_mm256_castps256_ps128 (a1), _mm256_extractf128_ps (a1, 1));
-            bands[i + 2] = combineEight (_mm256_castps256_ps128 (a2), _mm256_extractf128_ps (a2, 1));
-            bands[i + 3] = combineEight (_mm256_castps256_ps128 (a3), _mm256_extractf128_ps (a3, 1));
-        }
-        for (; i < runs.numBands; ++i)
-            bands[i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes + runs.startBins[i], runs.paddedLengths[i]);
-    }
-
     ZUVO_AVX2 void multiplyAvx2 (const float* a, const float* b, float* out, std::size_t n) noexcept
     {
         std::size_t i = 0;
@@ -466,62 +422,69 @@ namespace
         return crossSumsPortable (l, r, k, end, sums);
     }
 
-    /** Two bands at a time for R rows: 2R independent chains of multiply-adds, one load of each
-        weight for all rows. Every band sums exactly as dotAvx2 does. */
-    template <int R>
+    /** B bands at a time for R rows: B x R independent chains of multiply-adds (each band's sum is
+        one chain, so a single chain would keep the units waiting), one load of each weight for
+        all rows. Every band sums exactly as dotAvx2 does. */
+    template <int R, int B>
     ZUVO_AVX2 void projectRowsAvx2 (const WeightRuns& runs, const float* const* magnitudes, float* const* bands) noexcept
     {
         std::size_t i = 0;
-        for (; i + 2 <= runs.numBands; i += 2)
+        for (; i + B <= runs.numBands; i += B)
         {
-            const float* w0 = runs.weights + runs.offsets[i];
-            const float* w1 = runs.weights + runs.offsets[i + 1];
-            const auto s0 = runs.startBins[i], s1 = runs.startBins[i + 1];
-            const auto n0 = runs.paddedLengths[i], n1 = runs.paddedLengths[i + 1];
-            __m256 a0[R], a1[R];
-            for (int r = 0; r < R; ++r)
-                a0[r] = a1[r] = _mm256_setzero_ps();
+            const float* w[B];
+            std::int32_t start[B];
+            std::uint32_t n[B];
+            std::uint32_t common = ~0u;
+            for (int b = 0; b < B; ++b)
+            {
+                w[b] = runs.weights + runs.offsets[i + (std::size_t) b];
+                start[b] = runs.startBins[i + (std::size_t) b];
+                n[b] = runs.paddedLengths[i + (std::size_t) b];
+                common = std::min (common, n[b]);
+            }
 
-            const auto common = std::min (n0, n1);
+            __m256 a[B][R];
+            for (int b = 0; b < B; ++b)
+                for (int r = 0; r < R; ++r)
+                    a[b][r] = _mm256_setzero_ps();
+
             std::uint32_t k = 0;
             for (; k < common; k += 8)
-            {
-                const __m256 x0 = _mm256_loadu_ps (w0 + k), x1 = _mm256_loadu_ps (w1 + k);
-                for (int r = 0; r < R; ++r)
+                for (int b = 0; b < B; ++b)
                 {
-                    a0[r] = _mm256_fmadd_ps (x0, _mm256_loadu_ps (magnitudes[r] + s0 + k), a0[r]);
-                    a1[r] = _mm256_fmadd_ps (x1, _mm256_loadu_ps (magnitudes[r] + s1 + k), a1[r]);
+                    const __m256 x = _mm256_loadu_ps (w[b] + k);
+                    for (int r = 0; r < R; ++r)
+                        a[b][r] = _mm256_fmadd_ps (x, _mm256_loadu_ps (magnitudes[r] + start[b] + k), a[b][r]);
                 }
-            }
-            for (auto j = k; j < n0; j += 8)
-            {
-                const __m256 x0 = _mm256_loadu_ps (w0 + j);
+            // Neighbouring bands have runs of nearly the same length; the rest is short.
+            for (int b = 0; b < B; ++b)
+                for (auto j = k; j < n[b]; j += 8)
+                {
+                    const __m256 x = _mm256_loadu_ps (w[b] + j);
+                    for (int r = 0; r < R; ++r)
+                        a[b][r] = _mm256_fmadd_ps (x, _mm256_loadu_ps (magnitudes[r] + start[b] + j), a[b][r]);
+                }
+
+            for (int b = 0; b < B; ++b)
                 for (int r = 0; r < R; ++r)
-                    a0[r] = _mm256_fmadd_ps (x0, _mm256_loadu_ps (magnitudes[r] + s0 + j), a0[r]);
-            }
-            for (auto j = k; j < n1; j += 8)
-            {
-                const __m256 x1 = _mm256_loadu_ps (w1 + j);
-                for (int r = 0; r < R; ++r)
-                    a1[r] = _mm256_fmadd_ps (x1, _mm256_loadu_ps (magnitudes[r] + s1 + j), a1[r]);
-            }
-            for (int r = 0; r < R; ++r)
-            {
-                bands[r][i] = combineEight (_mm256_castps256_ps128 (a0[r]), _mm256_extractf128_ps (a0[r], 1));
-                bands[r][i + 1] = combineEight (_mm256_castps256_ps128 (a1[r]), _mm256_extractf128_ps (a1[r], 1));
-            }
+                    bands[r][i + (std::size_t) b] = combineEight (_mm256_castps256_ps128 (a[b][r]), _mm256_extractf128_ps (a[b][r], 1));
         }
         for (; i < runs.numBands; ++i)
             for (int r = 0; r < R; ++r)
                 bands[r][i] = dotAvx2 (runs.weights + runs.offsets[i], magnitudes[r] + runs.startBins[i], runs.paddedLengths[i]);
     }
 
+    ZUVO_AVX2 void projectAvx2 (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
+    {
+        projectRowsAvx2<1, 4> (runs, &magnitudes, &bands);
+    }
+
     ZUVO_AVX2 void projectManyAvx2 (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept
     {
         for (; rows >= 3; rows -= 3, magnitudes += 3, bands += 3)
-            projectRowsAvx2<3> (runs, magnitudes, bands);
+            projectRowsAvx2<3, 4> (runs, magnitudes, bands);
         if (rows == 2)
-            projectRowsAvx2<2> (runs, magnitudes, bands);
+            projectRowsAvx2<2, 4> (runs, magnitudes, bands);
         else if (rows == 1)
             projectAvx2 (runs, magnitudes[0], bands[0]);
     }
