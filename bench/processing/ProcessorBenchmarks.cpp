@@ -6,8 +6,8 @@
 #include "PluginProcessor.h"
 #include "../../tests/zuvo_utilities/TemporaryHome.h"
 
+#include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"
-#include <fftw3.h>
 
 #include <cstdio>
 #include <random>
@@ -37,25 +37,9 @@ juce::AudioBuffer<float>& programme()
 
 void BM_BareFftLoopSixtySecondsStereo (benchmark::State& state)
 {
-    const auto& audio = programme();
-    auto* input = fftwf_alloc_real (fftSize);
-    auto* output = fftwf_alloc_complex (numBins);
-    const auto plan = fftwf_plan_dft_r2c_1d (fftSize, input, output, FFTW_MEASURE);
-
+    arvo::bench::BareTransforms bare (fftSize);
     for (auto _ : state)
-    {
-        for (int frame = 0; frame + fftSize <= audio.getNumSamples(); frame += fftSize)
-            for (int c = 0; c < numChannels; ++c)
-            {
-                std::copy_n (audio.getReadPointer (c, frame), fftSize, input);
-                fftwf_execute (plan);
-                benchmark::DoNotOptimize (output[7][0]);
-            }
-    }
-
-    fftwf_destroy_plan (plan);
-    fftwf_free (output);
-    fftwf_free (input);
+        bare.run (programme());
 }
 
 /** What a minimal spectrum analyzer on the same FFTW calls does per frame and channel: window
@@ -64,9 +48,10 @@ void BM_BareFftLoopSixtySecondsStereo (benchmark::State& state)
 void BM_LeanPipelineSixtySecondsStereo (benchmark::State& state)
 {
     const auto& audio = programme();
-    auto* input = fftwf_alloc_real (fftSize);
-    auto* output = fftwf_alloc_complex (numBins);
-    const auto plan = fftwf_plan_dft_r2c_1d (fftSize, input, output, FFTW_MEASURE);
+    arvo::bench::BareTransforms transforms (fftSize);
+    auto* input = transforms.getInput();
+    auto* output = transforms.getOutput();
+    const auto plan = transforms.getPlan();
 
     std::vector<float> window ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
@@ -118,10 +103,6 @@ void BM_LeanPipelineSixtySecondsStereo (benchmark::State& state)
         benchmark::DoNotOptimize (average.data());
         benchmark::ClobberMemory();
     }
-
-    fftwf_destroy_plan (plan);
-    fftwf_free (output);
-    fftwf_free (input);
 }
 
 /** The band-projection analyzer in the product's set-up (each channel analysed, Blackman-Harris,

@@ -5,9 +5,8 @@
 // on time.
 #include "processing/LTASAnalyzer.h"
 
+#include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"
-
-#include <fftw3.h>
 
 #include <cstdio>
 #include <map>
@@ -86,21 +85,9 @@ void BM_DecodeOnly (benchmark::State& state)
 /** The forward transforms of the frames the analysis makes of the same audio, and nothing else. */
 void BM_BareTransforms (benchmark::State& state)
 {
-    const auto& audio = trackAudio();
-    auto* input = fftwf_alloc_real (fftSize);
-    auto* output = fftwf_alloc_complex (fftSize / 2 + 1);
-    const auto plan = fftwf_plan_dft_r2c_1d (fftSize, input, output, FFTW_MEASURE);
+    arvo::bench::BareTransforms bare (fftSize);
     for (auto _ : state)
-        for (int frame = 0; frame + fftSize <= length; frame += fftSize)
-            for (int c = 0; c < 2; ++c)
-            {
-                std::copy_n (audio.getReadPointer (c, frame), fftSize, input);
-                fftwf_execute (plan);
-                benchmark::DoNotOptimize (output[7][0]);
-            }
-    fftwf_destroy_plan (plan);
-    fftwf_free (output);
-    fftwf_free (input);
+        bare.run (trackAudio());
 }
 
 void BM_DecodeAndAnalyse (benchmark::State& state)

@@ -79,8 +79,11 @@ namespace
         return (bits & 0x7f800000u) != 0x7f800000u;
     }
 
-    FrameStatistics windowAndMeasurePortable (const float* x, const float* window, float* out, std::size_t n, FrameStatistics s,
-                                              float* lanes) noexcept
+    /** Adds n samples to the figures (squares into lanes[i mod 4]) and, when Window, writes the
+        windowed samples. The tail of the vector versions and the whole of the portable ones. */
+    template <bool Window>
+    FrameStatistics measurePortable (const float* x, const float* window, float* out, std::size_t n, FrameStatistics s,
+                                     float* lanes) noexcept
     {
         std::size_t i = 0;
         for (; i + 4 <= n; i += 4)
@@ -92,18 +95,27 @@ namespace
         {
             s.allFinite = s.allFinite && isFinite (x[i]);
             s.peak = std::max (s.peak, std::abs (x[i]));
-            out[i] = x[i] * window[i];
+            if constexpr (Window)
+                out[i] = x[i] * window[i];
         }
         return s;
     }
 
 #if ! ZUVO_KERNELS_X86
-    FrameStatistics windowAndMeasureBaseline (const float* x, const float* window, float* out, std::size_t n) noexcept
+    template <bool Window>
+    FrameStatistics measureBaseline (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
         float lanes[4] = {};
-        auto s = windowAndMeasurePortable (x, window, out, n, {}, lanes);
+        auto s = measurePortable<Window> (x, window, out, n, {}, lanes);
         s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
         return s;
+    }
+
+    FrameStatistics frameStatisticsPortable (const float* x, std::size_t n) noexcept { return measureBaseline<false> (x, nullptr, nullptr, n); }
+
+    FrameStatistics windowAndMeasureBaseline (const float* x, const float* window, float* out, std::size_t n) noexcept
+    {
+        return measureBaseline<true> (x, window, out, n);
     }
 
     void projectPortable (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept
@@ -120,24 +132,6 @@ namespace
         }
     }
 
-    FrameStatistics frameStatisticsPortable (const float* x, std::size_t n) noexcept
-    {
-        FrameStatistics s;
-        float lanes[4] = {};
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                lanes[lane] += x[i + lane] * x[i + lane];
-        for (; i < n; ++i)
-            lanes[0] += x[i] * x[i];
-        for (i = 0; i < n; ++i)
-        {
-            s.allFinite = s.allFinite && isFinite (x[i]);
-            s.peak = std::max (s.peak, std::abs (x[i]));
-        }
-        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        return s;
-    }
 #endif
 
 #if ZUVO_KERNELS_X86
@@ -201,6 +195,39 @@ namespace
         }
     }
 
+    /** The four cross sums from their lanes (re, im, re, im), added pairwise. */
+    inline CrossSums finishCrossSums (__m128 ll, __m128 rr, __m128 lr, __m128 ls) noexcept
+    {
+        alignas (16) float lanes[4][4];
+        _mm_store_ps (lanes[0], ll);
+        _mm_store_ps (lanes[1], rr);
+        _mm_store_ps (lanes[2], lr);
+        _mm_store_ps (lanes[3], ls);
+        CrossSums sums;
+        sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
+        sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
+        sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
+        sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
+        return sums;
+    }
+
+    /** The figures from four lanes of squares and peaks, with the samples from `done` to n
+        (at x) added in plain code. */
+    template <bool Window>
+    FrameStatistics finishMeasure (__m128 sum, __m128 peak, bool sawNonFinite, const float* x, const float* window, float* out,
+                                   std::size_t done, std::size_t n) noexcept
+    {
+        alignas (16) float lanes[4], peaks[4];
+        _mm_store_ps (lanes, sum);
+        _mm_store_ps (peaks, peak);
+        FrameStatistics s;
+        s.allFinite = ! sawNonFinite;
+        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        s = measurePortable<Window> (x, Window ? window + done : nullptr, Window ? out + done : nullptr, n - done, s, lanes);
+        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        return s;
+    }
+
     CrossSums crossSumsSse2 (const std::complex<float>* left, const std::complex<float>* right, std::size_t first, std::size_t end) noexcept
     {
         const auto* l = reinterpret_cast<const float*> (left);
@@ -218,20 +245,11 @@ namespace
             lr = _mm_add_ps (lr, _mm_mul_ps (a, b));
             ls = _mm_add_ps (ls, _mm_mul_ps (a, swapped)); // (lr ri, li rr, ...)
         }
-        alignas (16) float lanes[4][4];
-        _mm_store_ps (lanes[0], ll);
-        _mm_store_ps (lanes[1], rr);
-        _mm_store_ps (lanes[2], lr);
-        _mm_store_ps (lanes[3], ls);
-        CrossSums sums;
-        sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
-        sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
-        sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
-        sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
-        return crossSumsPortable (l, r, k, end, sums);
+        return crossSumsPortable (l, r, k, end, finishCrossSums (ll, rr, lr, ls));
     }
 
-    FrameStatistics frameStatisticsSse2 (const float* x, std::size_t n) noexcept
+    template <bool Window>
+    FrameStatistics measureSse2 (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
         const __m128i exponentMask = _mm_set1_epi32 (0x7f800000);
         const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -245,50 +263,18 @@ namespace
             nonFinite = _mm_or_si128 (nonFinite, _mm_cmpeq_epi32 (exponent, exponentMask));
             sum = _mm_add_ps (sum, _mm_mul_ps (v, v));
             peak = _mm_max_ps (peak, _mm_and_ps (v, magnitudeMask));
+            if constexpr (Window)
+                _mm_storeu_ps (out + i, _mm_mul_ps (v, _mm_loadu_ps (window + i)));
         }
 
-        alignas (16) float lanes[4], peaks[4];
-        _mm_store_ps (lanes, sum);
-        _mm_store_ps (peaks, peak);
-        FrameStatistics s;
-        s.allFinite = _mm_movemask_epi8 (nonFinite) == 0;
-        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-        for (; i < n; ++i)
-        {
-            lanes[0] += x[i] * x[i];
-            s.allFinite = s.allFinite && isFinite (x[i]);
-            s.peak = std::max (s.peak, std::abs (x[i]));
-        }
-        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        return s;
+        return finishMeasure<Window> (sum, peak, _mm_movemask_epi8 (nonFinite) != 0, x + i, window, out, i, n);
     }
+
+    FrameStatistics frameStatisticsSse2 (const float* x, std::size_t n) noexcept { return measureSse2<false> (x, nullptr, nullptr, n); }
 
     FrameStatistics windowAndMeasureSse2 (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
-        const __m128i exponentMask = _mm_set1_epi32 (0x7f800000);
-        const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 sum = _mm_setzero_ps(), peak = _mm_setzero_ps();
-        __m128i nonFinite = _mm_setzero_si128();
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const __m128 v = _mm_loadu_ps (x + i);
-            const __m128i exponent = _mm_and_si128 (_mm_castps_si128 (v), exponentMask);
-            nonFinite = _mm_or_si128 (nonFinite, _mm_cmpeq_epi32 (exponent, exponentMask));
-            sum = _mm_add_ps (sum, _mm_mul_ps (v, v));
-            peak = _mm_max_ps (peak, _mm_and_ps (v, magnitudeMask));
-            _mm_storeu_ps (out + i, _mm_mul_ps (v, _mm_loadu_ps (window + i)));
-        }
-
-        alignas (16) float lanes[4], peaks[4];
-        _mm_store_ps (lanes, sum);
-        _mm_store_ps (peaks, peak);
-        FrameStatistics s;
-        s.allFinite = _mm_movemask_epi8 (nonFinite) == 0;
-        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-        s = windowAndMeasurePortable (x + i, window + i, out + i, n - i, s, lanes);
-        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        return s;
+        return measureSse2<true> (x, window, out, n);
     }
 
     //==============================================================================
@@ -409,17 +395,8 @@ namespace
                 ls[h] = _mm256_fmadd_ps (a, swapped, ls[h]);
             }
         }
-        alignas (16) float lanes[4][4];
-        _mm_store_ps (lanes[0], foldAvx2 (ll[0], ll[1]));
-        _mm_store_ps (lanes[1], foldAvx2 (rr[0], rr[1]));
-        _mm_store_ps (lanes[2], foldAvx2 (lr[0], lr[1]));
-        _mm_store_ps (lanes[3], foldAvx2 (ls[0], ls[1]));
-        CrossSums sums;
-        sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
-        sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
-        sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
-        sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
-        return crossSumsPortable (l, r, k, end, sums);
+        return crossSumsPortable (l, r, k, end, finishCrossSums (foldAvx2 (ll[0], ll[1]), foldAvx2 (rr[0], rr[1]),
+                                                                 foldAvx2 (lr[0], lr[1]), foldAvx2 (ls[0], ls[1])));
     }
 
     /** B bands at a time for R rows: B x R independent chains of multiply-adds (each band's sum is
@@ -489,7 +466,8 @@ namespace
             projectAvx2 (runs, magnitudes[0], bands[0]);
     }
 
-    ZUVO_AVX2 FrameStatistics frameStatisticsAvx2 (const float* x, std::size_t n) noexcept
+    template <bool Window>
+    ZUVO_AVX2 FrameStatistics measureAvx2 (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
         const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
         const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -503,56 +481,24 @@ namespace
             nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
             sum = _mm256_fmadd_ps (v, v, sum);
             peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
+            if constexpr (Window)
+                _mm256_storeu_ps (out + i, _mm256_mul_ps (v, _mm256_loadu_ps (window + i)));
         }
 
         // Sample i sits in lane i mod 8; folding the halves leaves sample i in sum i mod 4.
-        alignas (16) float lanes[4], peaks[4];
-        _mm_store_ps (lanes, _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)));
-        _mm_store_ps (peaks, _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)));
-        FrameStatistics s;
-        s.allFinite = _mm256_movemask_epi8 (nonFinite) == 0;
-        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-        for (; i + 4 <= n; i += 4)
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                lanes[lane] += x[i + lane] * x[i + lane];
-        for (; i < n; ++i)
-            lanes[0] += x[i] * x[i];
-        for (std::size_t j = n - n % 8; j < n; ++j)
-        {
-            s.allFinite = s.allFinite && isFinite (x[j]);
-            s.peak = std::max (s.peak, std::abs (x[j]));
-        }
-        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        return s;
+        return finishMeasure<Window> (_mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)),
+                                      _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)),
+                                      _mm256_movemask_epi8 (nonFinite) != 0, x + i, window, out, i, n);
+    }
+
+    ZUVO_AVX2 FrameStatistics frameStatisticsAvx2 (const float* x, std::size_t n) noexcept
+    {
+        return measureAvx2<false> (x, nullptr, nullptr, n);
     }
 
     ZUVO_AVX2 FrameStatistics windowAndMeasureAvx2 (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
-        const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
-        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        __m256 sum = _mm256_setzero_ps(), peak = _mm256_setzero_ps();
-        __m256i nonFinite = _mm256_setzero_si256();
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            const __m256 v = _mm256_loadu_ps (x + i);
-            const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (v), exponentMask);
-            nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
-            sum = _mm256_fmadd_ps (v, v, sum);
-            peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
-            _mm256_storeu_ps (out + i, _mm256_mul_ps (v, _mm256_loadu_ps (window + i)));
-        }
-
-        // Sample i sits in lane i mod 8; folding the halves leaves sample i in sum i mod 4.
-        alignas (16) float lanes[4], peaks[4];
-        _mm_store_ps (lanes, _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)));
-        _mm_store_ps (peaks, _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)));
-        FrameStatistics s;
-        s.allFinite = _mm256_movemask_epi8 (nonFinite) == 0;
-        s.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-        s = windowAndMeasurePortable (x + i, window + i, out + i, n - i, s, lanes);
-        s.sumOfSquares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        return s;
+        return measureAvx2<true> (x, window, out, n);
     }
 
     #undef ZUVO_AVX2
