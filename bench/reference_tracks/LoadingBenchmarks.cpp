@@ -1,8 +1,11 @@
-// Loading a reference track: decoding a 5-minute stereo 44.1 kHz WAV in the loader's blocks and
-// running them through the file analyzer, against decoding the same file alone with JUCE's
-// reader. The ratio is printed at the end; nothing here passes or fails on time.
+// Loading a reference track: decoding a 5-minute stereo 44.1 kHz 16-bit WAV or FLAC file in the
+// loader's blocks and running them through the file analyzer, against the sum of decoding the
+// same file alone with JUCE's reader and the bare forward transforms of its frames. The ratios
+// (of medians, with --benchmark_repetitions) are printed at the end; nothing here passes or fails
+// on time.
 #include "processing/LTASAnalyzer.h"
 
+#include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"
 
 #include <cstdio>
@@ -13,31 +16,56 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int blockSize = 16384;
 
-const juce::File& trackFile()
+constexpr int length = (int) rate * 300;
+constexpr int fftSize = 4096;
+
+/** Five minutes of stereo noise, as the 16-bit file holds it. */
+const juce::AudioBuffer<float>& trackAudio()
 {
-    static const juce::TemporaryFile holder (".wav");
-    static const juce::File file = [] {
-        const auto f = holder.getFile();
-        const int length = (int) rate * 300;
-        juce::AudioBuffer<float> audio (2, length);
+    static const juce::AudioBuffer<float> audio = [] {
+        juce::AudioBuffer<float> b (2, length);
         juce::Random random (7);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < length; ++i)
-                audio.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (f), rate, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
-        return f;
+                b.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
+        return b;
     }();
-    return file;
+    return audio;
+}
+
+enum Format
+{
+    wav = 0,
+    flac = 1
+};
+
+const juce::File& trackFile (int format)
+{
+    static const juce::TemporaryFile holders[2] { juce::TemporaryFile (".wav"), juce::TemporaryFile (".flac") };
+    static const juce::File files[2] = { holders[0].getFile(), holders[1].getFile() };
+    static const bool written = [] {
+        for (int f = 0; f < 2; ++f)
+        {
+            std::unique_ptr<juce::AudioFormat> audioFormat;
+            if (f == wav)
+                audioFormat = std::make_unique<juce::WavAudioFormat>();
+            else
+                audioFormat = std::make_unique<juce::FlacAudioFormat>();
+            std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (new juce::FileOutputStream (files[f]), rate, 2, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (trackAudio(), 0, length);
+        }
+        return true;
+    }();
+    juce::ignoreUnused (written);
+    return files[format];
 }
 
 template <typename BlockFn>
-void decode (BlockFn&& onBlock)
+void decode (int format, BlockFn&& onBlock)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (trackFile()));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (trackFile (format)));
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += blockSize)
     {
@@ -49,16 +77,26 @@ void decode (BlockFn&& onBlock)
 
 void BM_DecodeOnly (benchmark::State& state)
 {
+    const auto format = (int) state.range (0);
     for (auto _ : state)
-        decode ([] (juce::AudioBuffer<float>& buffer, int) { benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]); });
+        decode (format, [] (juce::AudioBuffer<float>& buffer, int) { benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]); });
+}
+
+/** The forward transforms of the frames the analysis makes of the same audio, and nothing else. */
+void BM_BareTransforms (benchmark::State& state)
+{
+    arvo::bench::BareTransforms bare (fftSize);
+    for (auto _ : state)
+        bare.run (trackAudio());
 }
 
 void BM_DecodeAndAnalyse (benchmark::State& state)
 {
+    const auto format = (int) state.range (0);
     for (auto _ : state)
     {
         LTASAnalyzer::LTASProcessor processor ("track", (float) rate, 2);
-        decode ([&] (juce::AudioBuffer<float>& buffer, int n) {
+        decode (format, [&] (juce::AudioBuffer<float>& buffer, int n) {
             const zuvo::dsp::ChannelBlock view (buffer.getArrayOfWritePointers(), 2, 0, (uint64_t) n);
             processor.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
         });
@@ -66,8 +104,9 @@ void BM_DecodeAndAnalyse (benchmark::State& state)
     }
 }
 
-BENCHMARK (BM_DecodeOnly)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_DecodeAndAnalyse)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DecodeOnly)->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BareTransforms)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DecodeAndAnalyse)->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond);
 
 } // namespace
 
@@ -75,7 +114,9 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     return arvo::bench::runWithRatios (argc, argv, [] (const arvo::bench::RatioReporter& reporter) {
-        reporter.printRatio ("decode and analysis / decode alone (5 min stereo 44.1 kHz WAV)",
-                             "BM_DecodeAndAnalyse", "BM_DecodeOnly", 1.5);
+        reporter.printRatioToSum ("load / (decode alone + bare transforms) (5 min stereo 44.1 kHz 16-bit WAV)",
+                                  "BM_DecodeAndAnalyse/0", "BM_DecodeOnly/0", "BM_BareTransforms", 1.3);
+        reporter.printRatioToSum ("load / (decode alone + bare transforms) (5 min stereo 44.1 kHz 16-bit FLAC)",
+                                  "BM_DecodeAndAnalyse/1", "BM_DecodeOnly/1", "BM_BareTransforms", 1.3);
     });
 }

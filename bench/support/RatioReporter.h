@@ -16,7 +16,8 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+            // With repetitions the median stands for the benchmark: the machine may be shared.
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
                 times[run.run_name.str()] = run.GetAdjustedRealTime() * timeUnitFactor (run.time_unit);
         ConsoleReporter::ReportRuns (runs);
     }
@@ -31,7 +32,30 @@ public:
     void printRatio (const char* what, const std::string& measured, const std::string& reference, double target) const
     {
         if (const auto value = ratio (measured, reference); value > 0.0)
-            std::printf ("ratio %s: %.3f (target at most %.1f)\n", what, value, target);
+            std::printf ("ratio %s: %.3f (target at most %.1f: %s)\n", what, value, target, value <= target ? "met" : "NOT met");
+    }
+
+    /** measured / (first + second), or 0 when any of them did not run. */
+    double ratioToSum (const std::string& measured, const std::string& first, const std::string& second) const
+    {
+        const auto m = times.find (measured), a = times.find (first), b = times.find (second);
+        if (m == times.end() || a == times.end() || b == times.end() || a->second + b->second <= 0.0)
+            return 0.0;
+        return m->second / (a->second + b->second);
+    }
+
+    void printRatioToSum (const char* what, const std::string& measured, const std::string& first, const std::string& second,
+                          double target) const
+    {
+        if (const auto value = ratioToSum (measured, first, second); value > 0.0)
+            std::printf ("ratio %s: %.3f (target at most %.1f: %s)\n", what, value, target, value <= target ? "met" : "NOT met");
+    }
+
+    /** A comparison without a target, printed beside the ratios. */
+    void printComparison (const char* what, const std::string& measured, const std::string& reference) const
+    {
+        if (const auto value = ratio (measured, reference); value > 0.0)
+            std::printf ("compare %s: %.3f\n", what, value);
     }
 
 private:

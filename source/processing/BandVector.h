@@ -14,12 +14,23 @@ using BandVector = std::array<float, numAnalysisBands>;
 /** The smallest normal float; added to amplitudes so that silence stays finite in dB. */
 constexpr float smallestNormalFloat = 1.1754944e-38f;
 
+/** The sum of n values in eight running sums (value i in sum i mod 8) added pairwise at the end:
+    one chain of additions would make every frame wait on 332 dependent steps. */
+inline float sumOf (const float* values, size_t n) noexcept
+{
+    float lanes[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t lane = 0; lane < 8; ++lane)
+            lanes[lane] += values[i + lane];
+    for (; i < n; ++i)
+        lanes[i % 8] += values[i];
+    return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
+}
+
 inline float meanOf (const BandVector& v) noexcept
 {
-    float sum = 0.0f;
-    for (auto x : v)
-        sum += x;
-    return sum / (float) numAnalysisBands;
+    return sumOf (v.data(), v.size()) / (float) numAnalysisBands;
 }
 
 inline BandVector filledBandVector (float value) noexcept

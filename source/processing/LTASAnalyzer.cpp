@@ -4,7 +4,9 @@
 
 LTASAnalyzer::LTASProcessor::LTASProcessor()
 {
-    stft.onFrameReady = nullptr; // no level metering
+    stft.onFrameWindowed = nullptr; // no level metering
+    stft.setMeasureFrames (false);
+    projectSumOfTwo = false;         // no mono difference
     longTermAverage.setSpeed (analyzerSpeeds.at (AnalyzerSpeed::slow));
 }
 

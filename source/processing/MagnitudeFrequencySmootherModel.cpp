@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <zuvo_dsp/maths/DecibelMaths.h>
+#include <zuvo_dsp/maths/SpectrumKernels.h>
 
 namespace
 {
@@ -53,6 +54,10 @@ void MagnitudeFrequencySmootherModel::smooth (Bands& values, int resolution) noe
     smooth (values.data(), values.size(), resolution);
 }
 
+// The two passes are chains of dependent multiply-adds: with FMA each step is one instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, int resolution) noexcept
 {
     if (values == nullptr || count <= lastIndependentBand + 1)
@@ -60,24 +65,33 @@ void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, 
 
     std::fill (values + lastIndependentBand + 1, values + count, values[lastIndependentBand]);
 
-    zuvo::dsp::DecibelMaths::decibelsToAmplitude (values, values, static_cast<int> (count));
+    zuvo::dsp::SpectrumKernels::decibelsToAmplitude (values, values, static_cast<int> (count));
 
     if (resolution >= 0 && resolution <= 2)
     {
+        // Each pass is one chain of dependent steps; the running value stays in a register
+        // rather than making a round trip through memory at every band.
+        const auto* table = resolution == 0 ? heavyCoefficients.data() : mediumCoefficients.data();
+        const auto c = [&] (std::size_t i) { return resolution == 2 ? 0.5f : table[std::min (i, numBands - 1)]; };
+
+        float previous = values[0];
         for (std::size_t i = 1; i < count; ++i)
         {
-            const float c = coefficient (resolution, i);
-            values[i] = c * values[i - 1] + (1.0f - c) * values[i];
+            const float ci = c (i);
+            previous = ci * previous + (1.0f - ci) * values[i];
+            values[i] = previous;
         }
 
+        float next = values[count - 1];
         for (std::size_t i = count - 1; i-- > 0;)
         {
-            const float c = coefficient (resolution, i);
-            values[i] = c * values[i + 1] + (1.0f - c) * values[i];
+            const float ci = c (i);
+            next = ci * next + (1.0f - ci) * values[i];
+            values[i] = next;
         }
     }
 
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (values, values, static_cast<int> (count), floorDecibels);
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (values, values, static_cast<int> (count), floorDecibels);
 }
 
 void MagnitudeFrequencySmootherModel::decibelsToLinear (Bands& values) noexcept

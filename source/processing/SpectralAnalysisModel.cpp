@@ -2,26 +2,13 @@
 
 #include "MagnitudeFrequencySmootherModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
 constexpr int blackmanHarris = 4;
-
-/** True when no sample is infinite or NaN: an exponent field of all ones marks both. Written as
-    an integer reduction so that it vectorises. */
-bool allFinite (const float* samples, uint64_t count) noexcept
-{
-    uint32_t nonFinite = 0;
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        nonFinite |= static_cast<uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
-    }
-    return nonFinite == 0;
-}
 } // namespace
 
 //==============================================================================
@@ -32,7 +19,71 @@ AnalysisModel::AnalysisModel()
     disableMixDown();
     setFrequencyRange (500.0f, 22000.0f);
     projection.prepare (44100.0, 4096, 2, 0.0f);
-    projection.onBandsProjected = [this] (zuvo::Vector<float>& bands, std::uint64_t channel) { storeChannelBands (bands, channel); };
+
+    // The channels are projected together once the frame's transforms are done, rather than one
+    // by one as each spectrum arrives, so that they share the pass over the weights.
+    projectionEnabled = false;
+    stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame)
+    {
+        if (! frame.skipTransform)
+            projectChannels();
+        analyseFrame();
+    };
+}
+
+void AnalysisModel::prepare (const zuvo::dsp::ProcessSpec& spec)
+{
+    zuvo::BandProjectionAnalyzer::prepare (spec);
+
+    const juce::SpinLock::ScopedLockType lock (analyzerLock);
+    if (channelBandMagnitudes.size() != processSpec.numChannels)
+        sizeChannelRows (processSpec.numChannels);
+    sizeMagnitudeRows();
+}
+
+void AnalysisModel::sizeMagnitudeRows()
+{
+    const auto channels = (size_t) stft.getSpectra().size();
+    magnitudeRows.assign (channels + 1, std::vector<float> (projection.getMagnitudeRowLength(), 0.0f));
+}
+
+void AnalysisModel::projectChannels() noexcept
+{
+    const auto& spectra = stft.getSpectra();
+    auto& bandVectors = projection.getBandVectors();
+    const auto channels = std::min (spectra.size(), bandVectors.size());
+    const auto rowLength = projection.getMagnitudeRowLength();
+    if (channels == 0 || magnitudeRows.size() < channels + 1 || magnitudeRows[0].size() != rowLength)
+        return; // between a prepare of the analyzer and the sizing of the rows
+
+    const auto bins = std::min<size_t> ((size_t) projection.getNumBins(), spectra[0].size());
+    const float* rows[SpectralAnalysisModel::maxChannels + 1];
+    float* bands[SpectralAnalysisModel::maxChannels + 1];
+    size_t count = 0;
+    for (size_t c = 0; c < channels && c < SpectralAnalysisModel::maxChannels; ++c, ++count)
+    {
+        rows[count] = magnitudeRows[c].data();
+        bands[count] = bandVectors[c].data();
+    }
+
+    if (projectSumOfTwo && channels == 2 && spectra[0].size() >= bins && spectra[1].size() >= bins)
+    {
+        zuvo::dsp::SpectrumKernels::stereoMagnitudes (spectra[0].data(), spectra[1].data(), magnitudeRows[0].data(),
+                                                      magnitudeRows[1].data(), magnitudeRows[2].data(), bins);
+        rows[count] = magnitudeRows[2].data();
+        bands[count] = sumBandMagnitudes.data();
+        ++count;
+    }
+    else
+    {
+        for (size_t c = 0; c < count; ++c)
+            zuvo::dsp::SpectrumKernels::magnitudes (spectra[c].data(), magnitudeRows[c].data(), std::min (bins, spectra[c].size()));
+    }
+
+    projection.projectMagnitudeRows (rows, bands, count, numAnalysisBands);
+
+    for (size_t c = 0; c < channels && c < SpectralAnalysisModel::maxChannels; ++c)
+        storeChannelBands (bandVectors[c], c);
 }
 
 void AnalysisModel::sizeChannelRows (size_t numChannels)
@@ -49,7 +100,7 @@ void AnalysisModel::storeChannelBands (zuvo::Vector<float>& bands, uint64_t chan
     auto& magnitudes = channelBandMagnitudes[channel];
     for (size_t band = 0; band < numAnalysisBands; ++band)
         magnitudes[band] = bands[band] * magnitudeGain;
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (magnitudes.data(), channelBandLevels[channel].data(),
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (magnitudes.data(), channelBandLevels[channel].data(),
                                                   (int) numAnalysisBands, floorDecibels);
 }
 
@@ -60,7 +111,6 @@ SpectralAnalysisModel::SpectralAnalysisModel()
     peakLevels.fill (floorDecibels);
     currentSpectrum.fill (-60.0f);
     monoDifference.fill (0.0f);
-    monoBands.fill (0.0f);
     smoothedAverage = longTermAverage.getAverage();
     targetMeanAtResolution.fill (-30.0f);
     targetToleranceAtResolution.fill (6.0f);
@@ -70,8 +120,11 @@ SpectralAnalysisModel::SpectralAnalysisModel()
 
     sizeChannelRows (processSpec.numChannels);
 
-    stft.onFrameReady = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
-    stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext&) { analyseFrame(); };
+    // The transform measures each frame while it copies it out of the ring and windows it, so
+    // the levels need no pass of their own.
+    stft.setMeasureFrames (true);
+    stft.onFrameWindowed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
+    projectSumOfTwo = true;
     AnalysisModel::addListener (this);
 
     bandQuality.setRegionBands (nearestBand (bandFrequencies.data(), numAnalysisBands, 150.0f),
@@ -109,7 +162,6 @@ void SpectralAnalysisModel::analyzerPrepared (zuvo::BandProjectionAnalyzer&)
     rmsLevels.fill (floorDecibels);
     peakLevels.fill (floorDecibels);
     longTermAverage.prepare (processSpec.sampleRate, processSpec.getFftSize());
-    monoWork.assign ((size_t) stft.getNumBins(), {});
 }
 
 void SpectralAnalysisModel::process (const zuvo::dsp::ProcessContextReadOnly<float>& context) noexcept
@@ -137,20 +189,16 @@ void SpectralAnalysisModel::removeListener (Listener* listener)
 //==============================================================================
 void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) noexcept
 {
-    const auto& block = frame.frame;
-
     // A frame holding a non-finite sample is not analysed at all: nothing of it may reach the
-    // levels, the spectrum or the long-term average.
-    lastFrameValid = true;
-    for (uint32_t c = 0; c < block.numChannels && lastFrameValid; ++c)
-        lastFrameValid = allFinite (block.getChannelPointer (c), block.numSamples);
+    // levels, the spectrum or the long-term average. The transform measured the unwindowed
+    // samples in the pass that windowed them.
+    lastFrameValid = frameLevelMeter.measure (stft.getFrameStatistics(), stft.getFrameLength());
     if (! lastFrameValid)
     {
         frame.skipTransform = true;
         return;
     }
 
-    frameLevelMeter.measure (block);
     const auto& rms = frameLevelMeter.getRms();
     const auto& peak = frameLevelMeter.getPeak();
     const auto channels = std::min<size_t> ({ (size_t) maxChannels, rms.size(), frameLevelMeter.getNumChannels() });
@@ -167,10 +215,8 @@ void SpectralAnalysisModel::averageActiveChannels() noexcept
     int active = 0;
     for (const auto& row : channelBandLevels)
     {
-        bool isActive = false;
-        for (auto level : row)
-            isActive = isActive || level > floorDecibels;
-        if (! isActive)
+        // Any band above the floor makes the row active; the first one found settles it.
+        if (std::none_of (row.begin(), row.end(), [] (float level) { return level > floorDecibels; }))
             continue;
         ++active;
         for (size_t band = 0; band < numAnalysisBands; ++band)
@@ -217,21 +263,19 @@ void SpectralAnalysisModel::analyseFrame() noexcept
 void SpectralAnalysisModel::updateMonoDifference() noexcept
 {
     const auto& spectra = stft.getSpectra();
-    if (spectra.size() != 2 || monoWork.size() != spectra[0].size() || monoWork.size() != spectra[1].size())
+    if (spectra.size() != 2 || spectra[0].size() != spectra[1].size())
     {
         monoDifference.fill (0.0f);
         return;
     }
 
-    for (size_t k = 0; k < monoWork.size(); ++k)
-        monoWork[k] = spectra[0][k] + spectra[1][k];
-
-    projection.process (monoWork, monoBands);
-
+    // The mid signal's spectrum is the sum of the channel spectra, projected with the channels:
+    // no transform of its own.
+    auto monoBands = sumBandMagnitudes;
     const float gain = magnitudeGain * 0.5f;
     for (auto& value : monoBands)
         value *= gain;
-    zuvo::dsp::DecibelMaths::amplitudeToDecibels (monoBands.data(), monoBands.data(), (int) numAnalysisBands, floorDecibels);
+    zuvo::dsp::SpectrumKernels::amplitudeToDecibels (monoBands.data(), monoBands.data(), (int) numAnalysisBands, floorDecibels);
     for (size_t band = 0; band < numAnalysisBands; ++band)
         monoDifference[band] = currentSpectrum[band] - monoBands[band];
 }

@@ -34,6 +34,9 @@ class AnalysisModel : public zuvo::BandProjectionAnalyzer
 public:
     AnalysisModel();
 
+    /** The analyzer's prepare, then the per-channel rows sized (preparing thread). */
+    void prepare (const zuvo::dsp::ProcessSpec& spec);
+
     const std::vector<BandVector>& getChannelBandMagnitudes() const noexcept { return channelBandMagnitudes; }
     const std::vector<BandVector>& getChannelBandLevels() const noexcept { return channelBandLevels; }
 
@@ -41,14 +44,30 @@ protected:
     /** Under the analyzer lock, during prepare: sizes the per-channel rows. */
     void sizeChannelRows (size_t numChannels);
 
-    /** Audio thread: the projection's per-channel band callback. */
+    /** Audio thread: a channel's projected bands into its rows (gain applied, then dB). */
     void storeChannelBands (zuvo::Vector<float>& bands, uint64_t channel) noexcept;
+
+    /** Audio thread, once per frame whose transform ran: every channel's bin magnitudes, and with
+        projectSumOfTwo and two channels also those of their sum, projected onto the bands in one
+        pass over the weights (they share every weight), then stored by storeChannelBands. The
+        sum's band magnitudes (no gain) land in sumBandMagnitudes. */
+    void projectChannels() noexcept;
+
+    /** Audio thread: the rest of the frame chain, after the projection. */
+    virtual void analyseFrame() noexcept {}
 
     /** Spins for the analyzer lock (preparing, restoring and releasing threads only). */
     juce::SpinLock& getLock() const noexcept { return const_cast<juce::SpinLock&> (analyzerLock); }
 
     std::vector<BandVector> channelBandMagnitudes;
     std::vector<BandVector> channelBandLevels;
+    bool projectSumOfTwo = false;
+    BandVector sumBandMagnitudes {};
+
+private:
+    void sizeMagnitudeRows();
+
+    std::vector<std::vector<float>> magnitudeRows;
 };
 
 /** The measurement engine: for every analysis frame it measures levels, the current spectrum, the
@@ -137,8 +156,8 @@ public:
     static float levelToDecibels (float amplitude) noexcept;
 
 protected:
-    /** The frame chain; an offline analysis replaces it with a lighter one. */
-    virtual void analyseFrame() noexcept;
+    /** The frame chain after the projection; an offline analysis replaces it with a lighter one. */
+    void analyseFrame() noexcept override;
 
     /** Step 1 of the frame chain: the mean band levels of the active channels. */
     void averageActiveChannels() noexcept;
@@ -162,8 +181,6 @@ private:
     StereoAnalysis stereo;
     std::array<float, 8> stereoWidths {};
     BandVector monoDifference;
-    zuvo::dsp::ShortTimeFourierTransform::Spectrum monoWork;
-    BandVector monoBands;
     std::atomic<int> resolution { 3 };
     BandVector smoothedAverage;
     BandVector targetMeanAtResolution;

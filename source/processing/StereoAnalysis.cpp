@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 #include <limits>
+
+#include <zuvo_dsp/maths/SpectrumKernels.h>
 
 namespace
 {
@@ -27,55 +26,6 @@ struct Accumulator
 };
 } // namespace
 
-namespace
-{
-struct CrossSums
-{
-    float xyRe = 0.0f, xyIm = 0.0f, xx = 0.0f, yy = 0.0f;
-};
-
-/** Sums of L conj(R), |L|^2 and |R|^2 over bins [first, end) of two interleaved complex spectra,
-    in plain float arithmetic (the products of std::complex guard against infinities at a cost
-    the audio thread cannot afford). */
-CrossSums crossSums (const float* l, const float* r, size_t first, size_t end) noexcept
-{
-    CrossSums sums;
-    size_t k = first;
-#if defined(__SSE2__)
-    // Two bins per step: lanes hold (re, im, re, im).
-    __m128 ll = _mm_setzero_ps(), rr = _mm_setzero_ps(), lr = _mm_setzero_ps(), ls = _mm_setzero_ps();
-    for (; k + 2 <= end; k += 2)
-    {
-        const __m128 a = _mm_loadu_ps (l + 2 * k);
-        const __m128 b = _mm_loadu_ps (r + 2 * k);
-        const __m128 swapped = _mm_shuffle_ps (b, b, _MM_SHUFFLE (2, 3, 0, 1)); // (im, re, im, re)
-        ll = _mm_add_ps (ll, _mm_mul_ps (a, a));
-        rr = _mm_add_ps (rr, _mm_mul_ps (b, b));
-        lr = _mm_add_ps (lr, _mm_mul_ps (a, b));
-        ls = _mm_add_ps (ls, _mm_mul_ps (a, swapped)); // (lr ri, li rr, ...)
-    }
-    alignas (16) float lanes[4][4];
-    _mm_store_ps (lanes[0], ll);
-    _mm_store_ps (lanes[1], rr);
-    _mm_store_ps (lanes[2], lr);
-    _mm_store_ps (lanes[3], ls);
-    sums.xx = (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
-    sums.yy = (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
-    sums.xyRe = (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
-    sums.xyIm = (lanes[3][1] + lanes[3][3]) - (lanes[3][0] + lanes[3][2]);
-#endif
-    for (; k < end; ++k)
-    {
-        const float lre = l[2 * k], lim = l[2 * k + 1], rre = r[2 * k], rim = r[2 * k + 1];
-        sums.xyRe += lre * rre + lim * rim;
-        sums.xyIm += lim * rre - lre * rim;
-        sums.xx += lre * lre + lim * lim;
-        sums.yy += rre * rre + rim * rim;
-    }
-    return sums;
-}
-} // namespace
-
 void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
                                           const float* binFrequencies, size_t numBins) noexcept
 {
@@ -92,15 +42,13 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
 
     // The bin frequencies rise, so every accumulator covers one contiguous run of bins (both
     // limits included, so a bin exactly on a limit counts in both neighbouring regions).
-    const auto* l = reinterpret_cast<const float*> (left);
-    const auto* r = reinterpret_cast<const float*> (right);
     for (auto& acc : accumulators)
     {
         const auto first = (size_t) (std::lower_bound (binFrequencies, binFrequencies + numBins, acc.from) - binFrequencies);
         const auto end = (size_t) (std::upper_bound (binFrequencies, binFrequencies + numBins, acc.to) - binFrequencies);
         if (end <= first)
             continue;
-        const auto sums = crossSums (l, r, first, end);
+        const auto sums = zuvo::dsp::SpectrumKernels::crossSums (left, right, first, end);
         acc.sxy = { sums.xyRe, sums.xyIm };
         acc.sxx = { sums.xx, 0.0f };
         acc.syy = { sums.yy, 0.0f };
@@ -113,12 +61,8 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
 void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& rightMagnitudes,
                           const std::array<float, 4>& correlations, std::array<float, 8>& widths) noexcept
 {
-    float a = 0.0f, b = 0.0f;
-    for (size_t band = 0; band < numAnalysisBands; ++band)
-    {
-        a += leftMagnitudes[band];
-        b += rightMagnitudes[band];
-    }
+    const float a = sumOf (leftMagnitudes.data(), numAnalysisBands);
+    const float b = sumOf (rightMagnitudes.data(), numAnalysisBands);
 
     float angle;
     if (std::abs (a - b) < epsilon23)
@@ -195,14 +139,11 @@ void BandQualityAnalysis::process (const BandVector& smoothedAverage) noexcept
             region = { -100.0f, 0.0f, 0.0f, false };
             continue;
         }
-        float measured = 0.0f, targetSum = 0.0f, toleranceSum = 0.0f;
-        for (auto band = begin; band < end; ++band)
-        {
-            measured += smoothedAverage[band];
-            targetSum += target[band];
-            toleranceSum += tolerance[band];
-        }
-        const auto count = (float) (end - begin);
+        const auto n = (size_t) (end - begin);
+        const float measured = sumOf (smoothedAverage.data() + begin, n);
+        const float targetSum = sumOf (target.data() + begin, n);
+        const float toleranceSum = sumOf (tolerance.data() + begin, n);
+        const auto count = (float) n;
         region.measuredMean = measured / count;
         region.targetMean = targetSum / count;
         region.toleranceMean = toleranceSum / count;

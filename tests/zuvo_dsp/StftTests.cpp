@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -321,4 +323,81 @@ TEST (Stft, SpecWithoutFftSizeLeavesItInert)
     stft.pushBlock (signal.block (0, 100)); // nothing happens, nothing breaks
     stft.reset();
     EXPECT_FALSE (stft.applyPendingInputReset());
+}
+
+// Frames without overlap that nobody looks at unwindowed are windowed and measured as the samples
+// arrive; they must equal the frames windowed (and measured) when complete, through odd block
+// sizes, resets, input resets and a non-finite sample.
+TEST (Stft, FramesWindowedWhilePushingMatchFramesWindowedWhenComplete)
+{
+    struct Capture
+    {
+        std::vector<std::vector<float>> frames;
+        std::vector<SpectrumKernels::FrameStatistics> figures;
+    };
+
+    const auto run = [] (bool lookAtUnwindowedFrames)
+    {
+        Stft stft;
+        stft.setWindowType (4);
+        stft.setMeasureFrames (true);
+        stft.prepare (specFor (256, 2));
+        if (lookAtUnwindowedFrames)
+            stft.onFrameReady = [] (Stft::FrameContext&) {};
+
+        Capture capture;
+        stft.onFrameWindowed = [&] (Stft::FrameContext& context)
+        {
+            for (std::uint32_t c = 0; c < 2; ++c)
+            {
+                capture.frames.emplace_back (context.frame.getChannelPointer (c), context.frame.getChannelPointer (c) + context.frame.numSamples);
+                capture.figures.push_back (stft.getFrameStatistics()[c]);
+            }
+        };
+
+        std::vector<std::vector<float>> data (2, std::vector<float> (4000));
+        for (std::size_t i = 0; i < 4000; ++i)
+        {
+            data[0][i] = std::sin (0.05f * static_cast<float> (i));
+            data[1][i] = 0.5f * std::cos (0.013f * static_cast<float> (i * i % 977));
+        }
+        data[1][1500] = std::numeric_limits<float>::infinity();
+        float* pointers[2] = { data[0].data(), data[1].data() };
+
+        const std::uint64_t sizes[] = { 37, 100, 256, 5, 300, 1, 64 };
+        std::uint64_t start = 0;
+        for (int step = 0; start < 4000; ++step)
+        {
+            const auto n = std::min<std::uint64_t> (sizes[step % 7], 4000 - start);
+            stft.pushBlock (ChannelBlock (pointers, 2, start, n));
+            start += n;
+            if (step == 9)
+            {
+                stft.requestInputReset();
+                stft.applyPendingInputReset();
+            }
+            if (step == 20)
+                stft.reset();
+        }
+        return capture;
+    };
+
+    const auto inPlace = run (false);
+    const auto whenComplete = run (true);
+    ASSERT_EQ (inPlace.frames.size(), whenComplete.frames.size());
+    ASSERT_GT (inPlace.frames.size(), 20u);
+    bool sawNonFinite = false;
+    for (std::size_t f = 0; f < inPlace.frames.size(); ++f)
+    {
+        EXPECT_EQ (inPlace.frames[f], whenComplete.frames[f]) << "frame " << f;
+        EXPECT_EQ (inPlace.figures[f].allFinite, whenComplete.figures[f].allFinite) << "frame " << f;
+        sawNonFinite = sawNonFinite || ! inPlace.figures[f].allFinite;
+        if (inPlace.figures[f].allFinite)
+        {
+            EXPECT_EQ (inPlace.figures[f].peak, whenComplete.figures[f].peak) << "frame " << f;
+            EXPECT_NEAR (inPlace.figures[f].sumOfSquares, whenComplete.figures[f].sumOfSquares,
+                         1e-5f * whenComplete.figures[f].sumOfSquares) << "frame " << f;
+        }
+    }
+    EXPECT_TRUE (sawNonFinite);
 }

@@ -7,6 +7,7 @@
 #include "containers/ChannelBlock.cpp"
 #include "containers/RingBuffer.cpp"
 #include "maths/VectorMaths.cpp"
+#include "maths/SpectrumKernels.cpp"
 #include "fft/FftwSupport.cpp"
 #include "fft/RealFFT.cpp"
 #include "fft/PffftRealFFT.cpp"

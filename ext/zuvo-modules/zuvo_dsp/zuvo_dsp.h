@@ -24,6 +24,7 @@ END_JUCE_MODULE_DECLARATION
 #include "maths/ConstexprMaths.h"
 #include "maths/VectorMaths.h"
 #include "maths/DecibelMaths.h"
+#include "maths/SpectrumKernels.h"
 #include "system/CpuFeatures.h"
 #include "fft/FftwSupport.h"
 #include "fft/RealFFT.h"

@@ -2,6 +2,7 @@
 
 #include "../containers/Listeners.h"
 #include "../containers/Vector.h"
+#include "../maths/SpectrumKernels.h"
 
 namespace zuvo::dsp
 {
@@ -39,35 +40,34 @@ void LevelMeter::process (const ProcessContextReadOnly<float>& context) noexcept
     notify();
 }
 
-namespace
-{
-    /** The mean of the squared samples, summed four at a time in float (four running sums
-        combined at the end), so the sum vectorises and is not bound by one addition chain. */
-    float meanSquareFourAtATime (const float* x, std::uint64_t n) noexcept
-    {
-        float lanes[4] = {};
-        std::uint64_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (std::uint64_t lane = 0; lane < 4; ++lane)
-                lanes[lane] += x[i + lane] * x[i + lane];
-        for (; i < n; ++i)
-            lanes[0] += x[i] * x[i];
-        return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) / static_cast<float> (n);
-    }
-} // namespace
-
-void LevelMeter::measure (const ChannelBlock& block) noexcept
+bool LevelMeter::measure (const ChannelBlock& block) noexcept
 {
     const auto channels = std::min<std::size_t> (block.numChannels, numChannels);
-    const auto length = static_cast<int> (std::min<std::uint64_t> (block.numSamples, static_cast<std::uint64_t> (std::numeric_limits<int>::max())));
-    const auto n = static_cast<std::uint64_t> (length);
-    const auto channel = [&block] (std::size_t c) { return block.getChannelPointer (static_cast<std::uint32_t> (c)); };
+    const auto length = static_cast<std::size_t> (std::min<std::uint64_t> (block.numSamples, static_cast<std::uint64_t> (std::numeric_limits<int>::max())));
 
+    // One pass per channel gives the sum of squares, the peak and whether the samples were finite.
+    bool allFinite = true;
     for (std::size_t c = 0; c < channels; ++c)
-        rms[c] = std::sqrt (meanSquareFourAtATime (channel (c), n));
+    {
+        const auto figures = SpectrumKernels::frameStatistics (block.getChannelPointer (static_cast<std::uint32_t> (c)), length);
+        rms[c] = std::sqrt (figures.sumOfSquares / static_cast<float> (length));
+        peak[c] = figures.peak;
+        allFinite = allFinite && figures.allFinite;
+    }
+    return allFinite;
+}
 
+bool LevelMeter::measure (const std::vector<SpectrumKernels::FrameStatistics>& figures, std::uint64_t length) noexcept
+{
+    const auto channels = std::min (figures.size(), numChannels);
+    bool allFinite = true;
     for (std::size_t c = 0; c < channels; ++c)
-        peak[c] = VectorMaths::absolutePeak (channel (c), length);
+    {
+        rms[c] = std::sqrt (figures[c].sumOfSquares / static_cast<float> (length));
+        peak[c] = figures[c].peak;
+        allFinite = allFinite && figures[c].allFinite;
+    }
+    return allFinite;
 }
 
 void LevelMeter::notify()

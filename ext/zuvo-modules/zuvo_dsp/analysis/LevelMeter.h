@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../maths/SpectrumKernels.h"
 #include "../containers/AlignedBuffer.h"
 #include "../containers/ChannelBlock.h"
 #include "../containers/SampleBlock.h"
@@ -39,8 +40,13 @@ public:
 
     /** RMS (square root of the mean square, summed in float over four interleaved running sums
         that are added pairwise at the end) and absolute peak of every channel, up to the
-        prepared channel count. */
-    void measure (const ChannelBlock& block) noexcept;
+        prepared channel count. Returns false when a measured channel held an infinite or NaN
+        sample (its figures are then meaningless). */
+    bool measure (const ChannelBlock& block) noexcept;
+
+    /** The same from figures already taken of `length` samples per channel (the transform's
+        frame figures, see ShortTimeFourierTransform::setMeasureFrames). */
+    bool measure (const std::vector<SpectrumKernels::FrameStatistics>& figures, std::uint64_t length) noexcept;
 
     /** The packed form of measure: a block of groups of four channels per register; lanes beyond
         the real channel count are dropped. Measures only; notify is separate. */

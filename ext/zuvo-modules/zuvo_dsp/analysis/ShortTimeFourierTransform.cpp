@@ -1,6 +1,7 @@
 #include "ShortTimeFourierTransform.h"
 
 #include "../containers/Listeners.h"
+#include "../maths/SpectrumKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,9 @@ void Stft::prepare (const ProcessSpec& spec)
     frameLength = zeroPadding ? std::max<std::uint64_t> (1, n / static_cast<std::uint64_t> (paddingFactor)) : n;
 
     spectra.assign (spec.numChannels, Spectrum (fft->getNumBins(), std::complex<float> {}));
+    frameStatistics.assign (spec.numChannels, {});
+    pendingStatistics.assign (spec.numChannels, {});
+    samplesWindowedInPlace = 0;
     if (zeroPadding)
         paddedFrame.assign (n, 0.0f);
 
@@ -87,6 +91,10 @@ void Stft::pushBlock (ChannelBlock block) noexcept
 
         const auto pieces = block.split (n);
         inputRing.push (pieces.first);
+        if (canWindowWhilePushing())
+            windowIntoFrame (pieces.first, hop - (missingSamples + n));
+        else
+            samplesWindowedInPlace = 0;
         block = pieces.second;
 
         if (missingSamples > 0)
@@ -97,22 +105,64 @@ void Stft::pushBlock (ChannelBlock block) noexcept
     }
 }
 
+bool Stft::canWindowWhilePushing() const noexcept
+{
+    return windowTypeInUse != rectangular && ! onFrameReady && hop == frameLength && ! zeroPadding;
+}
+
+void Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept
+{
+    // A frame counts as assembled in place only when every one of its samples came this way.
+    if (position != samplesWindowedInPlace || piece.numChannels < frameBuffer.numChannels)
+    {
+        samplesWindowedInPlace = 0;
+        return;
+    }
+
+    const auto channels = std::min (frameBuffer.numChannels, piece.numChannels);
+    const auto n = static_cast<std::size_t> (std::min (piece.numSamples, frameLength - position));
+    for (std::uint32_t c = 0; c < channels; ++c)
+    {
+        auto* frame = frameBuffer.getChannelPointer (c) + position;
+        const auto* window = analysisWindow.data() + position;
+        if (measureFrames && c < pendingStatistics.size())
+            pendingStatistics[c] = SpectrumKernels::combine (pendingStatistics[c],
+                                                             SpectrumKernels::windowAndMeasure (piece.getChannelPointer (c), window, frame, n));
+        else
+            SpectrumKernels::multiply (piece.getChannelPointer (c), window, frame, n);
+    }
+    samplesWindowedInPlace = position + n;
+}
+
 void Stft::completeFrame() noexcept
 {
     FrameContext context { false, frameBuffer };
     const bool windowed = windowTypeInUse != rectangular;
 
-    if (onFrameReady || ! windowed)
+    const bool assembledInPlace = samplesWindowedInPlace == frameLength && canWindowWhilePushing();
+    samplesWindowedInPlace = 0;
+
+    if (assembledInPlace)
+    {
+        if (measureFrames)
+            for (std::size_t c = 0; c < frameStatistics.size(); ++c)
+                frameStatistics[c] = pendingStatistics[c];
+    }
+    else if (onFrameReady || ! windowed)
     {
         inputRing.copyIntoBuffer (frameBuffer);
+
+        if (measureFrames)
+            for (std::uint32_t c = 0; c < frameBuffer.numChannels && c < frameStatistics.size(); ++c)
+                frameStatistics[c] = SpectrumKernels::frameStatistics (frameBuffer.getChannelPointer (c), static_cast<std::size_t> (frameLength));
 
         if (onFrameReady)
             onFrameReady (context);
 
         if (windowed)
             for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
-                juce::FloatVectorOperations::multiply (frameBuffer.getChannelPointer (c), analysisWindow.data(),
-                                                       static_cast<int> (frameLength));
+                SpectrumKernels::multiply (frameBuffer.getChannelPointer (c), analysisWindow.data(), frameBuffer.getChannelPointer (c),
+                                           static_cast<std::size_t> (frameLength));
     }
     else
     {
@@ -124,11 +174,23 @@ void Stft::completeFrame() noexcept
             const auto parts = inputRing.getOrderedParts (c);
             auto* frame = frameBuffer.getChannelPointer (c);
             const auto* window = analysisWindow.data();
-            juce::FloatVectorOperations::multiply (frame, parts.older, window, static_cast<int> (parts.olderCount));
-            juce::FloatVectorOperations::multiply (frame + parts.olderCount, parts.newer, window + parts.olderCount,
-                                                   static_cast<int> (parts.newerCount));
+            const auto older = static_cast<std::size_t> (parts.olderCount);
+            const auto newer = static_cast<std::size_t> (parts.newerCount);
+            if (measureFrames && c < frameStatistics.size())
+            {
+                // The frame's figures come from the same pass that windows it.
+                frameStatistics[c] = SpectrumKernels::combine (SpectrumKernels::windowAndMeasure (parts.older, window, frame, older),
+                                                               SpectrumKernels::windowAndMeasure (parts.newer, window + older, frame + older, newer));
+            }
+            else
+            {
+                SpectrumKernels::multiply (parts.older, window, frame, older);
+                SpectrumKernels::multiply (parts.newer, window + older, frame + older, newer);
+            }
         }
     }
+
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
 
     if (onFrameWindowed)
         onFrameWindowed (context);
@@ -171,6 +233,8 @@ void Stft::transformChannels (const ChannelBlock& frame) noexcept
 void Stft::reset() noexcept
 {
     missingSamples = hopReload;
+    samplesWindowedInPlace = 0;
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
     for (auto& spectrum : spectra)
         spectrum.fill ({});
 }
@@ -181,6 +245,11 @@ bool Stft::applyPendingInputReset() noexcept
         return false;
 
     inputRing.writeSilence (inputRing.getCapacity());
+
+    // The samples of the current frame that arrived before the reset are silence now.
+    for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
+        std::fill_n (frameBuffer.getChannelPointer (c), samplesWindowedInPlace, 0.0f);
+    std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
     inputResetRequested.exchange (false);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "../containers/RingBuffer.h"
 #include "../containers/Vector.h"
 #include "../fft/RealFFT.h"
+#include "../maths/SpectrumKernels.h"
 #include "../processing/ProcessSpec.h"
 #include "../windows/Windows.h"
 
@@ -68,6 +69,12 @@ public:
     /** Takes effect at the next prepare (the product uses Blackman-Harris, type 4). */
     void setWindowType (int type) noexcept { requestedWindowType = type; }
     int getRequestedWindowType() const noexcept { return requestedWindowType; }
+
+    /** When on, every completed frame is also measured (per channel: finite or not, sum of
+        squares, peak of the unwindowed samples) in the pass that windows it; the figures are
+        valid from the frame-windowed callback on. Takes effect at once. */
+    void setMeasureFrames (bool shouldMeasure) noexcept { measureFrames = shouldMeasure; }
+    const std::vector<SpectrumKernels::FrameStatistics>& getFrameStatistics() const noexcept { return frameStatistics; }
 
     /** Hop as a fraction of the frame length, in (0, 1]; takes effect at the next prepare. */
     void setHopFactor (float factor) noexcept;
@@ -137,6 +144,16 @@ private:
     ChannelBlock frameBuffer;
     std::uint64_t hopReload = 0;
     std::uint64_t missingSamples = 0;
+    bool measureFrames = false;
+    std::vector<SpectrumKernels::FrameStatistics> frameStatistics;
+
+    // Frames that follow each other without overlap, and that nobody needs to see unwindowed,
+    // are windowed (and measured) straight into the frame buffer as the samples arrive, so a
+    // completed frame needs no pass of its own. The ring is kept as well, for everything else.
+    bool canWindowWhilePushing() const noexcept;
+    void windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept;
+    std::uint64_t samplesWindowedInPlace = 0;
+    std::vector<SpectrumKernels::FrameStatistics> pendingStatistics;
 };
 
 /** The analyzer's transform. */

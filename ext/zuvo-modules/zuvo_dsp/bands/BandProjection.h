@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BandGenerator.h"
+#include "../containers/AlignedBuffer.h"
+#include "../maths/SpectrumKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +19,9 @@ namespace zuvo
     neighbouring bands overlap so that, without normalisation, their weights sum to 1 at every
     frequency inside the layout.
 
-    prepare allocates (not for the audio thread); project allocates nothing. */
+    prepare allocates (not for the audio thread); project allocates nothing. Each band's weights
+    over its own bins are also kept packed one run after another, so a projection walks only the
+    weights that count, in order, as vectorised dot products. */
 template <typename Generator>
 class BandProjection : public Generator
 {
@@ -44,7 +48,8 @@ public:
         binFrequencies.resize (numBins);
         for (std::uint64_t k = 0; k < numBins; ++k)
             binFrequencies[k] = static_cast<float> (k) * binWidth;
-        magnitudes.assign (numBins, 0.0f);
+        // Zeros past the last bin: the padded ends of the weight runs read them.
+        magnitudes.assign (numBins + runPadding, 0.0f);
 
         this->finaliseBands();
 
@@ -55,6 +60,7 @@ public:
 
         computeWeights();
         normalise();
+        packWeightRuns();
         computeBinInterpolation();
     }
 
@@ -63,28 +69,35 @@ public:
     void project (const std::complex<float>* spectrum, std::uint64_t spectrumSize, float* bands, std::uint64_t bandCount) noexcept
     {
         const auto bins = std::min (numBins, spectrumSize);
-        VectorMaths::magnitude (spectrum, magnitudes.data(), static_cast<int> (bins));
-        std::fill (magnitudes.begin() + static_cast<std::ptrdiff_t> (bins), magnitudes.end(), 0.0f);
+        dsp::SpectrumKernels::magnitudes (spectrum, magnitudes.data(), static_cast<std::size_t> (bins));
+        projectMagnitudes (bins, bands, bandCount);
+    }
 
-        const auto count = std::min<std::uint64_t> (bandCount, weights.size());
-        std::fill (bands, bands + bandCount, 0.0f);
+    /** The band magnitudes of the spectrum a + b, without forming the sum: the projection of the
+        sum of two channels (their mono mix, up to a gain) straight from their spectra. */
+    void projectSum (const std::complex<float>* a, const std::complex<float>* b, std::uint64_t spectrumSize,
+                     float* bands, std::uint64_t bandCount) noexcept
+    {
+        const auto bins = std::min (numBins, spectrumSize);
+        dsp::SpectrumKernels::magnitudesOfSum (a, b, magnitudes.data(), static_cast<std::size_t> (bins));
+        projectMagnitudes (bins, bands, bandCount);
+    }
 
-        for (std::uint64_t i = 0; i < count; ++i)
-        {
-            const auto start = startBins[i];
-            const auto end = endBins[i];
-            // Eight running sums, so the loop is not bound by the latency of one addition chain.
-            const float* w = weights[i].data();
-            const float* m = magnitudes.data();
-            float partial[8] = {};
-            int k = start;
-            for (; k + 8 <= end; k += 8)
-                for (int lane = 0; lane < 8; ++lane)
-                    partial[lane] += w[k + lane] * m[k + lane];
-            for (; k < end; ++k)
-                partial[0] += w[k] * m[k];
-            bands[i] = ((partial[0] + partial[4]) + (partial[2] + partial[6])) + ((partial[1] + partial[5]) + (partial[3] + partial[7]));
-        }
+    /** The length of a magnitude row for projectMagnitudeRows: the bins, then zeros that the
+        padded ends of the weight runs read. */
+    std::size_t getMagnitudeRowLength() const noexcept { return static_cast<std::size_t> (numBins) + runPadding; }
+
+    /** Projects several rows of bin magnitudes at once (bands[r] from rows[r]), as project does
+        for one spectrum; every row holds getMagnitudeRowLength() values and every band array
+        bandCount. */
+    void projectMagnitudeRows (const float* const* rows, float* const* bands, std::size_t count, std::uint64_t bandCount) noexcept
+    {
+        auto runs = weightRuns();
+        runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
+        if (runs.numBands > 0)
+            dsp::SpectrumKernels::projectRows (runs, rows, bands, count);
+        for (std::size_t r = 0; r < count; ++r)
+            std::fill (bands[r] + runs.numBands, bands[r] + bandCount, 0.0f);
     }
 
     std::uint64_t getFftSize() const noexcept { return fftSize; }
@@ -107,6 +120,66 @@ public:
     }
 
 private:
+    static constexpr std::size_t runPadding = 8;
+
+    /** Bins [bins, numBins) of the magnitudes are zero (a shorter spectrum); bands past
+        bandCount are not written. */
+    void projectMagnitudes (std::uint64_t bins, float* bands, std::uint64_t bandCount) noexcept
+    {
+        std::fill (magnitudes.begin() + static_cast<std::ptrdiff_t> (bins), magnitudes.end(), 0.0f);
+
+        auto runs = weightRuns();
+        runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
+
+        if (runs.numBands > 0)
+            dsp::SpectrumKernels::project (runs, magnitudes.data(), bands);
+        std::fill (bands + runs.numBands, bands + bandCount, 0.0f);
+    }
+
+    dsp::SpectrumKernels::WeightRuns weightRuns() const noexcept
+    {
+        dsp::SpectrumKernels::WeightRuns runs;
+        runs.weights = runWeights.data();
+        runs.offsets = runOffsets.data();
+        runs.startBins = startBins.data();
+        runs.paddedLengths = runLengths.data();
+        runs.numBands = runOffsets.size();
+        return runs;
+    }
+
+    /** Copies each band's weights over its bins into one contiguous array, run after run, so
+        that a projection reads only the weights that count, in order. */
+    void packWeightRuns()
+    {
+        const auto bands = weights.size();
+        runOffsets.assign (bands, 0);
+        runLengths.assign (bands, 0);
+
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < bands; ++i)
+        {
+            const auto length = runLengthOf (i);
+            runOffsets[i] = static_cast<std::uint32_t> (total);
+            runLengths[i] = static_cast<std::uint32_t> ((length + runPadding - 1) / runPadding * runPadding);
+            total += runLengths[i];
+        }
+
+        runWeights.resize (std::max<std::size_t> (total, 1));
+        for (std::size_t i = 0; i < bands; ++i)
+        {
+            const auto length = runLengthOf (i);
+            if (length > 0)
+                std::copy_n (weights[i].begin() + startBins[i], length, runWeights.data() + runOffsets[i]);
+        }
+    }
+
+    std::size_t runLengthOf (std::size_t band) const noexcept
+    {
+        const auto start = static_cast<std::uint64_t> (std::max (0, startBins[band]));
+        const auto end = static_cast<std::uint64_t> (std::max (0, endBins[band]));
+        return start < numBins && end > start ? static_cast<std::size_t> (std::min (end, numBins) - start) : 0;
+    }
+
     float centre (std::size_t band) const noexcept { return this->bandFrequencies[band + static_cast<std::size_t> (this->bandsPerSemitone)]; }
 
     void computeWeights() noexcept
@@ -220,5 +293,8 @@ private:
     std::vector<float> lowerInterpolationWeights;
     std::vector<float> upperInterpolationWeights;
     std::vector<int> bandBelow;
+    dsp::AlignedBuffer runWeights;
+    std::vector<std::uint32_t> runOffsets;
+    std::vector<std::uint32_t> runLengths;
 };
 } // namespace zuvo

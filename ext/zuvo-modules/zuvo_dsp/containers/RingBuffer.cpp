@@ -1,4 +1,5 @@
 #include "RingBuffer.h"
+#include "../maths/SpectrumKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,9 +36,9 @@ void RingBuffer::push (const ChannelBlock& input) noexcept
     {
         const auto* source = block.getChannelPointer (c);
         auto* destination = ring.getChannelPointer (c);
-        std::memcpy (destination + a, source, firstPart * sizeof (float));
+        SpectrumKernels::copy (source, destination + a, static_cast<std::size_t> (firstPart));
         if (firstPart < b)
-            std::memcpy (destination, source + firstPart, (b - firstPart) * sizeof (float));
+            SpectrumKernels::copy (source + firstPart, destination, static_cast<std::size_t> (b - firstPart));
     }
 
     writePosition = (a + b) % capacity;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+
+namespace zuvo::dsp
+{
+/** The inner loops of the analysis, written once for SSE2 (every x86-64 processor) and once for
+    AVX2 with FMA; the version that fits the processor is chosen when the library is loaded. On
+    other architectures plain loops stand in. None of them allocates, locks or throws.
+
+    The versions differ only in the rounding of their sums (a few units in the last place), far
+    below what a level in dB or an average can show. */
+namespace SpectrumKernels
+{
+    /** Each band's non-zero weights, stored one run after another. Run i starts at
+        weights[offsets[i]] (a multiple of 8 floats, so runs are 32-byte aligned when the weights
+        are), weighs bins startBins[i] .. startBins[i] + lengths[i] - 1 and is padded with zero
+        weights to a multiple of 8. The magnitudes a projection reads must therefore hold 8
+        readable values past the last bin. */
+    struct WeightRuns
+    {
+        const float* weights = nullptr;
+        const std::uint32_t* offsets = nullptr;
+        const std::int32_t* startBins = nullptr;
+        const std::uint32_t* paddedLengths = nullptr;
+        std::size_t numBands = 0;
+    };
+
+    /** out[k] = |x[k]| for n bins. */
+    void magnitudes (const std::complex<float>* x, float* out, std::size_t n) noexcept;
+
+    /** out[k] = |a[k] + b[k]| for n bins: the magnitude of the sum without storing the sum. */
+    void magnitudesOfSum (const std::complex<float>* a, const std::complex<float>* b, float* out, std::size_t n) noexcept;
+
+    /** bands[i] = the dot product of run i with the magnitudes from its start bin, summed in
+        eight running sums (bin k of the run in sum k mod 8) combined pairwise at the end. */
+    void project (const WeightRuns& runs, const float* magnitudes, float* bands) noexcept;
+
+    /** magnitudes of l, of r and of their sum in one pass over the two spectra. */
+    void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* r, float* magnitudesL, float* magnitudesR,
+                           float* magnitudesOfSum, std::size_t n) noexcept;
+
+    /** project for several magnitude rows at once (bands[r] from magnitudes[r]), each result as
+        project gives it. The rows share every load of a weight, so two or three channels cost
+        less than projecting them one by one. */
+    void projectRows (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept;
+
+    struct FrameStatistics
+    {
+        bool allFinite = true;
+        float sumOfSquares = 0.0f;
+        float peak = 0.0f;
+    };
+
+    /** In one pass over n samples: whether every sample is finite, the sum of the squares and
+        the largest magnitude. The squares are summed in four running sums, sample i in sum
+        i mod 4. With a non-finite sample the two figures are meaningless. */
+    FrameStatistics frameStatistics (const float* x, std::size_t n) noexcept;
+
+    /** out[i] = a[i] * b[i] (windowing a frame); out may be a. */
+    void multiply (const float* a, const float* b, float* out, std::size_t n) noexcept;
+
+    /** out[i] = in[i] for n samples (not overlapping): short copies into a history ring, which
+        the C library's string-move copy handles poorly on some processors. */
+    void copy (const float* in, float* out, std::size_t n) noexcept;
+
+    /** DecibelMaths::amplitudeToDecibels and decibelsToAmplitude, compiled for the processor. */
+    void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept;
+    void decibelsToAmplitude (const float* in, float* out, int n) noexcept;
+
+    /** The sums a correlation needs over bins [first, end) of two spectra l and r:
+        Re and Im of the sum of l conj(r), and the sums of |l|^2 and |r|^2. */
+    struct CrossSums
+    {
+        float xyRe = 0.0f, xyIm = 0.0f, xx = 0.0f, yy = 0.0f;
+    };
+
+    CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept;
+
+    /** out[i] = in[i] * window[i], and in the same pass the figures frameStatistics gives for in. */
+    FrameStatistics windowAndMeasure (const float* in, const float* window, float* out, std::size_t n) noexcept;
+
+    /** The figures of two stretches taken as one. */
+    inline FrameStatistics combine (const FrameStatistics& a, const FrameStatistics& b) noexcept
+    {
+        return { a.allFinite && b.allFinite, a.sumOfSquares + b.sumOfSquares, a.peak > b.peak ? a.peak : b.peak };
+    }
+
+    /** The instruction set the kernels run with: "avx2+fma", "sse2" or "portable". */
+    const char* instructionSet() noexcept;
+
+    /** Tests and benchmarks: run the SSE2 (or portable) versions even on an AVX2 processor.
+        Not while another thread runs a kernel. */
+    void forceBaseline (bool baseline) noexcept;
+} // namespace SpectrumKernels
+} // namespace zuvo::dsp
