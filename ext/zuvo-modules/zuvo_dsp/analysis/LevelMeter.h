@@ -38,8 +38,8 @@ public:
         samples (then the previous levels stay and nobody is told). */
     void process (const ProcessContextReadOnly<float>& context) noexcept;
 
-    /** RMS (square root of the mean square, summed in float over four interleaved running sums
-        that are added pairwise at the end) and absolute peak of every channel, up to the
+    /** RMS (square root of the mean square, summed in float over interleaved running sums, one
+        per vector lane, that are added at the end) and absolute peak of every channel, up to the
         prepared channel count. Returns false when a measured channel held an infinite or NaN
         sample (its figures are then meaningless). */
     bool measure (const ChannelBlock& block) noexcept;
