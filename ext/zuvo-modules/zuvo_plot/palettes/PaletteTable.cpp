@@ -1,0 +1,4 @@
+namespace zuvo
+{
+const std::map<std::string, std::string> paletteTable {};
+} // namespace zuvo
