@@ -228,7 +228,8 @@ TEST (PaletteTable, LooksUpPalettesByKey)
         { "blues", "set style line 1 lt 1 lc rgb '#F7FBFF'" },
         { "blues", "set style line 8 lt 1 lc rgb '#084594'" },
         { "reds", "set style line 8 lt 1 lc rgb '#99000D'" },
-        { "ylrd", "set style line 4 lt 1 lc rgb '#800026'" },
+        { "ylrd", "set style line 4 lt 1 lc rgb '#7F0000'" },
+        { "viridis", "set style line 1 lt 1 lc rgb '#440154'" },
     };
 
     for (const auto& c : cases)

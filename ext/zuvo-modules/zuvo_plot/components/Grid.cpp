@@ -10,6 +10,9 @@ Grid::Grid (const Axis& x, const Axis& y, const std::vector<float>& xs, const st
       lineThickness (thickness)
 {
     setBufferUsage (juce::gl::GL_STATIC_DRAW);
+    // One empty quad until the first frame update builds the lines: the renderer only updates
+    // components that have geometry.
+    allocateVertices (1);
     // The colour is part of the shader; a grid's colour never changes.
     fragmentInitialization = "vec4 outputColour;\n";
     fragmentCode = "    vec4 lineColour = " + colourToGLSL (lineColour) + ";\n"
@@ -88,12 +91,15 @@ void Grid::updateFrame()
 
 void Grid::rebuildVertices()
 {
+    const float w = linesArea.getWidth(), h = linesArea.getHeight();
+    if (w <= 0.0f || h <= 0.0f || lines.empty())
+    {
+        allocateVertices (1);
+        return;
+    }
+
     vertices.clear();
     indices.clear();
-
-    const float w = linesArea.getWidth(), h = linesArea.getHeight();
-    if (w <= 0.0f || h <= 0.0f)
-        return;
 
     juce::uint32 j = 0;
     for (const auto& r : lines)
