@@ -1,6 +1,44 @@
 #include "PresetController.h"
 
+#include <movra_state/movra_state.h>
+
+#include <algorithm>
+
 const juce::Identifier PresetController::selectedPresetIndexId { "selectedPresetIndex" };
+
+namespace
+{
+juce::String folderError (const char* what, const juce::File& file)
+{
+    return juce::String ("Preset could not be ") + what + ": " + file.getFullPathName()
+         + "\nPlease check the permissions of the folder.";
+}
+
+bool isHidden (const juce::String& relativePath)
+{
+    return relativePath.startsWithChar ('.') || relativePath.contains (juce::File::getSeparatorString() + ".");
+}
+
+/** Writes next to the target and renames over it, so a crash or a full disk never leaves a
+    truncated preset behind. */
+bool replaceFileAtomically (const juce::File& target, const std::vector<std::byte>& bytes)
+{
+    if (bytes.empty())
+        return false;
+
+    // A hidden temporary name: a scan running meanwhile does not list it.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
 
 PresetController::PresetController (zuvo::ProcessingController& parent)
     : zuvo::ProcessingController (parent, controllerName),
@@ -11,6 +49,7 @@ PresetController::PresetController (zuvo::ProcessingController& parent)
     registerRequestHandler (PresetRequests::loadPresetList, [this] { scanPresetFolder(); });
     registerRequestHandler (PresetRequests::selectPreset, [this] (const std::string& name) { return selectPreset (name); });
     registerRequestHandler (PresetRequests::getSelectedPreset, [this] { return getSelectedPresetName(); });
+    registerRequestHandler (PresetRequests::getPresetFolder, [this] { return presetFolder.getFullPathName().toStdString(); });
     scanPresetFolder();
 }
 
@@ -25,16 +64,21 @@ juce::File PresetController::getPresetFolder()
 void PresetController::scanPresetFolder()
 {
     presetFolder.createDirectory();
-    presets.clear();
 
-    int index = 0;
-    for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*"))
+    // The list is built anew with dense keys: presets removed outside the plug-in vanish, and a
+    // new preset (largest key + 1) never lands on a stale entry. The selection follows its name
+    // to its new key.
+    const auto selectedName = getSelectedPresetName();
+    presets.clear();
+    int key = 0;
+    for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*",
+                                                         juce::File::FollowSymlinks::noCycles))
     {
         const auto name = file.getRelativePathFrom (presetFolder);
-        // Files and folders whose names start with a period are not presets.
-        if (! name.startsWithChar ('.') && ! name.contains (juce::File::getSeparatorString() + "."))
-            presets[index++] = name;
+        if (! isHidden (name))
+            presets[key++].name = name;
     }
+    selectedPresetIndex.store (findPresetIndex (selectedName));
 
     getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetListString());
 }
@@ -42,43 +86,56 @@ void PresetController::scanPresetFolder()
 std::string PresetController::getPresetListString() const
 {
     juce::StringArray names;
-    for (const auto& [index, name] : presets)
-        names.add (name);
+    for (const auto& [index, entry] : presets)
+        names.add (entry.name);
     return names.joinIntoString (";").toStdString();
 }
 
 int PresetController::findPresetIndex (const std::string& name) const
 {
-    for (const auto& [index, presetName] : presets)
-        if (presetName == juce::String (name))
+    const juce::String text (juce::CharPointer_UTF8 (name.c_str()));
+    for (const auto& [index, entry] : presets)
+        if (entry.name == text)
             return index;
 
-    return (int) presets.size();
+    return presets.empty() ? 0 : presets.rbegin()->first + 1;
 }
 
 std::string PresetController::getSelectedPresetName() const
 {
     const auto found = presets.find (selectedPresetIndex.load());
-    return found != presets.end() ? found->second.toStdString() : std::string ("default");
+    return found != presets.end() ? found->second.name.toStdString() : std::string ("default");
+}
+
+const char* PresetController::findNameError (const std::string& name)
+{
+    const juce::String text (juce::CharPointer_UTF8 (name.c_str()));
+
+    if (name == "default")
+        return "You cannot overwrite the default preset!";
+    if (name.empty())
+        return "The preset name cannot be empty!";
+    if (text.startsWithChar ('.'))
+        return "You cannot save presets starting with period!";
+
+    const auto hasControlCharacter = std::any_of (name.begin(), name.end(), [] (char c)
+                                                  { return (unsigned char) c < 0x20 || c == 0x7f; });
+    if (hasControlCharacter || text != juce::File::createLegalFileName (text))
+        return "The preset name contains invalid characters!";
+
+    return nullptr;
+}
+
+void PresetController::sendError (const juce::String& text)
+{
+    getProcessorMemory().requests.notify (PresetRequests::showPresetError, text.toStdString());
 }
 
 bool PresetController::validateAndSavePreset (const std::string& name)
 {
-    const juce::String text (name);
-    const char* error = nullptr;
-
-    if (name == "default")
-        error = "You cannot overwrite the default preset!";
-    else if (name.empty())
-        error = "The preset name cannot be empty!";
-    else if (text.startsWithChar ('.'))
-        error = "You cannot save presets starting with period!";
-    else if (text != juce::File::createLegalFileName (text))
-        error = "The preset name contains invalid characters!";
-
-    if (error != nullptr)
+    if (const auto* error = findNameError (name))
     {
-        getProcessorMemory().requests.notify (PresetRequests::showPresetError, std::string (error));
+        sendError (error);
         return false;
     }
 
@@ -88,47 +145,39 @@ bool PresetController::validateAndSavePreset (const std::string& name)
 bool PresetController::savePreset (const std::string& name)
 {
     const auto bytes = getMainController().getStateAsBytes (false);
-    const auto file = presetFolder.getChildFile (juce::String (name));
+    const auto file = presetFolder.getChildFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
 
-    if (! file.replaceWithData (bytes.data(), bytes.size()))
+    if (! replaceFileAtomically (file, bytes))
     {
-        getProcessorMemory().requests.notify (PresetRequests::showPresetError,
-                                              ("Preset could not be saved: " + file.getFullPathName()
-                                               + "\nPlease check the permissions of the folder.").toStdString());
+        sendError (folderError ("saved", file));
         return false;
     }
 
     const auto index = findPresetIndex (name);
-    presets[index] = juce::String (name);
+    presets[index] = { juce::String (juce::CharPointer_UTF8 (name.c_str())), juce::MemoryBlock (bytes.data(), bytes.size()) };
     getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetListString());
 
-    // The file holds the current state, so selecting it applies nothing. This matters when the
-    // main controller saves "default" while the processor is still being built.
-    selectedPresetIndex.store (index);
-    return selectPreset (name);
+    // The file holds the current state: selecting it applies nothing. This matters when the main
+    // controller saves "default" while the processor is still being built.
+    return applyPreset (name, false);
 }
 
 bool PresetController::selectPreset (const std::string& name)
 {
-    const auto index = findPresetIndex (name);
-    const auto found = presets.find (index);
+    // A choice of the user always applies the preset, also when its name is the selection:
+    // a restored selection index may stem from an older listing of the folder.
+    return applyPreset (name, true);
+}
 
-    if (found == presets.end())
+bool PresetController::applyPreset (const std::string& name, bool applyState)
+{
+    const auto index = findPresetIndex (name);
+    if (! loadPresetData (index))
         return false;
 
-    if (index != selectedPresetIndex.load())
+    if (applyState)
     {
-        juce::MemoryBlock data;
-        const auto file = presetFolder.getChildFile (found->second);
-
-        if (! file.loadFileAsData (data) || data.isEmpty())
-        {
-            getProcessorMemory().requests.notify (PresetRequests::showPresetError,
-                                                  ("Preset could not be loaded: " + file.getFullPathName()
-                                                   + "\nPlease check the permissions of the folder.").toStdString());
-            return false;
-        }
-
+        const auto& data = presets.at (index).data;
         isApplyingPreset.store (true);
         selectedPresetIndex.store (index);
         try
@@ -142,8 +191,42 @@ bool PresetController::selectPreset (const std::string& name)
         }
         isApplyingPreset.store (false);
     }
+    else
+    {
+        selectedPresetIndex.store (index);
+    }
 
     getProcessorMemory().requests.notify (PresetRequests::updateSelectedPreset, name);
+    return true;
+}
+
+bool PresetController::loadPresetData (int index)
+{
+    const auto found = presets.find (index);
+    if (found == presets.end())
+        return false;
+
+    auto& entry = found->second;
+    if (! entry.data.isEmpty())
+        return true;
+
+    const auto file = presetFolder.getChildFile (entry.name);
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.isEmpty())
+    {
+        sendError (folderError ("loaded", file));
+        return false;
+    }
+
+    // Only a state of this product is applied: a corrupt or foreign file changes nothing.
+    if (movra::PluginStateFormat::read (data.getData(), (int) data.getSize()) == nullptr)
+    {
+        sendError ("Preset could not be loaded: " + file.getFullPathName()
+                   + "\nThe file is not a preset of this plug-in.");
+        return false;
+    }
+
+    entry.data = std::move (data);
     return true;
 }
 
@@ -160,6 +243,6 @@ void PresetController::restoreStateAttributes (const juce::NamedValueSet& attrib
     if (isApplyingPreset.load())
         return;
 
-    if (const auto* index = attributes.getVarPointer (selectedPresetIndexId))
+    if (const auto* index = attributes.getVarPointer (selectedPresetIndexId); index != nullptr && index->isInt())
         selectedPresetIndex.store ((int) *index);
 }

@@ -4,11 +4,8 @@
 
 #include <zuvo_processing/zuvo_processing.h>
 
-/* A minimal form of the preset controller until the presets are built: the same requests,
-   notifications, state attribute and preset files, without caching or scanning beyond the
-   preset folder's own files. */
-
-/** The preset requests, shared with the preset views. */
+/** The preset requests, shared with the preset views: both sides hold this one table. The folder
+    request's id is the empty text. */
 struct PresetRequests
 {
     static constexpr movra::RequestSpecConstants<bool, std::string> savePreset { "save_preset" };
@@ -19,11 +16,14 @@ struct PresetRequests
     static constexpr movra::RequestSpecConstants<std::string> getPresetList { "get_preset_list" };
     static constexpr movra::RequestSpecConstants<void> loadPresetList { "load_preset_list" };
     static constexpr movra::RequestSpecConstants<void, std::string> showPresetError { "show_preset_error" };
+    static constexpr movra::RequestSpecConstants<std::string> getPresetFolder { "" };
 };
 
 /** Keeps the preset files of the user's preset folder, the selected preset, saves the current
-    state (without the view tree) as a preset and applies a preset's state. Message thread,
-    except the state attributes, which run on the thread of the state call. */
+    state (without the view tree) as a preset and applies a preset's state.
+
+    Requests and the rescan run on the message thread; the state attributes run on the thread of
+    the state call (the host's, or the message thread inside a preset save or load). */
 class PresetController : public zuvo::ProcessingController
 {
 public:
@@ -32,18 +32,19 @@ public:
 
     explicit PresetController (zuvo::ProcessingController& parent);
 
-    /** Writes the current state under the name (replacing the file) and selects it. */
+    /** Writes the current state under the name (replacing any file of that name) and selects it. */
     bool savePreset (const std::string& name);
 
-    /** Applies the preset's state when it is not the selected one already. */
+    /** Applies the named preset's state and makes it the selection. */
     bool selectPreset (const std::string& name);
 
     /** The name of the selected preset, or "default" when the selection is not in the list. */
     std::string getSelectedPresetName() const;
 
-    /** The preset names, joined with ";". */
+    /** The preset names (paths relative to the preset folder), joined with ";". */
     std::string getPresetListString() const;
 
+    /** Lists the preset folder anew; entries removed outside the plug-in vanish. */
     void scanPresetFolder();
 
     juce::NamedValueSet getStateAttributes() override;
@@ -52,12 +53,25 @@ public:
     /** <documents>/korvane/arvoQuintel/Presets */
     static juce::File getPresetFolder();
 
+    /** The reason a name cannot be saved as a preset, or nullptr when it can: the name must be a
+        single, visible file name inside the preset folder. */
+    static const char* findNameError (const std::string& name);
+
 private:
+    struct Entry
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+    };
+
     bool validateAndSavePreset (const std::string& name);
+    bool applyPreset (const std::string& name, bool applyState);
+    bool loadPresetData (int index);
     int findPresetIndex (const std::string& name) const;
+    void sendError (const juce::String& text);
 
     juce::File presetFolder;
-    std::map<int, juce::String> presets;
+    std::map<int, Entry> presets;
     std::atomic<int> selectedPresetIndex { 0 };
     std::atomic<bool> isApplyingPreset { false };
 };

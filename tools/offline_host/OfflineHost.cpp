@@ -209,6 +209,17 @@ int run (const Options& options)
         std::cout << "long-term average: NOT FOUND in the saved state\n";
     }
 
+    // Each instance writes the preset "default" into the user's preset folder; list what is there.
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                  .getChildFile ("korvane/arvoQuintel/Presets");
+    juce::StringArray presetNames;
+    for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        if (const auto name = file.getRelativePathFrom (presetFolder); ! name.startsWithChar ('.') && ! name.contains ("/."))
+            presetNames.add (name);
+    presetNames.sortNatural();
+    std::cout << "presets in " << presetFolder.getFullPathName() << ": "
+              << (presetNames.isEmpty() ? juce::String ("none") : presetNames.joinIntoString (", ")) << "\n";
+
     bool screenshotOk = true;
     if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
     {

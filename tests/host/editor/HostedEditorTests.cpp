@@ -80,9 +80,13 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
             window.clearContentComponent();
         }
 
+        // Internal parameters that follow the audio (whether audio is incoming, the reference
+        // zone's current target) report state changes too, at times of their own: count only
+        // what the closing itself reports.
+        const auto changesBeforeClosing = listener.stateChanges;
         editor.reset();
+        EXPECT_EQ (listener.stateChanges - changesBeforeClosing, 1) << "closing tells the host once that the state changed";
         arvo::test::pumpMessages (50);
-        EXPECT_EQ (listener.stateChanges, round) << "closing tells the host once that the state changed";
     }
 
     // The instance keeps working after its editors are gone.

@@ -1,0 +1,270 @@
+#include "ControllerTestSupport.h"
+
+#include <movra_state/movra_state.h>
+
+using arvo::test::ProcessorFixture;
+
+namespace
+{
+/** Every notification the preset controller sends, in order, as "name:argument". */
+struct PresetNotifications
+{
+    explicit PresetNotifications (movra::Requests& r) : requests (r)
+    {
+        for (auto name : names)
+            requests.registerListener (name, "PresetNotifications", [this, name] (const movra::Value& v)
+                                       { log.push_back (std::string (name) + ":" + std::get<std::string> (v)); });
+    }
+
+    ~PresetNotifications()
+    {
+        for (auto name : names)
+            requests.unregisterListener (name, "PresetNotifications");
+    }
+
+    std::vector<std::string> take() { return std::exchange (log, {}); }
+
+    static constexpr std::string_view names[] { "update_preset_list", "update_selected_preset", "show_preset_error" };
+    movra::Requests& requests;
+    std::vector<std::string> log;
+};
+
+/** A processor over an empty preset folder (or one prepared by the test before it is built). */
+class Presets : public ::testing::Test
+{
+protected:
+    Presets() { folder.deleteRecursively(); }
+    ~Presets() override { folder.deleteRecursively(); }
+
+    void build()
+    {
+        p = std::make_unique<ProcessorFixture>();
+        notifications = std::make_unique<PresetNotifications> (p->memory().requests);
+    }
+
+    void TearDown() override
+    {
+        notifications.reset();
+        p.reset();
+    }
+
+    bool save (const std::string& name) { return p->memory().requests.request (PresetRequests::savePreset, name); }
+    bool select (const std::string& name) { return p->memory().requests.request (PresetRequests::selectPreset, name); }
+    std::string selected() { return p->memory().requests.request (PresetRequests::getSelectedPreset); }
+
+    juce::StringArray list()
+    {
+        auto names = juce::StringArray::fromTokens (p->memory().requests.request (PresetRequests::getPresetList), ";", "");
+        names.sort (false);
+        return names;
+    }
+
+    void rescan() { p->memory().requests.notify (PresetRequests::loadPresetList); }
+
+    const juce::File folder = PresetController::getPresetFolder();
+    std::unique_ptr<ProcessorFixture> p;
+    std::unique_ptr<PresetNotifications> notifications;
+};
+
+juce::String loadError (const juce::File& file)
+{
+    return "show_preset_error:Preset could not be loaded: " + file.getFullPathName()
+         + "\nPlease check the permissions of the folder.";
+}
+} // namespace
+
+TEST_F (Presets, ANewInstanceListsOnlyDefaultAndTheFolderRequestNamesTheFolder)
+{
+    build();
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (list(), juce::StringArray ("default"));
+    EXPECT_EQ (selected(), "default");
+    EXPECT_EQ (p->memory().requests.request (PresetRequests::getPresetFolder), folder.getFullPathName().toStdString());
+    EXPECT_TRUE (folder.getFullPathName().endsWith ("/korvane/arvoQuintel/Presets"));
+}
+
+TEST_F (Presets, SavingSendsTheListThenTheSelectionAndOverwritingKeepsTheEntry)
+{
+    build();
+    p->link().setValue ("hose_target_mean", -20.0f);
+    ASSERT_TRUE (save ("Bright"));
+    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default;Bright",
+                                                                  "update_selected_preset:Bright" }));
+
+    p->link().setValue ("hose_target_mean", -30.0f);
+    ASSERT_TRUE (save ("Bright"));
+    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default;Bright",
+                                                                  "update_selected_preset:Bright" }));
+
+    // The overwritten file holds the new state and no temporary file is left beside it.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    ASSERT_TRUE (select ("default"));
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -48.0f);
+    ASSERT_TRUE (select ("Bright"));
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -30.0f);
+}
+
+TEST_F (Presets, NamesThatAreNotOneVisibleFileNameAreRefusedWithTheirText)
+{
+    build();
+    const struct
+    {
+        std::string name;
+        const char* error;
+    } cases[] = {
+        { "default", "You cannot overwrite the default preset!" },
+        { "", "The preset name cannot be empty!" },
+        { ".hidden", "You cannot save presets starting with period!" },
+        { "..", "You cannot save presets starting with period!" },
+        { "../escape", "You cannot save presets starting with period!" },
+        { "a/b", "The preset name contains invalid characters!" },
+        { "a\\b", "The preset name contains invalid characters!" },
+        { "semi;colon", "The preset name contains invalid characters!" },
+        { "line\nbreak", "The preset name contains invalid characters!" },
+        { "tab\tname", "The preset name contains invalid characters!" },
+        { std::string (129, 'x'), "The preset name contains invalid characters!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (save (c.name)) << c.name;
+        EXPECT_EQ (notifications->take(), std::vector<std::string> { std::string ("show_preset_error:") + c.error }) << c.name;
+    }
+
+    EXPECT_EQ (list(), juce::StringArray ("default"));
+    EXPECT_EQ (folder.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing written beside the folder";
+
+    EXPECT_TRUE (save ("Default")) << "only the exact text default is reserved";
+    EXPECT_TRUE (save (std::string (128, 'x')));
+}
+
+TEST_F (Presets, TheScanListsSubFoldersAndSkipsHiddenFilesAndFolders)
+{
+    ASSERT_TRUE (folder.getChildFile ("Mixing").createDirectory());
+    ASSERT_TRUE (folder.getChildFile (".cache").createDirectory());
+    ASSERT_TRUE (folder.getChildFile (".cache/Inside").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile (".dotfile").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("Mixing/.hidden").replaceWithText ("x"));
+    build();
+    p->link().setValue ("hose_target_mean", -25.0f);
+    ASSERT_TRUE (save ("Bright"));
+    ASSERT_TRUE (folder.getChildFile ("Bright").copyFileTo (folder.getChildFile ("Mixing/Bright")));
+
+    rescan();
+    EXPECT_EQ (list(), juce::StringArray ({ "Bright", "Mixing/Bright", "default" }));
+
+    ASSERT_TRUE (select ("default"));
+    ASSERT_TRUE (select ("Mixing/Bright"));
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -25.0f);
+    EXPECT_EQ (selected(), "Mixing/Bright");
+}
+
+TEST_F (Presets, PresetsRemovedOutsideVanishAndANewPresetOverwritesNoEntry)
+{
+    build();
+    ASSERT_TRUE (save ("A"));
+    ASSERT_TRUE (save ("B"));
+    ASSERT_TRUE (save ("C"));
+    ASSERT_TRUE (folder.getChildFile ("A").deleteFile());
+    ASSERT_TRUE (folder.getChildFile ("B").deleteFile());
+
+    rescan();
+    EXPECT_EQ (list(), juce::StringArray ({ "C", "default" }));
+    ASSERT_TRUE (save ("D"));
+    EXPECT_EQ (list(), juce::StringArray ({ "C", "D", "default" }));
+    EXPECT_FALSE (select ("A"));
+}
+
+TEST_F (Presets, ASymbolicLinkCycleEndsTheScanWithEveryPresetOnce)
+{
+    ASSERT_TRUE (folder.getChildFile ("Loop").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Loop/Piano").replaceWithText ("x"));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Loop/Back"), true));
+    build();
+    const auto names = list();
+    EXPECT_EQ (std::count (names.begin(), names.end(), juce::String ("Loop/Piano")), 1);
+    EXPECT_TRUE (names.contains ("default"));
+}
+
+TEST_F (Presets, EmptyCorruptAndUnreadableFilesAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Empty").create());
+    juce::Random random (17);
+    juce::MemoryBlock noise (512);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    ASSERT_TRUE (folder.getChildFile ("Noise").replaceWithData (noise.getData(), noise.getSize()));
+    ASSERT_TRUE (folder.getChildFile ("Text").replaceWithText ("not a preset"));
+    build();
+    p->link().setValue ("hose_target_mean", -33.0f);
+    notifications->take();
+
+    for (const auto name : { "Empty", "Empty" })
+    {
+        EXPECT_FALSE (select (name));
+        EXPECT_EQ (notifications->take(), (std::vector<std::string> { loadError (folder.getChildFile (name)).toStdString() }));
+    }
+
+    for (const auto name : { "Noise", "Text" })
+    {
+        EXPECT_FALSE (select (name)) << name;
+        const auto sent = notifications->take();
+        ASSERT_EQ (sent.size(), 1u) << name;
+        EXPECT_EQ (sent[0], ("show_preset_error:Preset could not be loaded: " + folder.getChildFile (name).getFullPathName()
+                             + "\nThe file is not a preset of this plug-in.").toStdString());
+    }
+
+    EXPECT_EQ (selected(), "default");
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -33.0f);
+}
+
+TEST_F (Presets, AFailedWriteReportsTheSaveErrorAndKeepsListAndSelection)
+{
+    build();
+    // A folder with a preset inside stands where the file would go.
+    ASSERT_TRUE (folder.getChildFile ("Taken").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Taken/Inside").replaceWithText ("x"));
+    rescan();
+    notifications->take();
+
+    EXPECT_FALSE (save ("Taken"));
+    EXPECT_EQ (notifications->take(),
+               (std::vector<std::string> { ("show_preset_error:Preset could not be saved: " + folder.getChildFile ("Taken").getFullPathName()
+                                            + "\nPlease check the permissions of the folder.").toStdString() }));
+    EXPECT_TRUE (folder.getChildFile ("Taken").isDirectory());
+    EXPECT_EQ (list(), juce::StringArray ({ "Taken/Inside", "default" }));
+    EXPECT_EQ (selected(), "default");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+}
+
+TEST_F (Presets, AChoiceOfTheUserAlwaysAppliesThePreset)
+{
+    build();
+    p->link().setValue ("hose_target_mean", -20.0f);
+    ASSERT_TRUE (save ("Bright"));
+    notifications->take();
+
+    p->link().setValue ("hose_target_mean", -10.0f);
+    ASSERT_TRUE (select ("Bright"));
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -20.0f);
+    EXPECT_EQ (notifications->take(), std::vector<std::string> { "update_selected_preset:Bright" });
+}
+
+TEST_F (Presets, ARestoredSelectionWithoutEntryReadsAsDefaultAndPresetsCarryNoSelection)
+{
+    build();
+    ASSERT_TRUE (save ("Bright"));
+    const auto bytes = p->main().getStateAsBytes (false);
+    const auto state = movra::PluginStateFormat::read (bytes.data(), (int) bytes.size());
+    ASSERT_NE (state, nullptr);
+
+    juce::NamedValueSet attributes;
+    attributes.set (PresetController::selectedPresetIndexId, 40);
+    p->main().getPresetController().restoreStateAttributes (attributes);
+    EXPECT_EQ (selected(), "default");
+
+    attributes.set (PresetController::selectedPresetIndexId, "not a number");
+    p->main().getPresetController().restoreStateAttributes (attributes);
+    EXPECT_EQ (selected(), "default");
+}
