@@ -160,8 +160,9 @@ uint64_t nearestBand (const float* bandFrequencies, size_t numBands, float frequ
 //==============================================================================
 BandQualityAnalysis::BandQualityAnalysis() = default;
 
-void BandQualityAnalysis::pushTargetCurves (const BandVector& mean, const BandVector& tolerance) noexcept
+void BandQualityAnalysis::pushTargetCurves (const BandVector& mean, const BandVector& tolerance)
 {
+    const std::lock_guard<std::mutex> writer (curveWriterLock);
     targetMeanBuffer.push (mean);
     toleranceBuffer.push (tolerance);
 }
@@ -248,11 +249,14 @@ void BandQualityAnalysis::setState (const juce::var& state)
         }
     }
 
-    BandVector curve;
-    if (readBandList ((*elements)[1], curve))
-        targetMeanBuffer.push (curve);
-    if (readBandList ((*elements)[2], curve))
-        toleranceBuffer.push (curve);
+    {
+        const std::lock_guard<std::mutex> writer (curveWriterLock);
+        BandVector curve;
+        if (readBandList ((*elements)[1], curve))
+            targetMeanBuffer.push (curve);
+        if (readBandList ((*elements)[2], curve))
+            toleranceBuffer.push (curve);
+    }
 
     const auto low = (int64_t) (int) (*elements)[3];
     const auto high = (int64_t) (int) (*elements)[4];
