@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock written;
     processor.getStateInformation (written);
-    if (movra::PluginStateFormat::read (written.getData(), (int) written.getSize()) == nullptr)
+    if (movra::PluginStateFormat::read (written.getData(), (int) written.getSize(), PluginProcessor::productName) == nullptr)
         std::abort(); // what the processor writes must always read back as a state
 
-    if (auto state = movra::PluginStateFormat::read (data, (int) size))
+    if (auto state = movra::PluginStateFormat::read (data, (int) size, PluginProcessor::productName))
     {
         movra::StateTree processorTree (*state->mutable_processor_state());
         readEveryAttribute (processorTree);
