@@ -17,12 +17,15 @@ struct Accumulator
     float from, to;
     std::complex<float> sxy {}, sxx {}, syy {};
 
+    /** Sums that overflow (finite samples near the float limit) have no meaningful correlation;
+        they read as 0, uncorrelated, so nothing non-finite reaches the streams or the state. */
     float correlation() const noexcept
     {
         const auto divisor = std::sqrt (sxx * syy + std::complex<float> (epsilon23, 0.0f));
         if (! std::isfinite (divisor.real()) || ! std::isfinite (divisor.imag()) || divisor == std::complex<float>())
-            return std::numeric_limits<float>::quiet_NaN();
-        return (sxy / divisor).real();
+            return 0.0f;
+        const auto value = (sxy / divisor).real();
+        return std::isfinite (value) ? value : 0.0f;
     }
 };
 } // namespace
@@ -128,12 +131,18 @@ void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& ri
     else
         angle = std::atan (b / a) / 1.5707964f;
 
-    const float balance = 2.0f * angle - 1.0f;
-    const float spread = (a + b < 2.3841858e-7f) ? 0.0f : std::sqrt (1.0f - std::abs (balance));
+    float balance = 2.0f * angle - 1.0f;
+    float spread = (a + b < 2.3841858e-7f) ? 0.0f : std::sqrt (1.0f - std::abs (balance));
+
+    // Magnitudes that overflow their sums leave no balance to speak of: the interval collapses to
+    // the centre rather than carry a NaN to the display.
+    if (! std::isfinite (balance) || ! std::isfinite (spread))
+        balance = spread = 0.0f;
 
     for (size_t region = 0; region < 4; ++region)
     {
-        const float w = (1.0f - std::abs (correlations[region])) * spread;
+        const float correlation = std::isfinite (correlations[region]) ? correlations[region] : 0.0f;
+        const float w = (1.0f - std::abs (correlation)) * spread;
         const float minimum = juce::jlimit (-1.0f, 1.0f, balance - w) * 100.0f;
         const float maximum = std::max (juce::jlimit (-1.0f, 1.0f, balance + w) * 100.0f, minimum);
         widths[region * 2] = minimum;

@@ -269,6 +269,44 @@ TEST (StereoAnalysis, CorrelationsAndWidthsOfTypicalSignals)
         EXPECT_EQ (w, 0.0f);
 }
 
+TEST (StereoAnalysis, OverflowingSumsGiveFiniteCorrelationsAndWidths)
+{
+    constexpr size_t numBins = 64;
+    std::vector<float> frequencies (numBins);
+    for (size_t k = 0; k < numBins; ++k)
+        frequencies[k] = (float) k * 400.0f;
+
+    // Finite spectra whose products overflow: 1e30 squared is far beyond the float range.
+    std::vector<std::complex<float>> loud (numBins, { 1.0e30f, -1.0e30f }), quiet (numBins, { 0.5f, 0.25f });
+    StereoAnalysis stereo;
+    for (const auto* right : { &loud, &quiet })
+    {
+        stereo.computeCorrelations (loud.data(), right->data(), frequencies.data(), numBins);
+        for (auto c : stereo.getCorrelations())
+            EXPECT_EQ (c, 0.0f);
+    }
+
+    const auto infinite = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float left, right, correlation;
+    };
+    const Case cases[] = {
+        { "both sums overflow", 3.0e37f, 3.0e37f, 0.0f },
+        { "left infinite", infinite, 0.5f, 0.5f },
+        { "both infinite", infinite, infinite, 1.0f },
+        { "correlation not a number", 0.5f, 0.5f, std::numeric_limits<float>::quiet_NaN() },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<float, 8> widths {};
+        computeStereoWidths (flat (c.left), flat (c.right), { c.correlation, c.correlation, c.correlation, c.correlation }, widths);
+        for (auto w : widths)
+            EXPECT_TRUE (std::isfinite (w) && w >= -100.0f && w <= 100.0f) << c.name << ": " << w;
+    }
+}
+
 TEST (BandQuality, RegionsAndTolerance)
 {
     BandQualityAnalysis quality;

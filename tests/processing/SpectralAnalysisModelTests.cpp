@@ -232,6 +232,20 @@ TEST (SpectralAnalysisModel, NonFiniteSamplesNeverReachTheResults)
     EXPECT_NEAR (meanOf (model.getLongTermAverage().getAverage()), meanOf (averageBefore), 0.5f);
 }
 
+TEST (SpectralAnalysisModel, FiniteSamplesNearTheFloatLimitKeepTheStereoFiguresFinite)
+{
+    SpectralAnalysisModel model;
+    model.prepare (makeSpec (2));
+    auto loud = render (2, fftSize * 3, [] (int channel, int64_t i) { return sine (1000.0 + 500.0 * channel, i, 1.0e30f); });
+    feed (model, loud);
+
+    const auto figures = model.getStereoFigures();
+    for (auto c : figures.correlations)
+        EXPECT_TRUE (std::isfinite (c)) << c;
+    for (auto w : figures.widths)
+        EXPECT_TRUE (std::isfinite (w)) << w;
+}
+
 TEST (SpectralAnalysisModel, UnpreparedAndOversizedBlocksAreSafe)
 {
     // Before any preparation, then with blocks far larger than prepared and more channels.
