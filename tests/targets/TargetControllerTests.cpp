@@ -374,3 +374,38 @@ TEST (TargetController, HostStateCarriesTracksAndSelection)
     EXPECT_EQ (p.model().getTargetMeanAtResolution(),
                p.targets().readCurrentTarget ([&] (const Target& t) { return p.spectral().getCurveAtResolution (t.ltas); }));
 }
+
+TEST (TargetController, RestoreOnTheHostThreadTellsTheViewsOnTheMessageThread)
+{
+    TargetFixture source;
+    addTracks (source.targets(), { "A", "B" });
+    const auto attributes = source.targets().getStateAttributes();
+
+    TargetFixture p;
+    auto& requests = p.memory().requests;
+    std::atomic<bool> done { false };
+    std::vector<std::thread::id> heardOn;
+    requests.registerListener (TargetController::referenceTargetsRestoredId, "recorder",
+                               [&] (const movra::Value&) { heardOn.push_back (std::this_thread::get_id()); });
+
+    std::thread host ([&] {
+        for (int i = 0; i < 300; ++i)
+            p.targets().restoreStateAttributes (attributes);
+        done = true;
+    });
+
+    // Meanwhile views connect and disconnect on the message thread.
+    for (int round = 0; ! done; ++round)
+    {
+        const auto owner = "view" + std::to_string (round % 5);
+        requests.registerListener (TargetController::referenceTargetsRestoredId, owner, [] (const movra::Value&) {});
+        requests.unregisterListener (TargetController::referenceTargetsRestoredId, owner);
+    }
+    host.join();
+    EXPECT_TRUE (heardOn.empty()) << "nothing is told on the host's thread";
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! heardOn.empty(); }));
+    for (const auto& id : heardOn)
+        EXPECT_EQ (id, std::this_thread::get_id());
+    requests.unregisterListener (TargetController::referenceTargetsRestoredId, "recorder");
+}
