@@ -2,6 +2,11 @@
 // file reaches it: nothing may crash, leak, hang or read out of bounds, and the state written
 // afterwards must read back. Every attribute of the trees in the bytes is also read, as the
 // controllers and views will read their shares.
+//
+// One processor takes every input, as a host restores one project after another into the same
+// instance: a restore replaces what it carries and defaults the rest, so inputs do not depend on
+// each other, and building a processor per input (preferences and a preset written to disk each
+// time) would spend the fuzzer's time on start-up instead of on the reader.
 #include "PluginProcessor.h"
 
 #include <cstdint>
@@ -10,6 +15,8 @@
 
 namespace
 {
+PluginProcessor* fuzzedProcessor = nullptr;
+
 void readEveryAttribute (movra::StateTree& node)
 {
     node.readAttributes();
@@ -63,6 +70,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
         writeSeeds (juce::File (juce::String (seeds)));
+
+    // Built after the initialiser, so it is destroyed before JUCE shuts down.
+    static PluginProcessor processor;
+    fuzzedProcessor = &processor;
     return 0;
 }
 
@@ -71,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    PluginProcessor processor;
+    auto& processor = *fuzzedProcessor;
     processor.setStateInformation (data, (int) size);
 
     juce::MemoryBlock written;
