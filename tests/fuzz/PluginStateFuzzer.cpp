@@ -9,6 +9,8 @@
 // time) would spend the fuzzer's time on start-up instead of on the reader.
 #include "PluginProcessor.h"
 
+#include "FuzzerSetup.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -55,21 +57,7 @@ void writeSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The initialiser below is a static, shut down by the exit handlers. JUCE's list of objects
-    // deleted at shutdown (the preferences manager is one) is a static too, created on first use;
-    // create it now, before the initialiser, so that it still exists when the initialiser empties it.
-    {
-        struct FirstUse : juce::DeletedAtShutdown
-        {
-        };
-        delete new FirstUse();
-    }
-
-    static juce::ScopedJuceInitialiser_GUI juce;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
-        writeSeeds (juce::File (juce::String (seeds)));
+    arvo::fuzz::startJuce (writeSeeds);
 
     // Built after the initialiser, so it is destroyed before JUCE shuts down.
     static PluginProcessor processor;

@@ -11,6 +11,8 @@
 #include "targets/ReferenceFileTarget.h"
 
 #include <cmath>
+#include "FuzzerSetup.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -76,23 +78,10 @@ void writeSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // As in the state fuzzer: JUCE's list of objects deleted at shutdown must outlive the
-    // initialiser below.
-    {
-        struct FirstUse : juce::DeletedAtShutdown
-        {
-        };
-        delete new FirstUse();
-    }
-
-    static juce::ScopedJuceInitialiser_GUI juce;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
-        writeSeeds (juce::File (juce::String (seeds)));
+    arvo::fuzz::startJuce (writeSeeds);
 
     static juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("arvo-reference-fuzz-" + juce::String (juce::Time::currentTimeMillis()));
+                                   .getChildFile ("arvo-reference-fuzz-" + juce::Uuid().toString());
     folder.createDirectory();
     workFolder = &folder;
 
