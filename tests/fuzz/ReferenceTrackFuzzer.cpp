@@ -18,7 +18,7 @@
 
 namespace
 {
-using LoaderModel = ReferenceFileLoaderModel<LTASAnalyzer, ReferenceFileTarget>;
+using LoaderModel = Common::ReferenceFileLoaderModel<LTASAnalyzer, ReferenceFileTarget>;
 
 // The harness' own time bound: a forged header may claim up to 2^31 samples of a short file, and
 // decoding those (as silence) is correct but would stall the fuzzer on one input.
