@@ -96,7 +96,7 @@ public:
     juce::File missing() const { return folder.getChildFile ("missing.wav"); }
 
 private:
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("arvo-reader-tests", {}, false) };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("arvo-reader-tests-" + juce::Uuid().toString()) };
 };
 
 /** A one-shot gate a block callback can wait at. */
