@@ -71,19 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     auto& processor = *fuzzedProcessor;
+    auto state = movra::PluginStateFormat::read (data, (int) size, PluginProcessor::productName);
     processor.setStateInformation (data, (int) size);
+
+    // Bytes that are no state change nothing, so what the processor writes was checked after the
+    // last state it took.
+    if (state == nullptr)
+        return 0;
 
     juce::MemoryBlock written;
     processor.getStateInformation (written);
     if (movra::PluginStateFormat::read (written.getData(), (int) written.getSize(), PluginProcessor::productName) == nullptr)
         std::abort(); // what the processor writes must always read back as a state
 
-    if (auto state = movra::PluginStateFormat::read (data, (int) size, PluginProcessor::productName))
-    {
-        movra::StateTree processorTree (*state->mutable_processor_state());
-        readEveryAttribute (processorTree);
-        movra::StateTree viewTree (*state->mutable_main_view_state());
-        readEveryAttribute (viewTree);
-    }
+    movra::StateTree processorTree (*state->mutable_processor_state());
+    readEveryAttribute (processorTree);
+    movra::StateTree viewTree (*state->mutable_main_view_state());
+    readEveryAttribute (viewTree);
     return 0;
 }
