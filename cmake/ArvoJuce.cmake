@@ -23,6 +23,11 @@ function(arvo_make_juce_library name)
   target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
   # JUCE's own sources trip many GCC 12 false positives; keep them quiet.
   target_compile_options(${name} PRIVATE -w)
+  # JUCE's FLAC reader left-shifts negative samples: what every compiler does (and defined from
+  # C++20 on), but the undefined-behaviour sanitizer stops a C++17 build on it. Not our code.
+  if("undefined" IN_LIST ARVO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=shift-base)
+  endif()
 endfunction()
 
 arvo_make_juce_library(arvo_juce DEFINITIONS JUCE_PLUGINHOST_VST3=0)

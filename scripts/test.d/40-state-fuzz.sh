@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# libFuzzer over the processor's setStateInformation (tests/fuzz), built with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, for a bounded time
-# (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak, sanitizer report or slow input fails.
+# libFuzzer over the processor's setStateInformation and over the reference-track loader's decode
+# and analysis (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
+# sanitizer report or slow input fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,20 +18,28 @@ fi
 CC=clang CXX=clang++ timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
   -DARVO_FUZZ=ON -DARVO_SANITIZE="address;undefined" \
   -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state
+timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state fuzz_reference_track
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
-mkdir -p "${work}/corpus"
 # Every processor writes preferences and the preset "default": keep them in a throw-away home.
 export HOME="${work}"
-
 cd "${work}"
-ARVO_FUZZ_SEED_DIR="${work}/corpus" \
-ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1 ${ASAN_OPTIONS:-}" \
-UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
-  timeout $((seconds + 300)) "${build}/tests/fuzz/fuzz_plugin_state" "${work}/corpus" \
-    -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-    > "${work}/fuzz.log" 2>&1 || { status=$?; tail -n 80 "${work}/fuzz.log"; exit "${status}"; }
-# The parser's complaints about broken inputs are expected; show only the summary.
-grep -E "^(stat::|Done|INFO: .*corpus)" "${work}/fuzz.log" | tail -n 12 || true
+
+# fuzz <target> <maximum input length>: seeds written by the target itself, then mutations.
+fuzz() {
+  local target="$1" max_len="$2"
+  mkdir -p "${work}/${target}"
+  echo "-- ${target}"
+  ARVO_FUZZ_SEED_DIR="${work}/${target}" \
+  ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1 ${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
+    timeout $((seconds + 300)) "${build}/tests/fuzz/${target}" "${work}/${target}" \
+      -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 -max_len="${max_len}" -print_final_stats=1 \
+      > "${work}/${target}.log" 2>&1 || { status=$?; tail -n 80 "${work}/${target}.log"; exit "${status}"; }
+  # The parsers' complaints about broken inputs are expected; show only the summary.
+  grep -E "^(stat::|Done|INFO: .*corpus)" "${work}/${target}.log" | tail -n 12 || true
+}
+
+fuzz fuzz_plugin_state 65536
+fuzz fuzz_reference_track 131072

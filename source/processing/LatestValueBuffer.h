@@ -2,41 +2,42 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
-/** Hands values from one writer thread to one reader thread without locks: a push writes into
-    the next slot and only then moves the read index there, so the reader copies a completely
-    written value as long as fewer than N - 1 pushes happen during one read. */
+/** Hands values from writer threads to one reader thread. A push writes into the slot after the
+    current one and only then publishes that slot, so the reader copies a completely written value
+    as long as fewer than N - 1 pushes happen during one read.
+
+    Writers may be on several threads (the message thread changes the target while the host's
+    thread restores a state): pushes are serialised by a lock, so no two of them can step past
+    each other or past the last slot. The reader never locks; the audio thread may read, it must
+    never push. */
 template <typename T, size_t N>
 class LatestValueBuffer
 {
 public:
+    static_assert (N >= 2, "a push must have a slot other than the one being read");
+
     explicit LatestValueBuffer (const T& initial = T())
     {
         for (auto& slot : slots)
             slot = initial;
     }
 
-    /** Writer thread. */
-    void push (const T& value) noexcept
+    /** Any thread but the audio thread. */
+    void push (const T& value)
     {
-        const auto index = advance (writeIndex);
-        slots[index] = value;
-        advance (readIndex);
+        const std::lock_guard<std::mutex> writer (writerLock);
+        const auto next = (readIndex.load (std::memory_order_relaxed) + 1) % N;
+        slots[next] = value;
+        readIndex.store (next, std::memory_order_release);
     }
 
     /** Reader thread: a copy of the latest completely written value. */
     T read() const noexcept { return slots[readIndex.load (std::memory_order_acquire)]; }
 
 private:
-    static uint64_t advance (std::atomic<uint64_t>& index) noexcept
-    {
-        auto expected = (uint64_t) (N - 1);
-        if (index.compare_exchange_strong (expected, 0, std::memory_order_acq_rel))
-            return 0;
-        return index.fetch_add (1, std::memory_order_acq_rel) + 1;
-    }
-
     std::atomic<uint64_t> readIndex { 0 };
-    std::atomic<uint64_t> writeIndex { 0 };
+    std::mutex writerLock; // serialises the writers only
     T slots[N];
 };

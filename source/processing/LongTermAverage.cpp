@@ -95,19 +95,28 @@ bool LongTermAverage::setState (const juce::var& state)
     if (! readBandList ((*elements)[1], restored))
         return false;
 
+    // The scalars are outside input too. Each one out of its range keeps its current value: a
+    // coefficient above 1 (scale times speed) turns the average into NaN within a few frames, and
+    // a negative count read as unsigned would never end the fast start or freeze the mean.
     const auto scale = (float) (double) (*elements)[0];
     const auto restoredSpeed = (float) (double) (*elements)[6];
-    if (! std::isfinite (scale) || ! std::isfinite (restoredSpeed))
-        return false;
+    const auto counter = (int64_t) (int) (*elements)[4];
+    const auto fastStart = (int64_t) (int) (*elements)[5];
+    const auto count = elements->size() == 8 ? (int64_t) (int) (*elements)[7] : 0;
 
-    coefficientScale = scale;
-    frameCounter.store ((uint64_t) (int64_t) (int) (*elements)[4]);
-    fastStartFrames = (uint64_t) (int64_t) (int) (*elements)[5];
+    if (scale > 0.0f && scale <= maximumCoefficientScale)
+        coefficientScale = scale;
+    if (counter >= 0)
+        frameCounter.store ((uint64_t) counter);
+    if (fastStart >= 0 && fastStart <= (int64_t) maximumFastStartFrames)
+        fastStartFrames = (uint64_t) fastStart;
     paused.store ((bool) (*elements)[2]);
     resetPending.store ((bool) (*elements)[3]);
-    speed.store (restoredSpeed);
+    if (restoredSpeed >= cumulativeSpeed && restoredSpeed <= maximumSpeed)
+        speed.store (restoredSpeed);
     average = restored;
-    cumulativeCount.store (elements->size() == 8 ? (uint32_t) (int) (*elements)[7] : 0u);
+    if (count >= 0 && count <= (int64_t) maximumCumulativeCount)
+        cumulativeCount.store ((uint32_t) count);
     return true;
 }
 

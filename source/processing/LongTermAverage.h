@@ -14,6 +14,11 @@ public:
     /** The speed value that selects the cumulative mean instead of exponential averaging. */
     static constexpr float cumulativeSpeed = 0.3f;
     static constexpr uint32_t maximumCumulativeCount = 2147483646u;
+    /** The fastest speed; with the largest coefficient scale the averaging coefficient is 1. */
+    static constexpr float maximumSpeed = 4.0f;
+    static constexpr float maximumCoefficientScale = 1.0f / maximumSpeed;
+    /** Far more frames than 3.5 s holds at any sample rate and transform size the analysis runs. */
+    static constexpr uint64_t maximumFastStartFrames = 1u << 16;
     /** Frames whose mean level is below this are silence and are not averaged. */
     static constexpr float silenceThreshold = -96.0f;
 
@@ -43,7 +48,9 @@ public:
     juce::var getState() const;
 
     /** Accepts an array of 8 (or the older 7) elements whose band list holds exactly 332 finite
-        numbers; anything else changes nothing. Returns whether the state was taken. */
+        numbers; anything else changes nothing. Within such a state, a coefficient scale, speed,
+        frame counter, fast-start length or cumulative count outside its range is skipped and
+        keeps its current value. Returns whether the state was taken. */
     bool setState (const juce::var& state);
 
     static bool isCumulative (float speedValue) noexcept;

@@ -16,12 +16,15 @@ struct Accumulator
     float from, to;
     std::complex<float> sxy {}, sxx {}, syy {};
 
+    /** Sums that overflow (finite samples near the float limit) have no meaningful correlation;
+        they read as 0, uncorrelated, so nothing non-finite reaches the streams or the state. */
     float correlation() const noexcept
     {
         const auto divisor = std::sqrt (sxx * syy + std::complex<float> (epsilon23, 0.0f));
         if (! std::isfinite (divisor.real()) || ! std::isfinite (divisor.imag()) || divisor == std::complex<float>())
-            return std::numeric_limits<float>::quiet_NaN();
-        return (sxy / divisor).real();
+            return 0.0f;
+        const auto value = (sxy / divisor).real();
+        return std::isfinite (value) ? value : 0.0f;
     }
 };
 } // namespace
@@ -72,12 +75,18 @@ void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& ri
     else
         angle = std::atan (b / a) / 1.5707964f;
 
-    const float balance = 2.0f * angle - 1.0f;
-    const float spread = (a + b < 2.3841858e-7f) ? 0.0f : std::sqrt (1.0f - std::abs (balance));
+    float balance = 2.0f * angle - 1.0f;
+    float spread = (a + b < 2.3841858e-7f) ? 0.0f : std::sqrt (1.0f - std::abs (balance));
+
+    // Magnitudes that overflow their sums leave no balance to speak of: the interval collapses to
+    // the centre rather than carry a NaN to the display.
+    if (! std::isfinite (balance) || ! std::isfinite (spread))
+        balance = spread = 0.0f;
 
     for (size_t region = 0; region < 4; ++region)
     {
-        const float w = (1.0f - std::abs (correlations[region])) * spread;
+        const float correlation = std::isfinite (correlations[region]) ? correlations[region] : 0.0f;
+        const float w = (1.0f - std::abs (correlation)) * spread;
         const float minimum = juce::jlimit (-1.0f, 1.0f, balance - w) * 100.0f;
         const float maximum = std::max (juce::jlimit (-1.0f, 1.0f, balance + w) * 100.0f, minimum);
         widths[region * 2] = minimum;
@@ -104,8 +113,9 @@ uint64_t nearestBand (const float* bandFrequencies, size_t numBands, float frequ
 //==============================================================================
 BandQualityAnalysis::BandQualityAnalysis() = default;
 
-void BandQualityAnalysis::pushTargetCurves (const BandVector& mean, const BandVector& tolerance) noexcept
+void BandQualityAnalysis::pushTargetCurves (const BandVector& mean, const BandVector& tolerance)
 {
+    const std::lock_guard<std::mutex> writer (curveWriterLock);
     targetMeanBuffer.push (mean);
     toleranceBuffer.push (tolerance);
 }
@@ -189,11 +199,14 @@ void BandQualityAnalysis::setState (const juce::var& state)
         }
     }
 
-    BandVector curve;
-    if (readBandList ((*elements)[1], curve))
-        targetMeanBuffer.push (curve);
-    if (readBandList ((*elements)[2], curve))
-        toleranceBuffer.push (curve);
+    {
+        const std::lock_guard<std::mutex> writer (curveWriterLock);
+        BandVector curve;
+        if (readBandList ((*elements)[1], curve))
+            targetMeanBuffer.push (curve);
+        if (readBandList ((*elements)[2], curve))
+            toleranceBuffer.push (curve);
+    }
 
     const auto low = (int64_t) (int) (*elements)[3];
     const auto high = (int64_t) (int) (*elements)[4];

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <complex>
+#include <mutex>
 
 #include <juce_core/juce_core.h>
 
@@ -65,8 +66,10 @@ public:
     /** Audio thread. */
     void process (const BandVector& smoothedAverage) noexcept;
 
-    /** Message thread: the target curves at the analyzer resolution. */
-    void pushTargetCurves (const BandVector& mean, const BandVector& tolerance) noexcept;
+    /** Message thread (target changes) or the restoring thread: the target curves at the
+        analyzer resolution. The pair is pushed as one, so a restore and a target change never
+        leave the mean of one beside the tolerance of the other. */
+    void pushTargetCurves (const BandVector& mean, const BandVector& tolerance);
 
     /** Any thread. */
     void setTargetLevel (float level) noexcept { targetLevel.store (level); }
@@ -91,6 +94,7 @@ private:
     std::array<BandQualityRegion, 3> regions;
     LatestValueBuffer<BandVector, 16> targetMeanBuffer { filledBandVector (-30.0f) };
     LatestValueBuffer<BandVector, 16> toleranceBuffer { filledBandVector (6.0f) };
+    std::mutex curveWriterLock; // keeps the two buffers' pushes of one writer together
     std::atomic<uint64_t> lowRegionEnd { 21 };
     std::atomic<uint64_t> highRegionStart { 213 };
     std::atomic<float> targetLevel { 0.0f };

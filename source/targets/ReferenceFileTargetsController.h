@@ -40,7 +40,8 @@ struct ReferenceFileTargetsShared
     toVar(), createFromVar (var) and a constructor (titles, means) that builds the combination. */
 template <typename TargetType, std::size_t NumSlots>
 class ReferenceFileTargetsController : public zuvo::ProcessingController,
-                                       public ReferenceFileTargetsShared
+                                       public ReferenceFileTargetsShared,
+                                       private juce::AsyncUpdater
 {
 public:
     static_assert (NumSlots > 0 && NumSlots <= trackColours.size(), "one colour per slot");
@@ -59,7 +60,8 @@ public:
         virtual void referenceTargetsRestored() {}
     };
 
-    /** Message thread. The restored notification is sent to the views after every restore. */
+    /** Message thread. The restored notification is sent to the views after every restore, on
+        the message thread. */
     ReferenceFileTargetsController (zuvo::ProcessingController& parent, std::string_view restoredNotificationId)
         : zuvo::ProcessingController (parent, controllerName),
           restoredNotification (restoredNotificationId)
@@ -69,6 +71,7 @@ public:
 
     ~ReferenceFileTargetsController() override
     {
+        cancelPendingUpdate();
         const juce::ScopedLock sl (lock);
         combinedTarget.reset();
 
@@ -283,6 +286,19 @@ public:
         for (int i = listeners.size(); --i >= 0;)
             listeners.getUnchecked (i)->referenceTargetsRestored();
 
+        // The views hear of it on the message thread, where they register and remove their
+        // entries; a restore on the host's thread posts the notice (several coalesce into one).
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            notifyRestored();
+        else
+            triggerAsyncUpdate();
+    }
+
+private:
+    void handleAsyncUpdate() override { notifyRestored(); }
+
+    void notifyRestored() noexcept
+    {
         try
         {
             getProcessorMemory().requests.notify (restoredNotification, movra::Value());
@@ -293,7 +309,6 @@ public:
         }
     }
 
-private:
     static std::unique_ptr<TargetType> restoreTarget (const juce::var& element)
     {
         try

@@ -57,7 +57,6 @@ TargetController::TargetController (zuvo::ProcessingController& parent, FactoryT
 
 TargetController::~TargetController()
 {
-    cancelPendingUpdate();
     referenceTargets.removeListener (this);
 }
 
@@ -78,17 +77,31 @@ void TargetController::parameterValueChanged (std::string_view id, const movra::
         return;
     }
 
-    // Elsewhere (the audio thread included) the change is only stored: the reactions rebuild
-    // targets, write parameters and take the lock.
+    // Elsewhere (the audio thread included) the selection waits for the message thread: it
+    // rebuilds targets and takes the lock. The parameter writes a change causes are part of the
+    // change, though, and happen now on the writer's thread, so that any sequence of writes ends
+    // where the same writes made one after the other on the message thread end, however late the
+    // message thread comes to the selection.
+    auto& link = getParameterLink();
+
     if (id == Parameters::target_selected_factory_reference.id)
     {
-        if (const auto* key = std::get_if<int> (&value))
+        if (const auto* key = std::get_if<int> (&value); key != nullptr && factoryTargets.contains (factoryKeyFromParameterValue (*key)))
+        {
             deferChange (pendingFactory, (std::uint32_t) *key);
+
+            // Choosing a factory target leaves the tracks.
+            if (std::get<bool> (link.getValue (Parameters::target_use_reference_tracks_reference.id)))
+                link.setValue (Parameters::target_use_reference_tracks_reference.id, false);
+        }
     }
     else if (id == Parameters::target_selected_references_tracks.id)
     {
         if (const auto* set = std::get_if<int> (&value))
+        {
             deferChange (pendingActiveTracks, (std::uint32_t) *set);
+            link.setValue (Parameters::target_use_reference_tracks_reference.id, ((std::uint32_t) *set & activeSetMask) != 0);
+        }
     }
     else if (id == Parameters::target_use_reference_tracks_reference.id)
     {
@@ -125,83 +138,80 @@ void TargetController::setUseReferenceTracks (bool shouldUse)
 
 void TargetController::setSelectedFactoryTarget (int value)
 {
-    const auto key = factoryKeyFromParameterValue (value);
-
-    if (! factoryTargets.contains (key))
+    if (! factoryTargets.contains (factoryKeyFromParameterValue (value)))
         return;
-
-    selectedFactoryKey.store (key);
 
     auto& link = getParameterLink();
 
     // Choosing a factory target leaves the tracks; the switch's own change selects it.
     if (std::get<bool> (link.getValue (Parameters::target_use_reference_tracks_reference.id)))
     {
+        selectedFactoryKey.store (factoryKeyFromParameterValue (value));
         link.setValue (Parameters::target_use_reference_tracks_reference.id, false);
         return;
     }
 
+    selectFactoryTarget (value);
+}
+
+void TargetController::selectFactoryTarget (int value)
+{
+    const auto key = factoryKeyFromParameterValue (value);
+
+    if (! factoryTargets.contains (key))
+        return;
+
+    selectedFactoryKey.store (key);
     updateCurrentTarget();
 }
 
 void TargetController::setActiveReferenceTracks (std::uint32_t activeTracks)
 {
     activeTracks &= activeSetMask;
-    referenceTargets.setActiveTracks (activeTracks);
-    notifyIfCombinedWasReplaced();
-
+    storeActiveTracks (activeTracks);
     getParameterLink().setValue (Parameters::target_use_reference_tracks_reference.id, activeTracks != 0);
     updateCurrentTarget();
 }
 
-//==============================================================================
-void TargetController::deferChange (PendingSlot slot, std::uint32_t bits)
+void TargetController::storeActiveTracks (std::uint32_t activeTracks)
 {
-    auto stamp = changeStamp.fetch_add (1) + 1;
-
-    if (stamp == 0) // 0 means "nothing waits"
-        stamp = changeStamp.fetch_add (1) + 1;
-
-    pendingChanges[(std::size_t) slot].store (((std::uint64_t) stamp << 32) | bits);
-    triggerAsyncUpdate();
+    referenceTargets.setActiveTracks (activeTracks & activeSetMask);
+    notifyIfCombinedWasReplaced();
 }
 
-void TargetController::handleAsyncUpdate()
+//==============================================================================
+void TargetController::deferChange (PendingSlot slot, std::uint32_t bits) noexcept
 {
-    struct Change
+    // A full queue is reported to the message thread, which then catches up from the parameters.
+    pendingChanges.push ({ (std::uint32_t) slot, bits });
+}
+
+void TargetController::applyPendingChange (const PendingChange& change)
+{
+    // The parameter writes these changes cause were made with them, on their own thread.
+    switch (change.slot)
     {
-        PendingSlot slot;
-        std::uint32_t stamp, bits;
-    };
-
-    std::array<Change, numPendingSlots> changes;
-    std::size_t count = 0;
-
-    for (std::size_t i = 0; i < numPendingSlots; ++i)
-        if (const auto packed = pendingChanges[i].exchange (0); packed != 0)
-            changes[count++] = { (PendingSlot) i, (std::uint32_t) (packed >> 32), (std::uint32_t) packed };
-
-    // In the order they were made; the stamps may have wrapped, so compare their distance.
-    for (std::size_t i = 1; i < count; ++i)
-        for (auto j = i; j > 0 && (std::int32_t) (changes[j].stamp - changes[j - 1].stamp) < 0; --j)
-            std::swap (changes[j], changes[j - 1]);
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        try
-        {
-            switch (changes[i].slot)
-            {
-                case pendingFactory:      setSelectedFactoryTarget ((int) changes[i].bits); break;
-                case pendingActiveTracks: setActiveReferenceTracks (changes[i].bits); break;
-                case pendingUse:          setUseReferenceTracks (changes[i].bits != 0); break;
-                case numPendingSlots:     break;
-            }
-        }
-        catch (...)
-        {
-        }
+        case pendingFactory:
+            selectFactoryTarget ((int) change.bits);
+            break;
+        case pendingActiveTracks:
+            storeActiveTracks (change.bits);
+            updateCurrentTarget();
+            break;
+        case pendingUse:
+            setUseReferenceTracks (change.bits != 0);
+            break;
+        default:
+            break;
     }
+}
+
+void TargetController::catchUpWithParameters()
+{
+    auto& link = getParameterLink();
+    selectFactoryTarget (std::get<int> (link.getValue (Parameters::target_selected_factory_reference.id)));
+    storeActiveTracks ((std::uint32_t) std::get<int> (link.getValue (Parameters::target_selected_references_tracks.id)));
+    setUseReferenceTracks (std::get<bool> (link.getValue (Parameters::target_use_reference_tracks_reference.id)));
 }
 
 //==============================================================================

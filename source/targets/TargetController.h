@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <movra_processor_link/movra_processor_link.h>
 #include <zuvo_processing/zuvo_processing.h>
 
 #include "FactoryTarget.h"
@@ -23,15 +24,15 @@ using ReferenceFileTargetsController = Common::ReferenceFileTargetsController<Re
     current target changes.
 
     Threads: construction, the track operations and the requests run on the message thread. A
-    parameter change made on another thread (host automation, a state restore) is carried out on
-    the message thread shortly after, in the order the changes were made; the audio thread only
-    stores it. The state functions run on the thread of the host's state call. Every access to
+    parameter change made on another thread (host automation, a state restore) makes the
+    parameter writes it causes at once, on that thread, so the parameters end as the same writes
+    made in order on the message thread leave them; the selection of the target follows on the
+    message thread shortly after, in the order the changes were made. The state functions run on the thread of the host's state call. Every access to
     the current target, the slots and the combination is serialised on the reference tracks' lock:
     use readCurrentTarget / readTrackTarget (or hold getLock()) from anywhere but the message
     thread while no restore can run. */
 class TargetController : public zuvo::ProcessingController,
-                         private ReferenceFileTargetsController::Listener,
-                         private juce::AsyncUpdater
+                         private ReferenceFileTargetsController::Listener
 {
 public:
     static constexpr std::string_view controllerName = "TargetControllerBase";
@@ -129,11 +130,36 @@ public:
 
 private:
     // The parameters whose changes from other threads wait for the message thread.
-    enum PendingSlot { pendingFactory, pendingActiveTracks, pendingUse, numPendingSlots };
+    enum PendingSlot : std::uint32_t { pendingFactory, pendingActiveTracks, pendingUse };
+
+    /** One change made on another thread: which parameter and its value's bits. */
+    struct PendingChange
+    {
+        std::uint32_t slot;
+        std::uint32_t bits;
+        static constexpr PendingChange empty() noexcept { return { ~std::uint32_t { 0 }, 0 }; }
+    };
+
+    /** Hands the changes to the message thread one by one in the order they were made, so every
+        intermediate selection happens as it would have there. */
+    class PendingChanges : public movra::MessageThreadExecutionQueue<PendingChange, 256>
+    {
+    public:
+        explicit PendingChanges (TargetController& c) : controller (c) {}
+
+    private:
+        void handleEvent (const PendingChange& change) override { controller.applyPendingChange (change); }
+        void handleOverflow() override { controller.catchUpWithParameters(); }
+
+        TargetController& controller;
+    };
 
     void react (std::string_view id, const movra::ParameterValue& value);
-    void deferChange (PendingSlot slot, std::uint32_t bits);
-    void handleAsyncUpdate() override;
+    void selectFactoryTarget (int key);
+    void storeActiveTracks (std::uint32_t activeTracks);
+    void deferChange (PendingSlot slot, std::uint32_t bits) noexcept;
+    void applyPendingChange (const PendingChange& change);
+    void catchUpWithParameters();
 
     void updateCurrentTarget();
     void notifyListeners();
@@ -151,7 +177,5 @@ private:
     ReferenceFileTargetsController referenceTargets;
 
     std::atomic<bool> combinedReplacedWhileCurrent { false };
-    // Per slot: 0 when nothing waits, else the change's order stamp (high word) and value bits.
-    std::array<std::atomic<std::uint64_t>, numPendingSlots> pendingChanges {};
-    std::atomic<std::uint32_t> changeStamp { 0 };
+    PendingChanges pendingChanges { *this };
 };

@@ -2,7 +2,14 @@
 // file reaches it: nothing may crash, leak, hang or read out of bounds, and the state written
 // afterwards must read back. Every attribute of the trees in the bytes is also read, as the
 // controllers and views will read their shares.
+//
+// One processor takes every input, as a host restores one project after another into the same
+// instance: a restore replaces what it carries and defaults the rest, so inputs do not depend on
+// each other, and building a processor per input (preferences and a preset written to disk each
+// time) would spend the fuzzer's time on start-up instead of on the reader.
 #include "PluginProcessor.h"
+
+#include "FuzzerSetup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +17,8 @@
 
 namespace
 {
+PluginProcessor* fuzzedProcessor = nullptr;
+
 void readEveryAttribute (movra::StateTree& node)
 {
     node.readAttributes();
@@ -48,21 +57,11 @@ void writeSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The initialiser below is a static, shut down by the exit handlers. JUCE's list of objects
-    // deleted at shutdown (the preferences manager is one) is a static too, created on first use;
-    // create it now, before the initialiser, so that it still exists when the initialiser empties it.
-    {
-        struct FirstUse : juce::DeletedAtShutdown
-        {
-        };
-        delete new FirstUse();
-    }
+    arvo::fuzz::startJuce (writeSeeds);
 
-    static juce::ScopedJuceInitialiser_GUI juce;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
-        writeSeeds (juce::File (juce::String (seeds)));
+    // Built after the initialiser, so it is destroyed before JUCE shuts down.
+    static PluginProcessor processor;
+    fuzzedProcessor = &processor;
     return 0;
 }
 
@@ -71,20 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    PluginProcessor processor;
+    auto& processor = *fuzzedProcessor;
+    auto state = movra::PluginStateFormat::read (data, (int) size, PluginProcessor::productName);
     processor.setStateInformation (data, (int) size);
+
+    // Bytes that are no state change nothing, so what the processor writes was checked after the
+    // last state it took.
+    if (state == nullptr)
+        return 0;
 
     juce::MemoryBlock written;
     processor.getStateInformation (written);
-    if (movra::PluginStateFormat::read (written.getData(), (int) written.getSize()) == nullptr)
+    if (movra::PluginStateFormat::read (written.getData(), (int) written.getSize(), PluginProcessor::productName) == nullptr)
         std::abort(); // what the processor writes must always read back as a state
 
-    if (auto state = movra::PluginStateFormat::read (data, (int) size))
-    {
-        movra::StateTree processorTree (*state->mutable_processor_state());
-        readEveryAttribute (processorTree);
-        movra::StateTree viewTree (*state->mutable_main_view_state());
-        readEveryAttribute (viewTree);
-    }
+    movra::StateTree processorTree (*state->mutable_processor_state());
+    readEveryAttribute (processorTree);
+    movra::StateTree viewTree (*state->mutable_main_view_state());
+    readEveryAttribute (viewTree);
     return 0;
 }

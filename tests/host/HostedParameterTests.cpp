@@ -75,3 +75,53 @@ TEST (HostedParameters, AStateSavedFromOneInstanceRestoresEveryParameterInAnothe
         EXPECT_EQ (second->getParameters()[i]->getCurrentValueAsText(), parameters[i]->getCurrentValueAsText()) << i;
     }
 }
+
+TEST (HostedParameters, TargetWritesEndInTheirWriteOrderWhateverThePluginsThreadsDo)
+{
+    // Choosing a factory target leaves the reference tracks. A host that writes the factory
+    // target and then the selector (automation, or a host restoring its own parameter list) must
+    // end on the selector's value, one that writes them the other way round on "Factory", however
+    // late the plug-in's message thread gets to its part. Each round gives that thread time, so a
+    // cascade that depends on it shows as a wrong end state here.
+    auto plugin = loadPrepared();
+    auto reader = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (reader, nullptr);
+    auto* factory = plugin->getParameters()[8];
+    auto* selector = plugin->getParameters()[9];
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const bool selectorLast = round % 2 == 0;
+        const float factoryValue = (float) (round % 16) / 63.0f;
+
+        // Start each round from "Factory", written by the host itself, so both writes below are
+        // changes from the host's point of view.
+        selector->setValueNotifyingHost (0.0f);
+        buffer.clear();
+        arvo::host::processInBlocks (*plugin, buffer, 512);
+
+        if (selectorLast)
+        {
+            factory->setValueNotifyingHost (factoryValue);
+            selector->setValueNotifyingHost (1.0f);
+        }
+        else
+        {
+            selector->setValueNotifyingHost (1.0f);
+            factory->setValueNotifyingHost (factoryValue);
+        }
+
+        buffer.clear();
+        arvo::host::processInBlocks (*plugin, buffer, 512);
+        juce::Thread::sleep (30);
+        arvo::host::processInBlocks (*plugin, buffer, 512);
+
+        // The plug-in's own values, as its state carries them.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        reader->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (reader->getParameters()[9]->getCurrentValueAsText(), selectorLast ? "Tracks" : "Factory") << "round " << round;
+    }
+}

@@ -3,7 +3,9 @@
 
 #include <movra_processor_memory/movra_processor_memory.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -146,4 +148,42 @@ TEST_F (RequestsTest, TypedListenersRejectOtherAlternativesAndStopTheNotificatio
     EXPECT_EQ (errorText<std::bad_variant_access> ([&] { requests.notify ("show_preset_error", makeValue (3)); }),
                "bad variant access");
     EXPECT_TRUE (calls.empty()); // listeners after the failing one are not called
+}
+
+TEST (Requests, NotifyAndRequestFromAnotherThreadWhileTheMessageThreadChangesEntries)
+{
+    // A host thread reaching the table (a state restore) while views connect and disconnect.
+    MemoryRequests table;
+    std::atomic<bool> running { true };
+    std::atomic<int> calls { 0 };
+    table.registerHandler ("get_value", [&] (const Value&) { return Value (1.0f); });
+
+    std::thread host ([&] {
+        while (running)
+        {
+            table.notify ("restored", Value());
+            calls += (int) std::get<float> (table.request ("get_value", Value()));
+        }
+    });
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        const auto owner = "view" + std::to_string (round % 7);
+        table.registerListener ("restored", owner, [&, text = std::string (64, 'x')] (const Value&) { calls += (int) text.size(); });
+        table.registerListener ("other", owner, [] (const Value&) {});
+        table.registerHandler ("get_value", [&] (const Value&) { return Value (1.0f); });
+        table.unregisterListener ("restored", owner);
+        table.unregisterListener ("other", owner);
+    }
+    running = false;
+    host.join();
+
+    EXPECT_GT (calls.load(), 0);
+    const auto before = calls.load();
+    table.notify ("restored", Value());
+    EXPECT_EQ (calls.load(), before) << "every view listener was removed";
+    int heard = 0;
+    table.registerListener ("restored", "last", [&] (const Value&) { ++heard; });
+    table.notify ("restored", Value());
+    EXPECT_EQ (heard, 1) << "the table is intact";
 }

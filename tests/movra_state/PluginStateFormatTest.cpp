@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace movra;
@@ -23,7 +24,7 @@ std::string validStateBytes (const ParameterInstanceSet& set, const detail::stat
 
 bool readsAsState (const std::string& bytes)
 {
-    return PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size())) != nullptr;
+    return PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size()), "arvoQuintel") != nullptr;
 }
 } // namespace
 
@@ -33,18 +34,42 @@ TEST (PluginStateFormat, AWrittenStateReadsBackWithEveryPart)
     changeEveryParameter (set);
     const auto bytes = validStateBytes (set);
 
-    const auto state = PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size()));
+    const auto state = PluginStateFormat::read (bytes.data(), static_cast<int> (bytes.size()), "arvoQuintel");
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->product_name(), "arvoQuintel");
     EXPECT_EQ (StateVersion::fromMessage (state->product_version()), (StateVersion { 1, 0, 3 }));
     EXPECT_FALSE (state->has_main_view_state());
     EXPECT_EQ (state->processor_state().child_trees().count ("spectralAnalysisModelId"), 1u);
     EXPECT_EQ (state->parameters().general_bypass(), set.general_bypass.get());
+}
 
-    // The product name is not checked: a renamed state is still a state.
-    auto renamed = *state;
-    renamed.clear_product_name();
-    EXPECT_TRUE (readsAsState (serialise (renamed)));
+TEST (PluginStateFormat, AMessageWithTheProductNameIsAStateWhateverElseItLacks)
+{
+    ParameterInstanceSet set;
+    detail::state::PluginState state;
+    ASSERT_TRUE (state.ParseFromString (validStateBytes (set)));
+
+    const std::function<void (detail::state::PluginState&)> partials[] = {
+        [] (auto& s) { s.clear_product_version(); },
+        [] (auto& s) { s.clear_parameters(); },
+        [] (auto& s) { s.clear_processor_state(); },
+        [] (auto& s) { s.clear_product_version(); s.clear_parameters(); s.clear_processor_state(); },
+    };
+    for (std::size_t i = 0; i < std::size (partials); ++i)
+    {
+        auto partial = state;
+        partials[i] (partial);
+        EXPECT_TRUE (readsAsState (serialise (partial))) << "partial " << i;
+    }
+
+    // Every state the product writes names it: a message without the name, or with another
+    // one, is not a state of ours.
+    for (const char* name : { "", "arvoquintel", "otherProduct" })
+    {
+        auto renamed = state;
+        renamed.set_product_name (name);
+        EXPECT_FALSE (readsAsState (serialise (renamed))) << "\"" << name << "\"";
+    }
 }
 
 TEST (PluginStateFormat, BytesThatAreNoStateOfThisProductGiveNothing)
@@ -52,12 +77,12 @@ TEST (PluginStateFormat, BytesThatAreNoStateOfThisProductGiveNothing)
     ParameterInstanceSet set;
     const auto bytes = validStateBytes (set);
 
-    EXPECT_EQ (PluginStateFormat::read (nullptr, 0), nullptr);
-    EXPECT_EQ (PluginStateFormat::read (bytes.data(), 0), nullptr) << "protobuf would read an empty message";
-    EXPECT_EQ (PluginStateFormat::read (bytes.data(), -5), nullptr);
+    EXPECT_EQ (PluginStateFormat::read (nullptr, 0, "arvoQuintel"), nullptr);
+    EXPECT_EQ (PluginStateFormat::read (bytes.data(), 0, "arvoQuintel"), nullptr) << "protobuf would read an empty message";
+    EXPECT_EQ (PluginStateFormat::read (bytes.data(), -5, "arvoQuintel"), nullptr);
 
-    // Every cut of a state without a view tree is unparsable or lacks a part every writer writes.
-    for (std::size_t length = 0; length < bytes.size(); ++length)
+    // A cut inside the name does not carry the product's name.
+    for (std::size_t length = 0; length < 13; ++length)
         EXPECT_FALSE (readsAsState (bytes.substr (0, length))) << "cut at " << length;
 
     std::mt19937 random (99);
@@ -67,18 +92,6 @@ TEST (PluginStateFormat, BytesThatAreNoStateOfThisProductGiveNothing)
         for (auto& c : noise)
             c = static_cast<char> (random());
         EXPECT_FALSE (readsAsState (noise)) << "random round " << round;
-    }
-
-    // Parts missing from an otherwise valid message.
-    detail::state::PluginState state;
-    ASSERT_TRUE (state.ParseFromString (bytes));
-    for (int part = 0; part < 3; ++part)
-    {
-        auto lacking = state;
-        if (part == 0) lacking.clear_product_version();
-        if (part == 1) lacking.clear_parameters();
-        if (part == 2) lacking.clear_processor_state();
-        EXPECT_FALSE (readsAsState (serialise (lacking))) << "part " << part;
     }
 }
 

@@ -146,6 +146,53 @@ TEST (LongTermAverage, StateRoundTripAndRefusals)
     }
 }
 
+TEST (LongTermAverage, RestoredScalarsOutOfRangeKeepTheirValues)
+{
+    LongTermAverage source;
+    source.prepare (48000.0, 4096);
+    for (int i = 0; i < 50; ++i)
+        source.addFrame (flat (-20.0f));
+    const auto state = source.getState();
+
+    struct Case
+    {
+        const char* name;
+        int element;
+        juce::var value;
+    };
+    const Case cases[] = {
+        { "huge coefficient scale", 0, 1.0e30 },
+        { "negative coefficient scale", 0, -0.01 },
+        { "zero coefficient scale", 0, 0.0 },
+        { "negative frame counter", 4, -5 },
+        { "negative fast start", 5, -1 },
+        { "huge speed", 6, 1.0e30 },
+        { "zero speed", 6, 0.0 },
+        { "negative cumulative count", 7, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LongTermAverage restored;
+        restored.prepare (48000.0, 4096);
+        auto hostile = state.clone();
+        hostile.getArray()->set (c.element, c.value);
+        ASSERT_TRUE (restored.setState (hostile)) << c.name << ": the rest of the state is taken";
+        EXPECT_EQ (restored.getAverage(), source.getAverage()) << c.name;
+
+        EXPECT_FLOAT_EQ (restored.getCoefficientScale(), source.getCoefficientScale()) << c.name;
+        EXPECT_FLOAT_EQ (restored.getSpeed(), source.getSpeed()) << c.name;
+        EXPECT_EQ (restored.getFastStartFrames(), 41u) << c.name;
+        EXPECT_LE (restored.getFrameCounter(), 50u) << c.name;
+        EXPECT_LE (restored.getCumulativeCount(), LongTermAverage::maximumCumulativeCount) << c.name;
+
+        for (int i = 0; i < 200; ++i)
+            restored.addFrame (flat (-10.0f - (float) (i % 5)));
+        for (auto value : restored.getAverage())
+            ASSERT_TRUE (std::isfinite (value) && value > -20.5f && value < -9.0f) << c.name << ": " << value;
+    }
+}
+
 TEST (TargetMean, FollowsTheMeasuredLevel)
 {
     TargetMeanModel model;
@@ -220,6 +267,44 @@ TEST (StereoAnalysis, CorrelationsAndWidthsOfTypicalSignals)
     computeStereoWidths (flat (0.0f), flat (0.0f), stereo.getCorrelations(), widths);
     for (auto w : widths)
         EXPECT_EQ (w, 0.0f);
+}
+
+TEST (StereoAnalysis, OverflowingSumsGiveFiniteCorrelationsAndWidths)
+{
+    constexpr size_t numBins = 64;
+    std::vector<float> frequencies (numBins);
+    for (size_t k = 0; k < numBins; ++k)
+        frequencies[k] = (float) k * 400.0f;
+
+    // Finite spectra whose products overflow: 1e30 squared is far beyond the float range.
+    std::vector<std::complex<float>> loud (numBins, { 1.0e30f, -1.0e30f }), quiet (numBins, { 0.5f, 0.25f });
+    StereoAnalysis stereo;
+    for (const auto* right : { &loud, &quiet })
+    {
+        stereo.computeCorrelations (loud.data(), right->data(), frequencies.data(), numBins);
+        for (auto c : stereo.getCorrelations())
+            EXPECT_EQ (c, 0.0f);
+    }
+
+    const auto infinite = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float left, right, correlation;
+    };
+    const Case cases[] = {
+        { "both sums overflow", 3.0e37f, 3.0e37f, 0.0f },
+        { "left infinite", infinite, 0.5f, 0.5f },
+        { "both infinite", infinite, infinite, 1.0f },
+        { "correlation not a number", 0.5f, 0.5f, std::numeric_limits<float>::quiet_NaN() },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<float, 8> widths {};
+        computeStereoWidths (flat (c.left), flat (c.right), { c.correlation, c.correlation, c.correlation, c.correlation }, widths);
+        for (auto w : widths)
+            EXPECT_TRUE (std::isfinite (w) && w >= -100.0f && w <= 100.0f) << c.name << ": " << w;
+    }
 }
 
 TEST (BandQuality, RegionsAndTolerance)

@@ -106,7 +106,7 @@ TEST (ControllerState, EveryNewInstanceRewritesThePresetDefaultWithTheFactorySta
     ProcessorFixture second;
     juce::MemoryBlock bytes;
     ASSERT_TRUE (defaultPreset.loadFileAsData (bytes));
-    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize());
+    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize(), PluginProcessor::productName);
     ASSERT_NE (state, nullptr);
     EXPECT_FALSE (state->has_main_view_state()) << "presets carry no view tree";
     EXPECT_EQ (state->parameters().hose_target_mean(), -48.0f);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace movra;
@@ -116,17 +117,71 @@ TEST (PluginState, AbsentParametersTakeTheirDefaults)
     EXPECT_EQ (valuesOf (second), expected);
 }
 
-TEST (PluginState, EmptyCutAndRandomBytesChangeNothingAndRaiseNothing)
+TEST (PluginState, PartialStatesRestoreTheirPartsAndDefaultTheRest)
+{
+    PluginProcessor source;
+    changeEveryParameter (source);
+    // What a 1.0.2 state needs repaired: the zone value kept in the internal parameter.
+    source.getParameterInstances().hose_target_mean_internal.setValue (-20.0f);
+    source.getParameterInstances().hose_target_mean.setValue (-10.0f);
+    detail::state::PluginState full;
+    ASSERT_TRUE (full.ParseFromString (stateOf (source)));
+
+    PluginProcessor defaults;
+    const auto defaultValues = valuesOf (defaults);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (detail::state::PluginState&)> strip;
+        bool keepsParameters;
+        float zoneValue;
+    };
+    const Case cases[] = {
+        // Without a version the state reads as 0.0.0, so the repair of 1.0.2 states does not run.
+        { "no version", [] (auto& s) { s.clear_product_version(); }, true, -10.0f },
+        { "version 1.0.2", [] (auto& s) { s.mutable_product_version()->set_fix (2); }, true, -20.0f },
+        { "no parameters", [] (auto& s) { s.clear_parameters(); }, false, -48.0f },
+        { "no processor tree", [] (auto& s) { s.clear_processor_state(); }, true, -10.0f },
+        { "only the name", [] (auto& s) { s.clear_product_version(); s.clear_parameters(); s.clear_processor_state(); }, false, -48.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor target;
+        changeEveryParameter (target, false);
+        auto partial = full;
+        c.strip (partial);
+        const auto bytes = partial.SerializeAsString();
+        target.setStateInformation (bytes.data(), (int) bytes.size());
+
+        auto expected = c.keepsParameters ? valuesOf (source) : defaultValues;
+        expected.at ("hose_target_mean") = ParameterValue (std::in_place_type<float>, c.zoneValue);
+        EXPECT_EQ (valuesOf (target), expected) << c.name;
+        EXPECT_EQ (target.getMainController().getLoadedStateVersion(),
+                   StateVersion::fromMessage (partial.product_version())) << c.name;
+    }
+}
+
+TEST (PluginState, EmptyRandomAndForeignBytesChangeNothingAndRaiseNothing)
 {
     PluginProcessor source, target;
     changeEveryParameter (source);
     changeEveryParameter (target, false);
     const auto before = valuesOf (target);
-    const auto bytes = stateOf (source);
 
+    detail::state::PluginState foreign;
+    ASSERT_TRUE (foreign.ParseFromString (stateOf (source)));
     std::vector<std::string> inputs { std::string() };
-    for (std::size_t length = 1; length < bytes.size(); length += 3)
-        inputs.push_back (bytes.substr (0, length));
+    for (const char* name : { "", "otherProduct" })
+    {
+        foreign.set_product_name (name);
+        inputs.push_back (foreign.SerializeAsString());
+    }
+    // Cut inside a field, the state does not parse.
+    const auto bytes = stateOf (source);
+    inputs.push_back (bytes.substr (0, 7));
+    inputs.push_back (bytes.substr (0, bytes.size() - 1));
     std::mt19937 random (5);
     for (int round = 0; round < 500; ++round)
     {

@@ -1,7 +1,9 @@
 #include "processing/LTASAnalyzer.h"
 #include "processing/MainProcessingModel.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,20 @@ TEST (SpectralAnalysisModel, NonFiniteSamplesNeverReachTheResults)
     EXPECT_NEAR (meanOf (model.getLongTermAverage().getAverage()), meanOf (averageBefore), 0.5f);
 }
 
+TEST (SpectralAnalysisModel, FiniteSamplesNearTheFloatLimitKeepTheStereoFiguresFinite)
+{
+    SpectralAnalysisModel model;
+    model.prepare (makeSpec (2));
+    auto loud = render (2, fftSize * 3, [] (int channel, int64_t i) { return sine (1000.0 + 500.0 * channel, i, 1.0e30f); });
+    feed (model, loud);
+
+    const auto figures = model.getStereoFigures();
+    for (auto c : figures.correlations)
+        EXPECT_TRUE (std::isfinite (c)) << c;
+    for (auto w : figures.widths)
+        EXPECT_TRUE (std::isfinite (w)) << w;
+}
+
 TEST (SpectralAnalysisModel, UnpreparedAndOversizedBlocksAreSafe)
 {
     // Before any preparation, then with blocks far larger than prepared and more channels.
@@ -269,6 +285,54 @@ TEST (SpectralAnalysisModel, StateRoundTripAndMalformedStates)
         restored.setState (bad);
         EXPECT_EQ (juce::JSON::toString (restored.getState()), before);
     }
+}
+
+TEST (SpectralAnalysisModel, TargetChangesOnOtherThreadsWhileRestoringAndProcessing)
+{
+    // The band quality's target buffers get pushes from the message thread (target changes) and
+    // from the host's thread (restores) while the audio thread reads them.
+    SpectralAnalysisModel source;
+    source.setRegionLimits (300.0f, 2000.0f);
+    source.setTargetCurves (filledBandVector (-31.0f), filledBandVector (4.0f));
+    const auto state = source.getState();
+    const auto lowEnd = source.getBandQuality().getLowRegionEnd();
+    const auto highStart = source.getBandQuality().getHighRegionStart();
+
+    SpectralAnalysisModel model;
+    model.prepare (makeSpec (2, 256));
+    model.setRegionLimits (300.0f, 2000.0f);
+    std::atomic<bool> running { true };
+
+    std::thread restorer ([&] {
+        for (int i = 0; i < 10000; ++i)
+            model.setState (state);
+        running = false;
+    });
+    std::thread targets ([&] {
+        for (int i = 0; running; ++i)
+            model.setTargetCurves (filledBandVector (i % 2 == 0 ? -20.0f : -40.0f), filledBandVector (6.0f));
+    });
+
+    juce::Random random (4);
+    auto noise = render (2, 256, [&] (int, int64_t) { return random.nextFloat() - 0.5f; });
+    while (running)
+        feed (model, noise, 256);
+    restorer.join();
+    targets.join();
+
+    EXPECT_EQ (model.getBandQuality().getLowRegionEnd(), lowEnd);
+    EXPECT_EQ (model.getBandQuality().getHighRegionStart(), highStart);
+    const auto mean = model.getBandQuality().getCurrentTargetMean();
+    const auto tolerance = model.getBandQuality().getCurrentTolerance();
+    for (size_t band = 0; band < numAnalysisBands; ++band)
+    {
+        ASSERT_NEAR (mean[band], mean[0], 1.0e-3f) << "a torn curve at band " << band;
+        ASSERT_NEAR (tolerance[band], tolerance[0], 1.0e-3f) << "a torn curve at band " << band;
+    }
+    const bool restored = std::abs (mean[0] + 31.0f) < 1.0e-3f && std::abs (tolerance[0] - 4.0f) < 1.0e-3f;
+    const bool changed = std::abs (std::abs (mean[0] + 30.0f) - 10.0f) < 1.0e-3f && std::abs (tolerance[0] - 6.0f) < 1.0e-3f;
+    EXPECT_TRUE (restored || changed)
+        << "the mean and tolerance of one writer stay together";
 }
 
 TEST (OfflineAnalysis, WavFileGivesTheSameAverageAsTheLivePath)

@@ -374,3 +374,91 @@ TEST (TargetController, HostStateCarriesTracksAndSelection)
     EXPECT_EQ (p.model().getTargetMeanAtResolution(),
                p.targets().readCurrentTarget ([&] (const Target& t) { return p.spectral().getCurveAtResolution (t.ltas); }));
 }
+
+TEST (TargetController, RestoreOnTheHostThreadTellsTheViewsOnTheMessageThread)
+{
+    TargetFixture source;
+    addTracks (source.targets(), { "A", "B" });
+    const auto attributes = source.targets().getStateAttributes();
+
+    TargetFixture p;
+    auto& requests = p.memory().requests;
+    std::atomic<bool> done { false };
+    std::vector<std::thread::id> heardOn;
+    requests.registerListener (TargetController::referenceTargetsRestoredId, "recorder",
+                               [&] (const movra::Value&) { heardOn.push_back (std::this_thread::get_id()); });
+
+    std::thread host ([&] {
+        for (int i = 0; i < 300; ++i)
+            p.targets().restoreStateAttributes (attributes);
+        done = true;
+    });
+
+    // Meanwhile views connect and disconnect on the message thread.
+    for (int round = 0; ! done; ++round)
+    {
+        const auto owner = "view" + std::to_string (round % 5);
+        requests.registerListener (TargetController::referenceTargetsRestoredId, owner, [] (const movra::Value&) {});
+        requests.unregisterListener (TargetController::referenceTargetsRestoredId, owner);
+    }
+    host.join();
+    EXPECT_TRUE (heardOn.empty()) << "nothing is told on the host's thread";
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! heardOn.empty(); }));
+    for (const auto& id : heardOn)
+        EXPECT_EQ (id, std::this_thread::get_id());
+    requests.unregisterListener (TargetController::referenceTargetsRestoredId, "recorder");
+}
+
+TEST (TargetController, WritesFromOtherThreadsEndAsTheSameWritesOnTheMessageThread)
+{
+    // Host automation and state restores write the target parameters on their own thread; the
+    // cascades (a factory choice leaves the tracks, an active set decides the switch) must give
+    // the end state of the writes applied in order, whenever the message thread catches up.
+    using Write = std::pair<const char*, int>;
+    struct Case
+    {
+        const char* name;
+        std::vector<Write> writes;
+        bool useTracks;
+    };
+    const Case cases[] = {
+        { "factory, then tracks", { { "target_selected_factory_reference", 5 }, { "target_use_reference_tracks_reference", 1 } }, true },
+        { "tracks, then factory", { { "target_use_reference_tracks_reference", 1 }, { "target_selected_factory_reference", 9 } }, false },
+        { "factory, then the active set", { { "target_selected_factory_reference", 3 }, { "target_selected_references_tracks", 0 }, { "target_selected_references_tracks", 1 } }, true },
+        { "empty set, then tracks", { { "target_selected_references_tracks", 0 }, { "target_use_reference_tracks_reference", 1 } }, true },
+        { "restore order", { { "target_selected_factory_reference", 7 }, { "target_selected_references_tracks", 1 }, { "target_use_reference_tracks_reference", 0 } }, false },
+    };
+
+    const auto run = [] (const Case& c, bool onAnotherThread) {
+        auto p = std::make_unique<TargetFixture>();
+        addTracks (p->targets(), { "A" });
+        const auto write = [&] {
+            for (const auto& [id, value] : c.writes)
+            {
+                if (std::string_view (id) == "target_use_reference_tracks_reference")
+                    p->link().setValue (id, value != 0);
+                else
+                    p->link().setValue (id, value);
+            }
+        };
+        if (onAnotherThread)
+            std::thread (write).join();
+        else
+            write();
+        // The message thread catches up only now, after every write.
+        arvo::test::pumpMessages (30);
+        return p;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto inOrder = run (c, false);
+        const auto elsewhere = run (c, true);
+        EXPECT_EQ (inOrder->useTracks(), c.useTracks) << c.name;
+        EXPECT_EQ (elsewhere->useTracks(), c.useTracks) << c.name;
+        EXPECT_EQ (elsewhere->activeSet(), inOrder->activeSet()) << c.name;
+        EXPECT_EQ (elsewhere->targets().getSelectedFactoryKey(), inOrder->targets().getSelectedFactoryKey()) << c.name;
+        EXPECT_EQ (elsewhere->currentName(), inOrder->currentName()) << c.name;
+    }
+}

@@ -170,7 +170,8 @@ public:
     }
 
     /** The host's restore, on the calling thread. Bytes that are not a state of this product
-        change nothing; nothing raised leaves this function. */
+        change nothing; parts a state lacks take their defaults (no version reads as 0.0.0, no
+        parameters as every parameter's default). Nothing raised leaves this function. */
     void setStateInformation (const void* data, int sizeInBytes) override
     {
         try
@@ -352,7 +353,7 @@ private:
 
     void readState (const void* data, int sizeInBytes)
     {
-        const auto state = PluginStateFormat::read (data, sizeInBytes);
+        const auto state = PluginStateFormat::read (data, sizeInBytes, productName);
         if (state == nullptr)
             return;
 

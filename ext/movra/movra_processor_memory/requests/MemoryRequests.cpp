@@ -14,6 +14,7 @@ namespace
 
 void MemoryRequests::notify (std::string_view name, const Value& argument)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     // A listener may register entries of other names; checking the name at every step keeps
     // them out of this notification.
     for (auto it = listeners.lower_bound (name); it != listeners.end() && it->first == name; ++it)
@@ -22,6 +23,7 @@ void MemoryRequests::notify (std::string_view name, const Value& argument)
 
 Value MemoryRequests::request (std::string_view name, const Value& argument)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     const auto found = handlers.find (name);
 
     if (found == handlers.end() || ! found->second)
@@ -33,11 +35,13 @@ Value MemoryRequests::request (std::string_view name, const Value& argument)
 void MemoryRequests::registerListener (std::string_view name, const std::string& ownerId,
                                        Listener listener)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     listeners.emplace (std::string (name), ListenerEntry { ownerId, std::move (listener) });
 }
 
 void MemoryRequests::registerHandler (std::string_view name, Handler handler)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     const auto found = handlers.find (name);
 
     if (found != handlers.end())
@@ -48,12 +52,14 @@ void MemoryRequests::registerHandler (std::string_view name, Handler handler)
 
 void MemoryRequests::unregisterHandler (std::string_view name)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     if (const auto found = handlers.find (name); found != handlers.end())
         handlers.erase (found);
 }
 
 void MemoryRequests::unregisterListener (std::string_view name, const std::string& ownerId)
 {
+    const std::lock_guard<std::recursive_mutex> scope (lock);
     eraseSingleOwnedEntry (listeners, name, ownerId);
 }
 } // namespace movra

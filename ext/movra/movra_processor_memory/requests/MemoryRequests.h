@@ -5,11 +5,19 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <mutex>
 
 namespace movra
 {
-/** The processor's request table. It has no lock: every caller is on the message thread. A
-    listener or handler must not change the entries of its own name while it is being called. */
+/** The processor's request table.
+
+    Callers are normally on the message thread, but a host may restore or save the state on its
+    own thread while the message thread registers or removes the views' entries, so every
+    operation runs under the table's lock. The lock is held while listeners and handlers run, so
+    an entry removed on one thread is never called afterwards on another; it is re-entrant, so a
+    listener or handler may call into the table on its own thread. It must not wait for another
+    thread that uses the table, and must not change the entries of its own name while it is being
+    called. Never called from the audio thread. */
 class MemoryRequests : public Requests
 {
 public:
@@ -39,6 +47,7 @@ private:
     // after the existing ones, which gives the notification order.
     std::multimap<std::string, ListenerEntry, std::less<>> listeners;
     std::map<std::string, Handler, std::less<>> handlers;
+    std::recursive_mutex lock; // guards both maps
 
     JUCE_DECLARE_NON_COPYABLE (MemoryRequests)
 };

@@ -60,7 +60,8 @@ bool PluginStateFormat::write (const PluginState& state, juce::MemoryBlock& dest
     return false;
 }
 
-std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const void* data, int size)
+std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const void* data, int size,
+                                                                         std::string_view productName)
 {
     // Protobuf reads zero bytes as a valid empty message; taken as a state it would reset every
     // parameter, so an empty chunk is no state at all.
@@ -72,7 +73,11 @@ std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const v
         auto state = std::make_unique<PluginState>();
         if (! state->ParseFromArray (data, size))
             return nullptr;
-        if (! state->has_product_version() || ! state->has_parameters() || ! state->has_processor_state())
+
+        // Random bytes often parse as a message; every state this product writes carries its
+        // name, so a message without it is not ours. Anything else may be missing: the reader
+        // gives each absent part its default.
+        if (state->product_name() != productName)
             return nullptr;
         return state;
     }

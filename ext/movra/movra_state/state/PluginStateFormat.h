@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace movra
 {
@@ -34,10 +35,10 @@ struct PluginStateFormat
     static bool write (const PluginState& state, juce::MemoryBlock& destination, juce::String& error,
                        std::size_t maxBytes = static_cast<std::size_t> (std::numeric_limits<int>::max()));
 
-    /** The state held by the bytes, or nothing when they are not a state of this product: empty
-        input, bytes that do not parse, and messages lacking the version, the parameters or the
-        processor tree that every writer of this product puts in (for example random or cut-off
-        bytes that happen to parse). Never raises. */
-    static std::unique_ptr<PluginState> read (const void* data, int size);
+    /** The state held by the bytes, or nothing when they cannot be a state of the named product:
+        empty input, bytes that do not parse, and messages that do not carry the product's name
+        (random bytes that happen to parse). A message lacking its version, parameters or trees is
+        a state: the reader gives those parts their defaults. Never raises. */
+    static std::unique_ptr<PluginState> read (const void* data, int size, std::string_view productName);
 };
 } // namespace movra
