@@ -1,5 +1,7 @@
 #include "PresetController.h"
 
+#include "PluginProcessor.h"
+
 #include <movra_state/movra_state.h>
 
 #include <algorithm>
@@ -219,7 +221,7 @@ bool PresetController::loadPresetData (int index)
     }
 
     // Only a state of this product is applied: a corrupt or foreign file changes nothing.
-    if (movra::PluginStateFormat::read (data.getData(), (int) data.getSize()) == nullptr)
+    if (movra::PluginStateFormat::read (data.getData(), (int) data.getSize(), PluginProcessor::productName) == nullptr)
     {
         sendError ("Preset could not be loaded: " + file.getFullPathName()
                    + "\nThe file is not a preset of this plug-in.");

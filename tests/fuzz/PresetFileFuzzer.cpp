@@ -59,7 +59,7 @@ std::string parametersAndSelection()
 {
     juce::MemoryBlock bytes;
     processor->getStateInformation (bytes);
-    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize());
+    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize(), PluginProcessor::productName);
     if (state == nullptr)
         std::abort(); // what the processor writes must always read back as a state
     return state->parameters().SerializeAsString() + "|" + requests().request (PresetRequests::getSelectedPreset);

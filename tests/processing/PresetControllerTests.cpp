@@ -256,7 +256,7 @@ TEST_F (Presets, ARestoredSelectionWithoutEntryReadsAsDefaultAndPresetsCarryNoSe
     build();
     ASSERT_TRUE (save ("Bright"));
     const auto bytes = p->main().getStateAsBytes (false);
-    const auto state = movra::PluginStateFormat::read (bytes.data(), (int) bytes.size());
+    const auto state = movra::PluginStateFormat::read (bytes.data(), (int) bytes.size(), PluginProcessor::productName);
     ASSERT_NE (state, nullptr);
 
     juce::NamedValueSet attributes;
