@@ -6,7 +6,7 @@ BEGIN_JUCE_MODULE_DECLARATION
   name:             zuvo signal analysis
   description:      Process spec, channel blocks, vector maths, windows, real FFT, short-time
                     Fourier transform, band projection analyzer, level meter and smoothers.
-  dependencies:     juce_core juce_audio_basics juce_dsp
+  dependencies:     juce_core juce_audio_basics juce_dsp zuvo_utilities
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -39,3 +39,23 @@ END_JUCE_MODULE_DECLARATION
 #include "analysis/AnalyzerWithBandProjection.h"
 #include "smoothing/DataSmoother.h"
 #include "smoothing/EnvelopeFollower.h"
+#include "containers/SampleBlock.h"
+#include "containers/BlockUtilities.h"
+#include "containers/DelayRing.h"
+#include "containers/BlockFifo.h"
+#include "containers/SpscPointerQueue.h"
+#include "maths/SimdFunctions.h"
+#include "statistics/Histogram.h"
+#include "statistics/LoudnessAlgorithms.h"
+#include "statistics/SerializableHistogram.h"
+#include "mixing/Mixer.h"
+#include "mixing/MidSideGain.h"
+#include "framing/WindowNormalisation.h"
+#include "framing/BlockFramer.h"
+#include "metering/UpsamplingChain.h"
+#include "metering/TruePeakMeter.h"
+#include "convolution/ComplexKernels.h"
+#include "convolution/PartitionedConvolution.h"
+#include "analysis/ChannelRmsMeter.h"
+#include "tools/VectorTools.h"
+#include "bands/FrequencyScales.h"

@@ -2,6 +2,7 @@
 
 #include "../containers/AlignedBuffer.h"
 #include "../containers/ChannelBlock.h"
+#include "../containers/SampleBlock.h"
 #include "../processing/ProcessSpec.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ public:
     /** RMS (square root of the mean square, summed in float in sample order) and absolute peak
         of every channel, up to the prepared channel count. */
     void measure (const ChannelBlock& block) noexcept;
+
+    /** The packed form of measure: a block of groups of four channels per register; lanes beyond
+        the real channel count are dropped. Measures only; notify is separate. */
+    void processPacked (const PackedBlock& block) noexcept;
 
     /** Listeners from the last to the first, then the completion callback. */
     void notify();

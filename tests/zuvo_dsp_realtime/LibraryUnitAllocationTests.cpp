@@ -1,0 +1,123 @@
+// The audio paths of the library's further units allocate nothing once prepared.
+#include <zuvo_dsp/zuvo_dsp.h>
+
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using arvo::test::AllocationCounter;
+using namespace zuvo::dsp;
+
+namespace
+{
+std::vector<float> noise (std::size_t length)
+{
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    std::vector<float> x (length);
+    for (auto& v : x)
+        v = d (generator);
+    return x;
+}
+} // namespace
+
+TEST (LibraryUnits, HistogramAddAndEvaluationsNeverAllocate)
+{
+    auto histogram = zuvo::createLoudnessHistogram();
+    AllocationCounter counter;
+    for (int i = 0; i < 1000; ++i)
+        histogram->add (-70.0f + 0.07f * static_cast<float> (i), 1.0f);
+    const auto loudness = LoudnessAlgorithms<zuvo::LoudnessHistogram>::evaluateLoudness (*histogram);
+    const auto range = LoudnessAlgorithms<zuvo::LoudnessHistogram>::loudnessRange (*histogram);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_LT (loudness, 0.0f);
+    EXPECT_GT (range, 0.0f);
+}
+
+TEST (LibraryUnits, ConvolutionProcessAndTakeNeverAllocate)
+{
+    FFTConvolutionEngine engine;
+    engine.prepare (ProcessSpec (48000.0, 512, 2), 64, 2048);
+    auto response = noise (1500);
+    const float* responseChannels[] = { response.data(), response.data() };
+    ASSERT_TRUE (engine.loadImpulseResponse (responseChannels, 2, response.size()));
+
+    auto left = noise (20000), right = noise (20000);
+    float* channels[] = { left.data(), right.data() };
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 333 <= 20000; start += 333)
+        engine.process (ChannelBlock (channels, 2, start, 333), ChannelBlock (channels, 2, start, 333));
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_NE (left[19000], 0.0f);
+}
+
+TEST (LibraryUnits, TruePeakMeterNeverAllocates)
+{
+    struct Listener : TruePeakMeter<float>::Listener
+    {
+        void peaksMeasured (const std::vector<float>& peaks, const std::vector<float>&) override { last = peaks[0]; }
+        float last = 0.0f;
+    } listener;
+
+    TruePeakMeter<float> meter;
+    meter.addListener (&listener);
+    meter.prepare (ProcessSpec (44100.0, 512, 2));
+    meter.setCeiling (-3.0f);
+    TruePeakMeter<FloatLanes> packed;
+    packed.prepare (ProcessSpec (48000.0, 512, 1));
+
+    auto left = noise (20000), right = noise (20000);
+    float* channels[] = { left.data(), right.data() };
+    std::vector<FloatLanes> lanes (512, FloatLanes::expand (0.5f));
+    FloatLanes* packedChannels[] = { lanes.data() };
+
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 500 <= 20000; start += 500)
+    {
+        meter.process (SampleBlock<float> (channels, 2, start, 500));
+        packed.process (SampleBlock<FloatLanes> (packedChannels, 1, 0, 500));
+    }
+    meter.reset();
+    meter.process (SampleBlock<float> (channels, 2, 0, 500));
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_GT (listener.last, 0.0f);
+    meter.removeListener (&listener);
+}
+
+TEST (LibraryUnits, MixersMidSideAndFramerNeverAllocate)
+{
+    zuvo::BypassMixer mixer (64, 5.0f);
+    mixer.setDryDelay (10.0f);
+    mixer.prepare (ProcessSpec (48000.0, 512, 2));
+    MidSideGain midSide;
+    midSide.prepare (ProcessSpec (48000.0, 512, 2));
+    BlockFramer<float> framer;
+    framer.prepare (2, { 1024, 256, hann, {}, false });
+    float energy = 0.0f;
+    framer.step = [&energy] (const SampleBlock<float>& frame) { energy += frame.getChannelPointer (0)[512]; };
+    ChannelRmsMeter rmsMeter;
+    rmsMeter.prepare (ProcessSpec (48000.0, 512, 2));
+
+    auto left = noise (10240), right = noise (10240);
+    float* channels[] = { left.data(), right.data() };
+
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 512 <= 10240; start += 512)
+    {
+        const ChannelBlock block (channels, 2, start, 512);
+        mixer.setBypassed ((start / 512) % 2 == 0);
+        mixer.pushDrySamples (block);
+        midSide.setGains (0.5f, 1.5f);
+        midSide.process (block, block);
+        mixer.mixWetSamples (block);
+        framer.push (block);
+        rmsMeter.process (block);
+    }
+    framer.requestReset();
+    framer.push (ChannelBlock (channels, 2, 0, 512));
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_NE (energy, 0.0f);
+}
