@@ -31,3 +31,5 @@
 #include "tools/VectorTools.cpp"
 #include "bands/FrequencyScales.cpp"
 #include "metering/TruePeakMeter.cpp"
+#include "filters/Biquad.cpp"
+#include "loudness/EBULoudnessMeter.cpp"

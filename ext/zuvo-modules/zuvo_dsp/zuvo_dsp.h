@@ -59,3 +59,5 @@ END_JUCE_MODULE_DECLARATION
 #include "analysis/ChannelRmsMeter.h"
 #include "tools/VectorTools.h"
 #include "bands/FrequencyScales.h"
+#include "filters/Biquad.h"
+#include "loudness/EBULoudnessMeter.h"
