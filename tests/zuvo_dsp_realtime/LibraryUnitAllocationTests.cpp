@@ -121,3 +121,35 @@ TEST (LibraryUnits, MixersMidSideAndFramerNeverAllocate)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_NE (energy, 0.0f);
 }
+
+TEST (LibraryUnits, LoudnessMeterAndBiquadCascadeNeverAllocate)
+{
+    ProcessSpec spec (48000.0, 512, 6);
+    EBULoudnessMeter::setChannelLayout (juce::AudioChannelSet::create5point1(), spec);
+    EBULoudnessMeter meter;
+    meter.prepare (spec);
+    meter.startMeasurement();
+    CrossfadingBiquadCascade cascade;
+    cascade.prepare (6, 4);
+    cascade.setSections ({ BiquadDesign::makeLowPass (48000.0, 1000.0, 0.7), BiquadDesign::makePeak (48000.0, 300.0, 1.0, 2.0) });
+    cascade.beginCrossfade (1000);
+
+    std::vector<std::vector<float>> channels (6, noise (48000 * 4));
+    std::vector<float*> pointers;
+    for (auto& c : channels)
+    {
+        for (auto& v : c)
+            v *= 0.1f;
+        pointers.push_back (c.data());
+    }
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 700 <= channels[0].size(); start += 700)
+    {
+        if (start == 96000)
+            meter.requestReset();
+        meter.process (ChannelBlock (pointers.data(), 6, start, 700));
+        cascade.process (ChannelBlock (pointers.data(), 6, start, 700));
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_GT (meter.getLatestResults().integratedLoudness, -70.0f);
+}
