@@ -153,3 +153,32 @@ TEST (LibraryUnits, LoudnessMeterAndBiquadCascadeNeverAllocate)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_GT (meter.getLatestResults().integratedLoudness, -70.0f);
 }
+
+TEST (LibraryUnits, DynamicsProcessorsNeverAllocate)
+{
+    Leveller leveller;
+    leveller.prepare (ProcessSpec (48000.0, 2048, 2));
+    leveller.gainComputer.set ({ -20.0f, 3.0f, 6.0f });
+    leveller.setMix (0.5f);
+    PeakLimiter limiter;
+    limiter.prepare (ProcessSpec (48000.0, 256, 2));
+    limiter.setCeiling (0.3f);
+    limiter.setZeroCrossingAdaptation (true);
+    limiter.setMix (0.7f);
+    DualDetectorGainComputer computer (48000.0f, 512);
+    computer.setParameters ({ 0.01f, 2.0f, 0.0f, 0.03f, -20.0f, 4.0f, 2.0f, 0.0f, 0.005f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f });
+    Limiter simple (48000.0f);
+
+    auto left = noise (48000), right = noise (48000);
+    float* channels[] = { left.data(), right.data() };
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 512 <= 48000; start += 512)
+    {
+        leveller.process (ChannelBlock (channels, 2, start, 512));
+        limiter.process (ChannelBlock (channels, 2, start, 512));
+        computer.computeGains (left.data() + start, 512);
+        float* piece[] = { left.data() + start, right.data() + start };
+        simple.process (piece, 2, 512);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+}

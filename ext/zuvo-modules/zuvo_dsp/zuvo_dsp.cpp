@@ -33,3 +33,5 @@
 #include "metering/TruePeakMeter.cpp"
 #include "filters/Biquad.cpp"
 #include "loudness/EBULoudnessMeter.cpp"
+#include "dynamics/Ballistics.cpp"
+#include "dynamics/DynamicsProcessors.cpp"

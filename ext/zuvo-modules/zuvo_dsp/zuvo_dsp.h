@@ -61,3 +61,5 @@ END_JUCE_MODULE_DECLARATION
 #include "bands/FrequencyScales.h"
 #include "filters/Biquad.h"
 #include "loudness/EBULoudnessMeter.h"
+#include "dynamics/Ballistics.h"
+#include "dynamics/DynamicsProcessors.h"
