@@ -35,3 +35,4 @@
 #include "loudness/EBULoudnessMeter.cpp"
 #include "dynamics/Ballistics.cpp"
 #include "dynamics/DynamicsProcessors.cpp"
+#include "mixing/GainRamp.cpp"

@@ -63,3 +63,4 @@ END_JUCE_MODULE_DECLARATION
 #include "loudness/EBULoudnessMeter.h"
 #include "dynamics/Ballistics.h"
 #include "dynamics/DynamicsProcessors.h"
+#include "mixing/GainRamp.h"
