@@ -36,3 +36,4 @@
 #include "dynamics/Ballistics.cpp"
 #include "dynamics/DynamicsProcessors.cpp"
 #include "mixing/GainRamp.cpp"
+#include "metering/OversamplingStage.cpp"

@@ -64,3 +64,4 @@ END_JUCE_MODULE_DECLARATION
 #include "dynamics/Ballistics.h"
 #include "dynamics/DynamicsProcessors.h"
 #include "mixing/GainRamp.h"
+#include "metering/OversamplingStage.h"
