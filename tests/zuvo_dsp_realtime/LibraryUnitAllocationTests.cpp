@@ -182,3 +182,26 @@ TEST (LibraryUnits, DynamicsProcessorsNeverAllocate)
     }
     EXPECT_EQ (counter.count(), 0u);
 }
+
+TEST (LibraryUnits, OverlapAddProcessingNeverAllocates)
+{
+    OverlapAddProcessor processor (1024, 2.0f, 0.25f, hann, hann, 1);
+    std::vector<float> gains (processor.getNumBins(), 0.5f);
+    auto input = noise (20000);
+    std::vector<float> block (processor.getHopSize());
+    AllocationCounter counter;
+    float sum = 0.0f;
+    for (const auto x : input)
+    {
+        if (processor.pushSample (x))
+            processor.applyGains (gains.data());
+        sum += processor.popSample();
+    }
+    for (std::size_t start = 0; start + block.size() <= input.size(); start += block.size())
+    {
+        processor.analyseBlock (input.data() + start);
+        processor.synthesiseBlock (block.data());
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_NE (sum, 0.0f);
+}

@@ -37,3 +37,4 @@
 #include "dynamics/DynamicsProcessors.cpp"
 #include "mixing/GainRamp.cpp"
 #include "metering/OversamplingStage.cpp"
+#include "spectral/OverlapAddProcessor.cpp"

@@ -65,3 +65,4 @@ END_JUCE_MODULE_DECLARATION
 #include "dynamics/DynamicsProcessors.h"
 #include "mixing/GainRamp.h"
 #include "metering/OversamplingStage.h"
+#include "spectral/OverlapAddProcessor.h"
