@@ -205,3 +205,20 @@ TEST (LibraryUnits, OverlapAddProcessingNeverAllocates)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_NE (sum, 0.0f);
 }
+
+TEST (LibraryUnits, FirProcessorNeverAllocates)
+{
+    ProcessSpec spec (48000.0, 512, 2);
+    spec.setExtraValue (FIRProcessorSpecIds::fftSize, 1024);
+    FIRProcessor fir;
+    fir.prepare (spec);
+    fir.setCrossfadeLength (300);
+    auto left = noise (20000), right = noise (20000);
+    float* channels[] = { left.data(), right.data() };
+    const std::vector<std::complex<float>> half (513, { 0.5f, 0.0f });
+    fir.setResponse (half);
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 400 <= 20000; start += 400)
+        fir.process (ChannelBlock (channels, 2, start, 400));
+    EXPECT_EQ (counter.count(), 0u);
+}

@@ -38,3 +38,4 @@
 #include "mixing/GainRamp.cpp"
 #include "metering/OversamplingStage.cpp"
 #include "spectral/OverlapAddProcessor.cpp"
+#include "spectral/FIRProcessor.cpp"

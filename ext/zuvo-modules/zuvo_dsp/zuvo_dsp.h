@@ -66,3 +66,4 @@ END_JUCE_MODULE_DECLARATION
 #include "mixing/GainRamp.h"
 #include "metering/OversamplingStage.h"
 #include "spectral/OverlapAddProcessor.h"
+#include "spectral/FIRProcessor.h"
