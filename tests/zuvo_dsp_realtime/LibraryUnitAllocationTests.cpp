@@ -222,3 +222,17 @@ TEST (LibraryUnits, FirProcessorNeverAllocates)
         fir.process (ChannelBlock (channels, 2, start, 400));
     EXPECT_EQ (counter.count(), 0u);
 }
+
+TEST (LibraryUnits, PartitionedConvolverProcessingAndHandOverNeverAllocate)
+{
+    PartitionedConvolver convolver;
+    convolver.prepare (2, -1, 2048, 128, { noise (2048), noise (2048) }, 512);
+    ASSERT_TRUE (convolver.enqueueResponse ({ noise (1000), noise (1000) }));
+    auto left = noise (20000), right = noise (20000);
+    float* channels[] = { left.data(), right.data() };
+    AllocationCounter counter;
+    for (std::uint64_t start = 0; start + 300 <= 20000; start += 300)
+        convolver.process (ChannelBlock (channels, 2, start, 300), ChannelBlock (channels, 2, start, 300));
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (convolver.getCurrentPartitions(), 8u);
+}

@@ -39,3 +39,4 @@
 #include "metering/OversamplingStage.cpp"
 #include "spectral/OverlapAddProcessor.cpp"
 #include "spectral/FIRProcessor.cpp"
+#include "convolution/PartitionedConvolver.cpp"

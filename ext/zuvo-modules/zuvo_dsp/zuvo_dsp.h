@@ -67,3 +67,4 @@ END_JUCE_MODULE_DECLARATION
 #include "metering/OversamplingStage.h"
 #include "spectral/OverlapAddProcessor.h"
 #include "spectral/FIRProcessor.h"
+#include "convolution/PartitionedConvolver.h"
