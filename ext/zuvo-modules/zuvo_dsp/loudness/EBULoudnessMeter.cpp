@@ -300,7 +300,6 @@ void PeakBlockProcessor::reset() noexcept
 EBULoudnessMeter::EBULoudnessMeter()
     : integratedHistogram (createLoudnessHistogram()), rangeHistogram (createLoudnessHistogram())
 {
-    resultsMailbox.fill ({ -200.0f, -200.0f, false, 0.0f });
 }
 
 void EBULoudnessMeter::setChannelLayout (const juce::AudioChannelSet& layout, ProcessSpec& spec)
@@ -449,7 +448,11 @@ void EBULoudnessMeter::publish (const LoudnessResults& results) noexcept
 {
     const auto next = [] (std::int64_t i) { return i == 15 ? std::int64_t { 0 } : i + 1; };
     const auto slot = next (mailboxWrite.load());
-    resultsMailbox[static_cast<std::size_t> (slot)] = results;
+    auto& box = resultsMailbox[static_cast<std::size_t> (slot)];
+    box.integratedLoudness.store (results.integratedLoudness, std::memory_order_relaxed);
+    box.loudnessRange.store (results.loudnessRange, std::memory_order_relaxed);
+    box.atLeastOneMinute.store (results.atLeastOneMinute, std::memory_order_relaxed);
+    box.measuredSeconds.store (results.measuredSeconds, std::memory_order_relaxed);
     mailboxWrite.store (slot);
     mailboxRead.store (slot);
 }
@@ -501,7 +504,9 @@ void EBULoudnessMeter::resetAndStartMeasurement()
 
 LoudnessResults EBULoudnessMeter::getLatestResults() const noexcept
 {
-    return resultsMailbox[static_cast<std::size_t> (mailboxRead.load())];
+    const auto& box = resultsMailbox[static_cast<std::size_t> (mailboxRead.load())];
+    return { box.integratedLoudness.load (std::memory_order_relaxed), box.loudnessRange.load (std::memory_order_relaxed),
+             box.atLeastOneMinute.load (std::memory_order_relaxed), box.measuredSeconds.load (std::memory_order_relaxed) };
 }
 
 LoudnessResults EBULoudnessMeter::computeResults() noexcept

@@ -226,7 +226,15 @@ private:
         short-term values come from windows that are still partly empty. */
     std::uint32_t momentaryValuesSinceReset = 0, shortTermValuesSinceReset = 0;
 
-    std::array<LoudnessResults, 16> resultsMailbox;
+    /** A mailbox slot: fields stored one by one, so a reader on another thread never reads a
+        value that is being written (it may see a mix of two records only if the audio thread
+        laps the whole mailbox during the read). */
+    struct MailboxSlot
+    {
+        std::atomic<float> integratedLoudness { -200.0f }, loudnessRange { -200.0f }, measuredSeconds { 0.0f };
+        std::atomic<bool> atLeastOneMinute { false };
+    };
+    std::array<MailboxSlot, 16> resultsMailbox;
     std::atomic<std::int64_t> mailboxWrite { 0 }, mailboxRead { 0 };
 
     SampleBuffer<float> unpackedInput;
