@@ -2,11 +2,12 @@
 // band-limit pair.
 #include <zuvo_dsp/zuvo_dsp.h>
 
+#include "GeneratedSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 using namespace zuvo::dsp;
@@ -23,15 +24,7 @@ double magnitudeDb (const BiquadCoefficients& c, double f)
     return 20.0 * std::log10 (std::abs (h));
 }
 
-std::vector<float> noise (std::size_t n, unsigned seed = 5)
-{
-    std::mt19937 g (seed);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = d (g);
-    return x;
-}
+std::vector<float> noise (std::size_t n, unsigned seed = 5) { return arvo::test::uniformNoise (n, seed); }
 } // namespace
 
 TEST (Biquad, DesignsHaveTheirResponse)

@@ -1,26 +1,19 @@
 // Frequency-response FIR filtering with cross-faded response changes, and the phase designer.
 #include <zuvo_dsp/zuvo_dsp.h>
 
+#include "GeneratedSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 using namespace zuvo::dsp;
 
 namespace
 {
-std::vector<float> noise (std::size_t n, unsigned seed = 11)
-{
-    std::mt19937 g (seed);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = d (g);
-    return x;
-}
+std::vector<float> noise (std::size_t n, unsigned seed = 11) { return arvo::test::uniformNoise (n, seed); }
 
 ProcessSpec firSpec (int fftSize, std::uint32_t maximumBlock = 512)
 {

@@ -3,11 +3,13 @@
 // library's sanitizer step (the names carry "Concurrent").
 #include <zuvo_dsp/zuvo_dsp.h>
 
+#include "GeneratedSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <random>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,19 +17,12 @@ using namespace zuvo::dsp;
 
 namespace
 {
-std::vector<float> noise (std::size_t n, unsigned seed = 4, float scale = 0.3f)
-{
-    std::mt19937 g (seed);
-    std::uniform_real_distribution<float> d (-scale, scale);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = d (g);
-    return x;
-}
+std::vector<float> noise (std::size_t n, unsigned seed = 4) { return arvo::test::uniformNoise (n, seed, 0.3f); }
 
-/** Runs `audio` on this thread for `blocks` calls while `other` loops on a second thread. */
+/** Runs `audio` on this thread for at least `blocks` calls, and on until `enough` holds, while
+    `other` loops on a second thread. */
 template <typename Audio, typename Other>
-void whileRunning (int blocks, Audio&& audio, Other&& other)
+void whileRunning (int blocks, Audio&& audio, Other&& other, const std::function<bool()>& enough = [] { return true; })
 {
     std::atomic<bool> done { false };
     std::thread t ([&] {
@@ -37,8 +32,8 @@ void whileRunning (int blocks, Audio&& audio, Other&& other)
             std::this_thread::yield();
         }
     });
-    for (int i = 0; i < blocks; ++i)
-        audio (i);
+    for (int i = 0; i < blocks || ! enough(); ++i)
+        audio (i % blocks);
     done.store (true);
     t.join();
 }
@@ -113,7 +108,8 @@ TEST (LibraryUnitsConcurrent, ConvolverResponsesEnqueuedWhileProcessing)
         [&] {
             if (convolver.enqueueResponse ({ noise (700, ++seed), noise (500, ++seed) }))
                 ++accepted;
-        });
+        },
+        [&] { return accepted.load() >= 5; });
     EXPECT_GT (accepted.load(), 0);
     for (const auto v : left)
         ASSERT_TRUE (std::isfinite (v));

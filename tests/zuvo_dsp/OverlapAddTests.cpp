@@ -1,26 +1,19 @@
 // Overlap-add analysis/resynthesis and minimum-phase conversion.
 #include <zuvo_dsp/zuvo_dsp.h>
 
+#include "GeneratedSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <vector>
 
 using namespace zuvo::dsp;
 
 namespace
 {
-std::vector<float> noise (std::size_t n)
-{
-    std::mt19937 g (3);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = d (g);
-    return x;
-}
+std::vector<float> noise (std::size_t n) { return arvo::test::uniformNoise (n, 3); }
 
 /** The delay at which output best equals input, and the largest error there. */
 std::pair<std::size_t, float> bestDelay (const std::vector<float>& in, const std::vector<float>& out, std::size_t maximum)

@@ -2,24 +2,17 @@
 // convolution of the same signals.
 #include <zuvo_dsp/zuvo_dsp.h>
 
+#include "GeneratedSignals.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 using namespace zuvo::dsp;
 
 namespace
 {
-std::vector<float> noise (std::size_t n, unsigned seed)
-{
-    std::mt19937 g (seed);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = d (g);
-    return x;
-}
+std::vector<float> noise (std::size_t n, unsigned seed) { return arvo::test::uniformNoise (n, seed); }
 
 std::vector<float> direct (const std::vector<float>& x, const std::vector<float>& h)
 {

@@ -17,7 +17,7 @@ namespace
         return static_cast<std::uint64_t> (std::max (1.0, std::nearbyint (seconds * sampleRate)));
     }
 
-    /** The channel types the spec carries; an absent layout gives none (no channel measured). */
+    /** The channel types the process spec carries; an absent layout gives none (no channel measured). */
     juce::AudioChannelSet::ChannelType channelTypeOf (const ProcessSpec& spec, std::uint32_t channel)
     {
         const auto layout = spec.getExtraValue (LoudnessMeterSpecIds::channelLayout);

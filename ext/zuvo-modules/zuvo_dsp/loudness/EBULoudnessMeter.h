@@ -150,13 +150,13 @@ public:
     EBULoudnessMeter();
     virtual ~EBULoudnessMeter() = default;
 
-    /** Stores the channel types of `layout` in the spec (the meter weighs channels by type). */
+    /** Stores the channel types of `layout` in the process spec (the meter weighs channels by type). */
     static void setChannelLayout (const juce::AudioChannelSet& layout, ProcessSpec& spec);
 
     void prepare (const ProcessSpec& spec);
     /** Planar float channels. A block longer than the prepared maximum is measured in pieces. */
     void process (const ChannelBlock& block) noexcept;
-    /** Channels packed four to a register (the prepared spec named the real channel count). */
+    /** Channels packed four to a register (the prepared process spec named the real channel count). */
     void processPacked (const PackedBlock& block) noexcept;
 
     void setActive (bool shouldBeActive) noexcept { active = shouldBeActive; }

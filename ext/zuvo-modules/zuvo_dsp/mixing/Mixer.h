@@ -30,7 +30,7 @@ public:
     /** The same as setWet: 0 all dry, 1 all wet. */
     void setMix (float mix) noexcept { setWet (mix); }
 
-    /** Builds a spec from the three values and prepares with it. */
+    /** Builds a process spec from the three values and prepares with it. */
     void prepare (double rate, std::uint32_t maximumBlockSize, std::uint32_t numChannels) { prepare (dsp::ProcessSpec (rate, maximumBlockSize, numChannels)); }
     void setRampTime (float milliseconds) noexcept
     {

@@ -49,7 +49,7 @@ class FIRProcessor
 public:
     FIRProcessor();
 
-    /** The FFT size comes from the spec (FIRProcessorSpecIds::fftSize). A spec without a usable
+    /** The FFT size comes from the process spec (FIRProcessorSpecIds::fftSize). One without a usable
         size (below 4) keeps the size the processor has (1024 until first prepared). */
     void prepare (const ProcessSpec& spec);
     /** Any thread; `response` holds N/2 + 1 bins (more are ignored, missing ones pass). */
