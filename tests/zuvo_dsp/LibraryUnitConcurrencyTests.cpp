@@ -72,6 +72,7 @@ TEST (LibraryUnitsConcurrent, FirResponsesAndBiquadSectionsFromAnotherThread)
     fir.setCrossfadeLength (100);
     CrossfadingBiquadCascade cascade;
     cascade.prepare (1, 2);
+    cascade.beginCrossfade (64); // the owner sets the fade length; only new sections come from elsewhere
     auto x = noise (256 * 200);
     float* channel[] = { x.data() };
     float gain = 0.5f;
@@ -86,7 +87,6 @@ TEST (LibraryUnitsConcurrent, FirResponsesAndBiquadSectionsFromAnotherThread)
             gain = gain > 0.9f ? 0.5f : gain + 0.01f;
             fir.setResponse (std::vector<std::complex<float>> (257, { gain, 0.0f }));
             cascade.setSections ({ BiquadDesign::makePeak (48000.0, 1000.0, 1.0, gain + 0.5) });
-            cascade.beginCrossfade (0);
         });
     for (const auto v : x)
         ASSERT_TRUE (std::isfinite (v));

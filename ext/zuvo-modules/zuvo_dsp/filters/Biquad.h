@@ -99,6 +99,7 @@ public:
     /** Appends to the pending list without the lock: only for the thread that owns the cascade
         before processing starts. */
     void addPendingSection (const BiquadCoefficients& section);
+    /** The thread that runs process (or before processing starts). */
     void beginCrossfade (int length) noexcept;
 
     void process (const ChannelBlock& block) noexcept;
