@@ -64,7 +64,7 @@ TEST (Biquad, KWeightingEqualsTheGeneralShelfAndHighPass)
             { KWeightingFilter::highPassCoefficients (rate), design::makeHighPass (rate, 38, 0.5) },
         };
         for (const auto& [k, general] : pairs)
-            for (const auto [a, b] : { std::pair { k.b0, general.b0 }, { k.b1, general.b1 }, { k.b2, general.b2 }, { k.a1, general.a1 }, { k.a2, general.a2 } })
+            for (const auto& [a, b] : { std::pair { k.b0, general.b0 }, { k.b1, general.b1 }, { k.b2, general.b2 }, { k.a1, general.a1 }, { k.a2, general.a2 } })
                 EXPECT_NEAR (a, b, 1e-14) << rate;
     }
 }

@@ -59,7 +59,7 @@ TEST (OverlapAddProcessor, LayoutTable)
 
 TEST (OverlapAddProcessor, UnityGainsReconstructTheInputDelayed)
 {
-    for (const auto [hopFraction, synthesis] : { std::pair { 0.5f, rectangular }, { 0.25f, hann } })
+    for (const auto& [hopFraction, synthesis] : { std::pair { 0.5f, rectangular }, { 0.25f, hann } })
     {
         OverlapAddProcessor p (512, 1.0f, hopFraction, hann, synthesis);
         const auto input = noise (8192);

@@ -156,7 +156,9 @@ TEST_P (LoudnessOracle, IntegratedLoudnessAndRangeAgreeWithin0Point1Lu)
     EXPECT_NEAR (meter.integrated, oracle.integrated, 0.1);
     EXPECT_NEAR (meter.range, oracle.range, 0.1);
     if (! std::isnan (c.expectedIntegrated))
+    {
         EXPECT_NEAR (meter.integrated, c.expectedIntegrated, 0.1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (TestMaterial, LoudnessOracle, testing::ValuesIn (oracleCases()),

@@ -54,16 +54,9 @@ void PartitionedConvolver::prepare (std::uint32_t channels, int mode, std::uint6
     setCrossfadeLength (newCrossfadeLength);
 
     maximumPartitions = std::max<std::uint64_t> (1, (maximumResponseLength + partitionSize - 1) / partitionSize);
-    const auto bins = partitionSize + 1;
     inputFrame.assign (numInputs, std::vector<float> (2 * partitionSize, 0.0f));
     samplesInPartition = 0;
-    workspace.partitionSize = partitionSize;
-    workspace.history.assign (numInputs, std::vector<ComplexSpectrum> (maximumPartitions, ComplexSpectrum (bins)));
-    workspace.current.assign (numInputs, ComplexSpectrum (bins));
-    workspace.work.assign (bins, {});
-    workspace.accumulator.assign (bins, {});
-    workspace.timeScratch.assign (2 * partitionSize, 0.0f);
-    workspace.fft = audioFft.get();
+    workspace.prepare (numInputs, maximumPartitions, partitionSize, audioFft.get());
     producerScratch.assign (2 * partitionSize, 0.0f);
     currentOutput.setSize (static_cast<std::uint32_t> (numOutputs), partitionSize);
     nextOutput.setSize (static_cast<std::uint32_t> (numOutputs), partitionSize);
