@@ -14,13 +14,12 @@ using namespace zuvo::dsp;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
 /** One programme: planar channels of equal length. */
 struct Programme
 {
     juce::AudioChannelSet layout;
     std::vector<std::vector<float>> channels;
+    double sampleRate;
 };
 
 /** A segment: seconds of a sine per channel (amplitude in dBFS peak, frequency); a level of
@@ -32,9 +31,9 @@ struct Segment
     double frequency = 1000.0;
 };
 
-Programme makeProgramme (const juce::AudioChannelSet& layout, const std::vector<Segment>& segments)
+Programme makeProgramme (const juce::AudioChannelSet& layout, const std::vector<Segment>& segments, double sampleRate = 48000.0)
 {
-    Programme p { layout, std::vector<std::vector<float>> (static_cast<std::size_t> (layout.size())) };
+    Programme p { layout, std::vector<std::vector<float>> (static_cast<std::size_t> (layout.size())), sampleRate };
     double phase = 0.0;
     for (const auto& segment : segments)
     {
@@ -61,7 +60,7 @@ struct Measured
 Measured measureWithMeter (const Programme& p)
 {
     constexpr std::uint32_t maximumBlock = 1024;
-    ProcessSpec spec (sampleRate, maximumBlock, static_cast<std::uint32_t> (p.channels.size()));
+    ProcessSpec spec (p.sampleRate, maximumBlock, static_cast<std::uint32_t> (p.channels.size()));
     EBULoudnessMeter::setChannelLayout (p.layout, spec);
     EBULoudnessMeter meter;
     meter.prepare (spec);
@@ -87,7 +86,7 @@ Measured measureWithMeter (const Programme& p)
 Measured measureWithOracle (const Programme& p)
 {
     const auto channels = static_cast<unsigned> (p.channels.size());
-    auto* state = ebur128_init (channels, static_cast<unsigned long> (sampleRate), EBUR128_MODE_I | EBUR128_MODE_LRA);
+    auto* state = ebur128_init (channels, static_cast<unsigned long> (p.sampleRate), EBUR128_MODE_I | EBUR128_MODE_LRA);
     if (channels == 6)
     {
         const int map[] = { EBUR128_LEFT, EBUR128_RIGHT, EBUR128_CENTER, EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND };
@@ -113,6 +112,7 @@ struct OracleCase
     juce::AudioChannelSet layout;
     std::vector<Segment> segments;
     double expectedIntegrated; // the level the test material is made for
+    double sampleRate = 48000.0;
 };
 
 constexpr double silent = -std::numeric_limits<double>::infinity();
@@ -126,6 +126,8 @@ std::vector<OracleCase> oracleCases()
         { "SineAtMinus23", stereo, { { 20.0, { -23.0 } } }, -23.0 },
         { "SineAtMinus33", stereo, { { 20.0, { -33.0 } } }, -33.0 },
         { "MonoSine", juce::AudioChannelSet::mono(), { { 20.0, { -20.0 } } }, -23.0 },
+        { "SineAt44100", stereo, { { 20.0, { -23.0 } } }, -23.0, 44100.0 },
+        { "RangeTenAt96000", stereo, { { 20.0, { -20.0 } }, { 20.0, { -30.0 } } }, std::nan (""), 96000.0 },
         { "QuietEdgesRelativeGate", stereo, { { 10.0, { -36.0 } }, { 60.0, { -23.0 } }, { 10.0, { -36.0 } } }, -23.0 },
         { "BelowAbsoluteGate", stereo, { { 10.0, { -72.0 } }, { 10.0, { -36.0 } }, { 60.0, { -23.0 } }, { 10.0, { -36.0 } }, { 10.0, { -72.0 } } }, -23.0 },
         { "RangeTen", stereo, { { 20.0, { -20.0 } }, { 20.0, { -30.0 } } }, std::nan ("") },
@@ -149,7 +151,7 @@ class LoudnessOracle : public testing::TestWithParam<OracleCase>
 TEST_P (LoudnessOracle, IntegratedLoudnessAndRangeAgreeWithin0Point1Lu)
 {
     const auto& c = GetParam();
-    const auto programme = makeProgramme (c.layout, c.segments);
+    const auto programme = makeProgramme (c.layout, c.segments, c.sampleRate);
     const auto meter = measureWithMeter (programme);
     const auto oracle = measureWithOracle (programme);
 
