@@ -233,3 +233,16 @@ TEST (LoudnessMeter, PackedInputMeasuresLikePlanarInput)
     EXPECT_FLOAT_EQ (packed.getMomentaryLoudness(), planar.meter.getMomentaryLoudness());
     EXPECT_FLOAT_EQ (packed.getShortTermPeak(), planar.meter.getShortTermPeak());
 }
+
+TEST (LoudnessMeter, ValuesAtOrAboveZeroLufsAreOverflowNotLoudness)
+{
+    // A full-scale 5.1 square wave measures above 0 LUFS: counted above the histograms' range,
+    // so nothing enters the integrated loudness or the range.
+    MeterFixture f (juce::AudioChannelSet::create5point1());
+    f.feed (4.0, [] (std::uint64_t i, std::size_t) { return (i / 24) % 2 ? 1.0f : -1.0f; });
+    EXPECT_GT (f.meter.getMomentaryLoudness(), 0.0f);
+    EXPECT_GT (f.meter.getIntegratedHistogram().aboveCount, 0u);
+    EXPECT_EQ (f.meter.getIntegratedHistogram().inRangeCount, 0u);
+    EXPECT_EQ (f.meter.getLatestResults().integratedLoudness, -200.0f);
+    EXPECT_EQ (f.meter.getLatestResults().loudnessRange, 0.0f);
+}
