@@ -15,6 +15,7 @@ PACKAGES=(
   imagemagick
   sox
   fonts-croscore fonts-inter
+  libebur128-dev
 )
 
 missing=()

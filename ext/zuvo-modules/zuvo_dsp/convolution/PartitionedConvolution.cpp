@@ -145,14 +145,7 @@ void FFTConvolutionEngine::prepare (const ProcessSpec& spec, std::uint64_t reque
     maximumPartitions = (maximumResponseLength + partitionSize - 1) / partitionSize;
     numInputs = spec.numChannels;
 
-    const auto bins = partitionSize + 1;
-    workspace.partitionSize = partitionSize;
-    workspace.history.assign (numInputs, std::vector<ComplexSpectrum> (maximumPartitions, ComplexSpectrum (bins)));
-    workspace.current.assign (numInputs, ComplexSpectrum (bins));
-    workspace.work.assign (bins, {});
-    workspace.accumulator.assign (bins, {});
-    workspace.timeScratch.assign (2 * partitionSize, 0.0f);
-    workspace.fft = audioFft.get();
+    workspace.prepare (numInputs, maximumPartitions, partitionSize, audioFft.get());
     frames.assign (numInputs, std::vector<float> (2 * partitionSize, 0.0f));
     loaderFrame.assign (2 * partitionSize, 0.0f);
     samplesInPartition = 0;

@@ -33,6 +33,20 @@ struct ConvolutionWorkspace
     ComplexSpectrum accumulator;
     std::vector<float> timeScratch;
     RealFFT* fft = nullptr;
+
+    /** Sizes everything for `inputs` channels and `partitions` partitions of B = `size`, zeroed.
+        Allocates. */
+    void prepare (std::size_t inputs, std::uint64_t partitions, std::uint64_t size, RealFFT* transform)
+    {
+        const auto bins = size + 1;
+        partitionSize = size;
+        history.assign (inputs, std::vector<ComplexSpectrum> (partitions, ComplexSpectrum (bins)));
+        current.assign (inputs, ComplexSpectrum (bins));
+        work.assign (bins, {});
+        accumulator.assign (bins, {});
+        timeScratch.assign (2 * size, 0.0f);
+        fft = transform;
+    }
 };
 
 /** One impulse response cut into partitions of B samples, as spectra of 2B-point FFTs, with

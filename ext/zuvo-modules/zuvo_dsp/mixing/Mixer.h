@@ -27,6 +27,33 @@ public:
     /** Any thread. */
     void setWet (float wet) noexcept { requestedWet.exchange (wet); }
     void setBypassed (bool bypassed) noexcept { setWet (bypassed ? 0.0f : 1.0f); }
+    /** The same as setWet: 0 all dry, 1 all wet. */
+    void setMix (float mix) noexcept { setWet (mix); }
+
+    /** Builds a process spec from the three values and prepares with it. */
+    void prepare (double rate, std::uint32_t maximumBlockSize, std::uint32_t numChannels) { prepare (dsp::ProcessSpec (rate, maximumBlockSize, numChannels)); }
+    void setRampTime (float milliseconds) noexcept
+    {
+        rampLengthMs = milliseconds;
+        updateRampLength();
+    }
+    void setSampleRate (float rate) noexcept
+    {
+        sampleRate = rate;
+        updateRampLength();
+    }
+
+    /** One channel with a ramp position the caller keeps: wet = (1 - g) dry + g wet. */
+    void mixChannel (const float* dry, float* wet, std::uint64_t count, std::uint64_t& position) const noexcept
+    {
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            const float g = startWet + static_cast<float> (position) / static_cast<float> (rampLengthSamples) * (targetWet - startWet);
+            wet[i] = (1.0f - g) * dry[i] + g * wet[i];
+            if (position < rampLengthSamples)
+                ++position;
+        }
+    }
 
     /** wet = (1 - g) dry + g wet over the overlapping channels and samples, g following the
         ramp. Audio thread. */
@@ -60,6 +87,7 @@ public:
     BypassMixer (int maximumDelayInSamples, float rampLengthMilliseconds);
     ~BypassMixer() override;
 
+    using Mixer::prepare;
     /** Sizes the dry buffer (channels x maximum block size) and prepares the delay line. */
     void prepare (const dsp::ProcessSpec& spec) override;
     /** Clears the delay line. */

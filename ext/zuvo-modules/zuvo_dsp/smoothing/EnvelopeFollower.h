@@ -22,6 +22,7 @@ public:
     float processBlockReturningMax (const float* input, std::size_t count) noexcept;
 
     float getEnvelope() const noexcept { return envelope; }
+    void reset() noexcept { envelope = 0.0f; }
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
