@@ -1,12 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 /** Hands values from one writer thread to one reader thread without locks: a push writes into
     the next slot and only then moves the read index there, so the reader copies a completely
     written value as long as fewer than N - 1 pushes happen during one read. */
-template <typename T, size_t N>
+template <typename T, std::size_t N>
 class LatestValueBuffer
 {
 public:
