@@ -214,14 +214,15 @@ TEST_F (ViewTest, QualityLabelShowsItsVerdictAndHidesWithoutMessage)
     std::thread render ([&] { label->draw (empty); });
     render.join();
     label.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    arvo::test::pumpUntil ([] { return false; }, 50);
 
     QualityCheckLabel other (root, "midLevelQualityCheckLabel", QualityCheckController::midLevel);
     other.draw (check.getResults());
-    std::thread hide ([&] { other.draw (empty); other.draw (QualityCheckController::QualityCheckData {}); });
+    ASSERT_TRUE (other.isVisible());
+    const QualityCheckController::QualityCheckData noMidMessage { { QualityCheckController::midLevel, {} } };
+    std::thread hide ([&] { other.draw (noMidMessage); });
     hide.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (other.isVisible()) << "the posted change arrived";
+    EXPECT_TRUE (arvo::test::pumpUntil ([&] { return ! other.isVisible(); })) << "the posted change arrives";
 }
 
 TEST_F (ViewTest, CrosshairBracketTakesOneClickInItsIconSquare)
