@@ -26,9 +26,12 @@ endfunction()
 # A GoogleTest suite: every .cpp in the calling folder, linked with the given libraries and one
 # JUCE library (arvo_juce unless JUCE_LIB says otherwise; programs that host the plug-in take
 # arvo_juce_hosting and link no module).
-#   arvo_add_test_suite(<name> LIBS <targets...> [JUCE_LIB <lib>] [LABELS <labels...>] [SOURCES ...])
+#   arvo_add_test_suite(<name> LIBS <targets...> [JUCE_LIB <lib>] [LABELS <labels...>] [SOURCES ...]
+#                       [RUN_SERIAL])
+# RUN_SERIAL keeps the suite's tests from running beside any other test (for tests that move the
+# display's one mouse pointer).
 function(arvo_add_test_suite name)
-  cmake_parse_arguments(ARG "" "JUCE_LIB" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "JUCE_LIB" "LIBS;LABELS;SOURCES" ${ARGN})
   if(NOT ARG_JUCE_LIB)
     set(ARG_JUCE_LIB arvo_juce)
   endif()
@@ -39,6 +42,13 @@ function(arvo_add_test_suite name)
   set(props "")
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RUN_SERIAL)
+    if(props)
+      list(APPEND props RUN_SERIAL TRUE)
+    else()
+      set(props PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 ${props})
 endfunction()

@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils libgl1-mesa-dri libgl-dev mesa-utils
   imagemagick
   sox
+  fonts-croscore fonts-inter
 )
 
 missing=()
