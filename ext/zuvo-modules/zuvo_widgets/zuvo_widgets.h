@@ -15,6 +15,7 @@ END_JUCE_MODULE_DECLARATION
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>

@@ -3,7 +3,7 @@ namespace zuvo
 MeterBar::MeterBar (int channels, juce::Colour background, juce::Colour low, juce::Colour mid, juce::Colour high,
                     float gapProportionToUse, float barAreaProportionToUse)
     : emptyProportions ((size_t) juce::jmax (0, channels), 1.0f),
-      pixelLevels ((size_t) juce::jmax (0, channels), 0),
+      pixelLevels ((size_t) juce::jmax (0, channels), noLevelYet),
       clipped ((size_t) juce::jmax (0, channels), false),
       barGradients ((size_t) juce::jmax (0, channels)),
       numChannels (juce::jmax (0, channels)),

@@ -31,6 +31,10 @@ public:
     void resized() override;
 
 private:
+    /** No pixel row a level can give: the first level of a channel always counts as a change, so
+        a first level of 0 dB lights the bar instead of matching the initial row. */
+    static constexpr int noLevelYet = std::numeric_limits<int>::min();
+
     std::vector<float> emptyProportions;
     std::vector<int> pixelLevels;
     std::vector<bool> clipped;

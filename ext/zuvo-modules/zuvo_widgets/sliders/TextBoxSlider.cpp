@@ -70,7 +70,13 @@ void TextBoxSlider::ValueBox::textWasEdited()
     if (allowComma)
         text = text.replaceCharacter (',', '.');
 
-    const auto newValue = owner->snapValue (owner->getValueFromText (text), juce::Slider::notDragging);
+    // Compared as the slider would store it (limited to the range and its interval), so a value
+    // that lands on the current one only restores the text.
+    const auto snapped = owner->snapValue (owner->getValueFromText (text), juce::Slider::notDragging);
+    const auto interval = owner->getInterval();
+    const auto minimum = owner->getMinimum();
+    const auto onGrid = interval > 0.0 ? minimum + interval * std::round ((snapped - minimum) / interval) : snapped;
+    const auto newValue = juce::jlimit (minimum, owner->getMaximum(), onGrid);
 
     if (juce::approximatelyEqual (newValue, owner->getValue()))
     {
