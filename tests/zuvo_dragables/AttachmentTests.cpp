@@ -155,6 +155,50 @@ TEST_F (OneDimensionalDragableTest, ChangesFromAnotherThreadMoveTheLineOnTheMess
     EXPECT_EQ (recorder.calls.size(), 4u); // the four values; moving the line wrote nothing back
 }
 
+/** A link that offers parameters only, as a connected editor's view tree sees them. */
+struct ParametersOnlyLink : public movra::LinkToProcessor
+{
+    explicit ParametersOnlyLink (movra::ParameterLink& parametersToUse) : parameters (parametersToUse) {}
+
+    movra::ParameterLink& getParameterLink() override { return parameters; }
+    movra::Requests& getRequests() override { throw std::logic_error ("parameters only"); }
+    movra::Resources::Listener& getResourceListener() override { throw std::logic_error ("parameters only"); }
+    movra::Actions& getActions() override { throw std::logic_error ("parameters only"); }
+    movra::Endpoint& getProcessorEndpoint() override { throw std::logic_error ("parameters only"); }
+    movra::Endpoint& getViewEndpoint() override { throw std::logic_error ("parameters only"); }
+    movra::StreamConsumer& getStreamConsumer() override { throw std::logic_error ("parameters only"); }
+    movra::ProcessingGraph::ProcessorNode& getProcessingNode() override { throw std::logic_error ("parameters only"); }
+
+    movra::ParameterLink& parameters;
+};
+
+TEST (DragableAttachment, AViewRegistersItForEachConnection)
+{
+    movra::ParameterInstanceSet parameters;
+    movra::MemoryParameterLink link (parameters);
+    ParametersOnlyLink connection (link);
+    juce::Component parent;
+    parent.setSize (1000, 10);
+    zuvo::Dragable line (juce::Rectangle<int> (0, 0, 1000, 0));
+    parent.addAndMakeVisible (line);
+    line.setSize (2, 10);
+
+    movra::AttachmentHolder holder;
+    holder.registerTrackedParameterAttachment (Parameters::general_spectral_upper_limit, line,
+                                               zuvo::Attachment::makeOneDimensionalDragable (line));
+    holder.connectTrackedAttachments (connection);
+    EXPECT_EQ (link.getNumAttachments(), 1u);
+    EXPECT_EQ (line.getAnchorPosition().x, 767); // 4 kHz, the default: log10 (200) / 3
+
+    link.setValue ("general_spectral_upper_limit", movra::ParameterValue (2000.0f));
+    EXPECT_EQ (line.getAnchorPosition().x, 667);
+
+    holder.disconnectTrackedAttachments (connection, true);
+    EXPECT_EQ (link.getNumAttachments(), 0u);
+    link.setValue ("general_spectral_upper_limit", movra::ParameterValue (200.0f));
+    EXPECT_EQ (line.getAnchorPosition().x, 667);
+}
+
 //==============================================================================
 /** The least processor a value-tree state needs. */
 struct StateProcessor : public juce::AudioProcessor

@@ -46,8 +46,12 @@ void DialogBase::setAccentColour (juce::Colour colour)
 
 void DialogBase::applyDefaultColours()
 {
+    // A look-and-feel that draws no popups may not know the box colour; asking it anyway would
+    // trip JUCE's missing-colour check.
     if (! isColourSpecified (juce::TextButton::buttonColourId))
-        setColour (juce::TextButton::buttonColourId, findColour (boxColourId));
+        setColour (juce::TextButton::buttonColourId,
+                   isColourSpecified (boxColourId) || getLookAndFeel().isColourSpecified (boxColourId) ? findColour (boxColourId)
+                                                                                                     : juce::Colours::black);
     if (! isColourSpecified (juce::TextButton::textColourOffId))
         setColour (juce::TextButton::textColourOffId, juce::Colours::white);
 
