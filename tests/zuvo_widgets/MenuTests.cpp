@@ -118,6 +118,15 @@ TEST_F (MenuTest, APressOutsideClosesAtOnceAlsoInAnotherWindow)
     MouseDriver (other).click ({ 50, 50 });
 }
 
+TEST_F (MenuTest, HoveringTheClosedDropdownOutlinesIt)
+{
+    menu().setColour (zuvo::ContextMenu::outlineColourId, juce::Colour (0xffff0000));
+    mouse.move ({ 70, 30 });
+    EXPECT_EQ (zuvo::test::render (*dropdown).getPixelAt (50, 0).getARGB(), 0xffff0000u);
+    mouse.move ({ 300, 300 });
+    EXPECT_EQ (zuvo::test::render (*dropdown).getPixelAt (50, 0).getAlpha(), 0);
+}
+
 TEST_F (MenuTest, MenuIsClampedInsideItsParent)
 {
     struct Case
@@ -140,6 +149,7 @@ TEST_F (MenuTest, MenuIsClampedInsideItsParent)
         menu().show();
         EXPECT_EQ (menu().getBounds(), c.expected) << c.parentY << " " << c.dropdownY;
         EXPECT_LE (menu().getBottom(), c.parentHeight - dropdown->getHeight());
+        EXPECT_EQ (menu().getItems()[2]->getBounds(), juce::Rectangle<int> (0, 40, 100, 20)); // full rows, scrolled
         menu().hide();
     }
 }
@@ -234,5 +244,47 @@ TEST_F (SubMenuTest, ASubMenuIsShortenedAtTheBottomAndADeletedItemDropsItsDelaye
     menu.removeItem (&folder());
     arvo::test::pumpMessages (200);
     EXPECT_EQ (menu.getNumRows(), 2);
+}
+} // namespace
+
+namespace
+{
+struct CountingMenu : public zuvo::ContextMenu
+{
+    void menuAboutToShow() override { ++shows; }
+    void menuAboutToHide() override { ++hides; }
+    int shows = 0, hides = 0;
+};
+
+TEST (ContextMenu, HooksRunOnlyOnRealChangesAndNarrowMenusKeepAScrollBar)
+{
+    juce::Component container;
+    container.setSize (200, 200);
+    CountingMenu menu;
+    container.addChildComponent (menu);
+    std::vector<bool> visibility;
+    menu.onVisibilityChanged = [&] (bool visible) { visibility.push_back (visible); };
+
+    menu.hide();
+    menu.show();
+    menu.show();
+    menu.toggle();
+    menu.hide();
+    EXPECT_EQ (menu.shows, 1);
+    EXPECT_EQ (menu.hides, 1);
+    EXPECT_EQ (visibility, (std::vector<bool> { true, false }));
+
+    // Eight rows in a menu two rows high scroll; at 0.025 of 10 pixels the thickness rounds to 0
+    // and the look-and-feel's default width is used instead.
+    for (int i = 0; i < 8; ++i)
+        menu.addItem (std::make_unique<zuvo::ContextMenu::Item> (menu, juce::String (i)));
+    menu.setBounds (0, 0, 10, 40);
+    menu.setContentBounds ({ 0, 0, 10, 160 });
+    menu.updateViewport();
+    EXPECT_TRUE (menu.needsVerticalScrollBar());
+    EXPECT_EQ (menu.getItems()[7]->getBounds(), juce::Rectangle<int> (0, 140, 10, 20));
+    EXPECT_EQ (menu.getViewport().getScrollBarThickness(), menu.getLookAndFeel().getDefaultScrollbarWidth());
+    menu.setBounds (0, 0, 200, 40);
+    EXPECT_EQ (menu.getViewport().getScrollBarThickness(), 5);
 }
 } // namespace

@@ -144,6 +144,22 @@ TEST (DualPathButton, ShowsTheOnFaceWhileToggledAndFitsBothFaces)
     EXPECT_TRUE (turned.contains (1.0f, 1.0f));
 }
 
+TEST (ExpandArrowButton, OnFacePointsAtTheRotationAndOffFaceTheOtherWay)
+{
+    zuvo::LookAndFeel lookAndFeel;
+    zuvo::ExpandArrowButton arrow ("arrow", 0x1000001, 0.0f, 0.2f);
+    arrow.setLookAndFeel (&lookAndFeel);
+    arrow.setSize (100, 100);
+
+    // Off: apex down, so wide at the top. On: apex up.
+    EXPECT_TRUE (arrow.getPath().contains (20.0f, 20.0f));
+    EXPECT_FALSE (arrow.getPath().contains (20.0f, 80.0f));
+    arrow.setToggleState (true, juce::dontSendNotification);
+    EXPECT_FALSE (arrow.getPath().contains (20.0f, 20.0f));
+    EXPECT_TRUE (arrow.getPath().contains (20.0f, 80.0f));
+    arrow.setLookAndFeel (nullptr);
+}
+
 TEST (MenuOutline, OpenSideIsLeftOut)
 {
     const juce::Rectangle<int> bounds (0, 0, 100, 40);

@@ -32,6 +32,25 @@ LookAndFeel::LookAndFeel (juce::Typeface::Ptr typefaceToUse)
 {
     typefaceName = typeface != nullptr ? typeface->getName() : juce::String();
     resetFonts();
+
+    // Defaults for the library widgets' own colour ids, so that every widget finds its colours
+    // here when neither it nor a product look-and-feel sets them.
+    const std::pair<int, juce::uint32> widgetColours[] = {
+        { SinglePathButton::pathColourId, 0xffc6c6c6 },         { SinglePathButton::pathDownColourId, 0xffffffff },
+        { SinglePathButton::pathOverColourId, 0xffffffff },     { SinglePathButton::pathOnColourId, 0xffc6c6c6 },
+        { SinglePathButton::pathOnDownColourId, 0xffffffff },   { SinglePathButton::pathOnOverColourId, 0xffffffff },
+        { SinglePathButton::pathDisabledColourId, 0xff666666 },
+        { ToggleSwitch::switchOffColourId, 0xff4d4d4d },        { ToggleSwitch::switchOnColourId, 0xff00c79c },
+        { ToggleSwitch::switchOutlineColourId, 0xff808080 },    { ToggleSwitch::switchThumbColourId, 0xffffffff },
+        { ToggleSwitch::switchDisabledColourId, 0xff333333 },   { ToggleSwitch::switchThumbDisabledColourId, 0xff808080 },
+        { OutlineComponent::outlineColourId, 0xff808080 },
+        { ContextMenu::backgroundColourId, 0xf21b1b1b },        { ContextMenu::outlineColourId, 0xff808080 },
+        { ExpandableContainer::gradientBottomColourId, 0xff2d2d2d }, { ExpandableContainer::gradientTopColourId, 0xff3a3a3a },
+        { ExpandableContainer::outlineColourId, 0xff808080 },   { ExpandableContainer::arrowColourId, 0xffc6c6c6 },
+    };
+
+    for (const auto& [id, argb] : widgetColours)
+        setColour (id, juce::Colour (argb));
 }
 
 LookAndFeel::~LookAndFeel()

@@ -195,7 +195,11 @@ void ContextMenu::paintOverChildren (juce::Graphics& g)
 
 void ContextMenu::resized()
 {
-    const auto rowHeight = juce::jmax (0, getHeight() / juce::jmax (1, getNumRows()));
+    // Rows share the content's height once the owner has sized the content (a menu placed below a
+    // dropdown or beside an item): a menu shortened to fit its container then scrolls through
+    // full-height rows instead of squeezing them into the visible part.
+    const auto height = content.getHeight() > 0 ? content.getHeight() : getHeight();
+    const auto rowHeight = juce::jmax (0, height / juce::jmax (1, getNumRows()));
 
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->setBounds (0, (int) i * rowHeight, getWidth(), rowHeight);

@@ -52,7 +52,8 @@ public:
     int getSelectedIndex() const noexcept { return selectedIndex; }
 
     void setScrollBarThicknessFactor (float factor) { scrollBarThicknessFactor = factor; }
-    void setContentBounds (juce::Rectangle<int> bounds) { content.setBounds (bounds); }
+    /** Sizes the scrolled content (the rows share its height) and lays the rows out again. */
+    void setContentBounds (juce::Rectangle<int> bounds) { content.setBounds (bounds); resized(); }
     void updateViewport();
 
     /** True for the menu, its viewport, anything inside the viewport, and likewise for every
