@@ -12,11 +12,12 @@ source "${ARVO_ROOT}/scripts/xvfb.sh"
 trap stop_display EXIT
 start_display
 
-# JUCE never frees the X visual it picks for each context (640 bytes per attach); the X and font
-# libraries' own caches are theirs.
+# JUCE never frees the X visual it picks for each context (640 bytes per attach, allocated by
+# libX11); Mesa's software driver keeps memory of its own past the contexts it served (seen after
+# contexts that failed the version check); the X and font libraries' caches are theirs.
 suppressions="${build}/lsan-plot-gl.txt"
 printf '%s\n' 'leak:juce::OpenGLContext::CachedImage::CachedImage' 'leak:libX11' 'leak:libxcb' \
-  'leak:libfontconfig' 'leak:libfreetype' > "${suppressions}"
+  'leak:swrast_dri.so' 'leak:libfontconfig' 'leak:libfreetype' > "${suppressions}"
 
 LSAN_OPTIONS="suppressions=${suppressions}:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   timeout 900 ctest --test-dir "${build}" --output-on-failure --timeout 300 -R '^OpenGLRendererTest\.'

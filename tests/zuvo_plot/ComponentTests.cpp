@@ -175,3 +175,26 @@ TEST (OpenGL2D, VersionTextsAndMultisampling)
     for (const auto& s : scales)
         EXPECT_EQ (OpenGL2D::multisamplingLevelForScale (s.scale), s.level) << s.scale;
 }
+
+TEST (OrderedChildren, ListsOpenGLComponentsInPaintOrder)
+{
+    juce::Component target, plain, another;
+    Probe a, b, d, e, late;
+    zuvo::gl::detail::OrderedChildren children (target);
+    EXPECT_TRUE (children.getComponents().empty()) << "nothing is listed before the target's children change";
+
+    a.addChildComponent (b);
+    plain.addChildComponent (d);
+    target.addChildComponent (a);
+    target.addChildComponent (plain);
+    target.addChildComponent (e);
+    EXPECT_EQ (children.getComponents(), (std::vector<OpenGL2DComponent*> { &a, &b, &d, &e }))
+        << "parents before their children, siblings back to front, through plain components";
+
+    // Deeper additions wait for the next change of the target's own children.
+    b.addChildComponent (late);
+    EXPECT_FALSE (children.contains (&late));
+    target.addChildComponent (another);
+    EXPECT_EQ (children.getComponents(), (std::vector<OpenGL2DComponent*> { &a, &b, &late, &d, &e }));
+    target.removeAllChildren();
+}

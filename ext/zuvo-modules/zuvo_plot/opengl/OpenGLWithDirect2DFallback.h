@@ -10,6 +10,9 @@ namespace zuvo
     juce::Graphics, and a 16 ms message-thread timer takes over the two duties of the OpenGL
     frame: the owner's renderFrame, then each component's updateFrame.
 
+    The name is the Windows one, where JUCE's juce::Graphics draws through Direct2D; on other
+    platforms the same calls reach JUCE's software renderer.
+
     renderFrame therefore runs on the OpenGL thread in one mode and on the message thread in the
     other; the owner's implementation must be safe on both. */
 template <int rate>
