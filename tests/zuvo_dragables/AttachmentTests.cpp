@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "NullAudioProcessor.h"
+
 namespace
 {
 using zuvo::Attachment::OneDimensionalDragable;
@@ -200,30 +202,10 @@ TEST (DragableAttachment, AViewRegistersItForEachConnection)
 }
 
 //==============================================================================
-/** The least processor a value-tree state needs. */
-struct StateProcessor : public juce::AudioProcessor
-{
-    const juce::String getName() const override { return "state"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 TEST (APVTSDraggableAttachment, DrivesThePresentParameterAndFollowsChangesFromAnyThread)
 {
-    StateProcessor processor;
+    arvo::test::NullAudioProcessor processor;
     juce::AudioProcessorValueTreeState state (processor, nullptr, "state",
                                               { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("x", 1), "x",
                                                                                              juce::NormalisableRange<float> (0.0f, 10.0f), 2.0f) });

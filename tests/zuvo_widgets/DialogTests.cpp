@@ -153,14 +153,24 @@ TEST (DialogBase, ClicksAreIgnoredWhenOutsideClicksDoNotClose)
     EXPECT_FALSE (dialog.isVisible());
 }
 
-TEST (DialogBase, LayoutCentresTheBoxAndTheButtons)
+/** A two-line dialog with a 30-pixel font, shown over a 1000 x 1000 parent. */
+class ShownDialog : public ::testing::Test
 {
+protected:
+    ShownDialog()
+    {
+        parent.setSize (1000, 1000);
+        dialog.setDialogFont (juce::Font (30.0f));
+        parent.addAndMakeVisible (dialog);
+        dialog.show();
+    }
+
     juce::Component parent;
-    parent.setSize (1000, 1000);
-    zuvo::DialogBase dialog ("dialog", 2);
-    dialog.setDialogFont (juce::Font (30.0f));
-    parent.addAndMakeVisible (dialog);
-    dialog.show();
+    zuvo::DialogBase dialog { "dialog", 2 };
+};
+
+TEST_F (ShownDialog, LayoutCentresTheBoxAndTheButtons)
+{
 
     const auto box = dialog.getBoxBounds();
     EXPECT_NEAR (box.getCentreX(), 500.0f, 1e-3f);
@@ -177,14 +187,8 @@ TEST (DialogBase, LayoutCentresTheBoxAndTheButtons)
     EXPECT_EQ (dialog.getCancelButton().getBounds().getCentre(), juce::Point<int> (500, 593));
 }
 
-TEST (DialogBase, MessagesLongerThanTheLinesShrinkTheFont)
+TEST_F (ShownDialog, MessagesLongerThanTheLinesShrinkTheFont)
 {
-    juce::Component parent;
-    parent.setSize (1000, 1000);
-    zuvo::DialogBase dialog ("dialog", 2);
-    dialog.setDialogFont (juce::Font (30.0f));
-    parent.addAndMakeVisible (dialog);
-    dialog.show();
 
     dialog.setMessage ("one\ntwo");
     EXPECT_FLOAT_EQ (dialog.getMessageLabel().getFont().getHeight(), 30.0f);
