@@ -240,4 +240,17 @@ TEST (Dragable, DisabledOrGroupedDragablesIgnoreTheirOwnMouse)
     group.removeListener (&first);
     group.removeListener (&second);
 }
+TEST (ComponentGroup, AMemberDestroyedWithoutLeavingIsSkipped)
+{
+    auto group = std::make_unique<zuvo::ComponentGroup>();
+    auto gone = std::make_unique<zuvo::Dragable> (juce::Rectangle<int> (0, 0, 100, 100));
+    zuvo::Dragable kept ({ 0, 0, 100, 100 });
+    group->addComponent (gone.get());
+    group->addComponent (&kept);
+    gone.reset();
+
+    group->mouseDrag (mouseEvent (kept, Mods (Mods::leftButtonModifier), { 500, 50 }));
+    group.reset();
+    EXPECT_TRUE (kept.isMouseInteractionEnabled());
+}
 } // namespace

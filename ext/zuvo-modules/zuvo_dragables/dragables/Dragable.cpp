@@ -4,10 +4,13 @@ namespace zuvo
 ComponentGroup::~ComponentGroup()
 {
     const juce::ScopedLock sl (lock);
-    for (auto* member : members)
+    for (auto& member : members)
     {
-        member->removeMouseListener (this);
-        member->setMouseInteractionEnabled (true);
+        if (auto* d = member.getComponent())
+        {
+            d->removeMouseListener (this);
+            d->setMouseInteractionEnabled (true);
+        }
     }
     members.clear();
 }
@@ -18,7 +21,7 @@ void ComponentGroup::addComponent (Dragable* dragable)
     if (dragable == nullptr || std::find (members.begin(), members.end(), dragable) != members.end())
         return;
 
-    members.push_back (dragable);
+    members.emplace_back (dragable);
     dragable->addMouseListener (this, false);
     dragable->setMouseInteractionEnabled (false);
 }
@@ -66,8 +69,9 @@ void ComponentGroup::mouseDrag (const juce::MouseEvent& event)
 {
     // Every member's constraint applies, so the group stops where the first member would.
     auto position = event.getPosition();
-    for (auto* member : members)
-        position = member->constrainPosition (position);
+    for (auto& member : members)
+        if (auto* d = member.getComponent())
+            position = d->constrainPosition (position);
 
     const auto constrained = event.withNewPosition (position);
     for (int i = listeners.size(); --i >= 0;)

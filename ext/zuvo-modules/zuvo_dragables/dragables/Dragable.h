@@ -36,7 +36,8 @@ public:
 
 private:
     juce::CriticalSection lock;
-    std::vector<Dragable*> members;
+    // Safe pointers: a member destroyed without being removed first is skipped, not touched.
+    std::vector<juce::Component::SafePointer<Dragable>> members;
     juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (ComponentGroup)
