@@ -3,6 +3,7 @@
 #include "../movra_view/ViewTestSupport.h"
 
 #include <editor/PlotController.h>
+#include <processing/ProcessingRequests.h>
 
 #include <TestSupport.h>
 
@@ -54,6 +55,11 @@ public:
             memory.memoryStream.setRateNegotiator (id, [] (float requested, std::string_view) { return requested; });
             memory.memoryStream.setFormat (id, (std::uint64_t) channels, (std::uint64_t) samples);
         }
+        // The current target as the analysis answers before any target is chosen.
+        memory.requests.registerHandler (ProcessingRequests::getReferenceTargetLtas, "fake",
+                                         [] (std::int32_t) { return std::vector<float> (332, -100.0f); });
+        memory.requests.registerHandler (ProcessingRequests::getReferenceTargetStd, "fake",
+                                         [] (std::int32_t) { return std::vector<float> (332, 0.0f); });
     }
 
     std::unique_ptr<movra::LinkToEndpoint> connect (movra::Endpoint& view, std::string_view) override

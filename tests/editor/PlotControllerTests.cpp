@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <processing/ProcessingRequests.h>
+
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using editortest::FakeProcessor;
@@ -300,4 +303,27 @@ TEST_F (PlotControllerTest, DeliveriesRacingTheControllersDestructionNeverReachI
     stop = true;
     audio.join();
     EXPECT_FALSE (processor.memory.stream.hasSubscribers (movra::StreamIds::magnitudes));
+}
+
+TEST_F (PlotControllerTest, TheCorridorComesFromTheCurrentTargetAndFollowsItsLevel)
+{
+    auto& requests = processor.memory.requests;
+    float targetLevel = -30.0f;
+    requests.registerHandler (ProcessingRequests::getReferenceTargetLtas, "test",
+                              [&] (std::int32_t index) { return std::vector<float> (index == -1 ? 332 : 0, targetLevel); });
+    requests.registerHandler (ProcessingRequests::getReferenceTargetStd, "test",
+                              [] (std::int32_t) { return std::vector<float> (332, 4.0f); });
+    ASSERT_TRUE (connect());
+
+    // The zone level resource (default -48) arrives on the message thread after the connection.
+    ASSERT_TRUE (frameUntil ([] (const DisplayFrame& f) { return std::abs (f.plotData.zoneCurveA[0] - -44.0f) < 1.0e-4f; }));
+    EXPECT_NEAR (controller->prepareFrame().plotData.zoneCurveB[0], -52.0f, 1.0e-4f);
+
+    // A new target is fetched when the processor says so; the corridor keeps its level.
+    targetLevel = -20.0f;
+    requests.notify (ProcessingRequests::currentReferenceTargetUpdated.name, {});
+    EXPECT_NEAR (controller->prepareFrame().plotData.zoneCurveA[0], -44.0f, 1.0e-4f);
+
+    processor.memory.resources.setResource (movra::ResourceSpecs::hoseTargetMean, -36.0f);
+    ASSERT_TRUE (frameUntil ([] (const DisplayFrame& f) { return std::abs (f.plotData.zoneCurveA[0] - -32.0f) < 1.0e-4f; }));
 }

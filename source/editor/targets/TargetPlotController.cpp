@@ -1,10 +1,13 @@
 #include "TargetPlotController.h"
 
+#include <processing/ProcessingRequests.h>
+
 #include <numeric>
 
 TargetPlotController::TargetPlotController (movra::ViewLinkBase& parent)
     : movra::ViewLinkBase ("TargetPlotController", parent)
 {
+    registerTrackedRequestHandler (ProcessingRequests::currentReferenceTargetUpdated, [this] { fetchReferenceTarget(); });
     registerTrackedResourceListener (movra::ResourceSpecs::hoseTargetMean, [this] (float level) { setZoneLevel (level); });
     registerTrackedParameterListeners (this, ::Parameters::hose_auto_follow_enabled);
 }
@@ -23,6 +26,30 @@ void TargetPlotController::parameterValueChanged (std::string_view id, const mov
             setAutoFollow (*enabled);
 }
 
+void TargetPlotController::connectedToNewProcessor (movra::LinkToProcessor& link)
+{
+    fetchReferenceTarget (link.getRequests());
+}
+
+void TargetPlotController::fetchReferenceTarget()
+{
+    if (auto locked = lockLinkToProcessor())
+        fetchReferenceTarget (locked->getRequests());
+}
+
+void TargetPlotController::fetchReferenceTarget (movra::Requests& requests)
+{
+    const auto mean = requests.request (ProcessingRequests::getReferenceTargetLtas, -1);
+    const auto tolerance = requests.request (ProcessingRequests::getReferenceTargetStd, -1);
+    if (mean.size() != numDisplayBands || tolerance.size() != numDisplayBands)
+        return;
+
+    DisplayCurve meanCurve, toleranceCurve;
+    std::copy (mean.begin(), mean.end(), meanCurve.begin());
+    std::copy (tolerance.begin(), tolerance.end(), toleranceCurve.begin());
+    setTargetCurves (meanCurve, toleranceCurve);
+}
+
 void TargetPlotController::setAutoFollow (bool enabled)
 {
     const juce::SpinLock::ScopedLockType scoped (lock);
@@ -32,6 +59,8 @@ void TargetPlotController::setAutoFollow (bool enabled)
 void TargetPlotController::setZoneLevel (float newLevel)
 {
     const juce::SpinLock::ScopedLockType scoped (lock);
+    if (zoneLevel.target == newLevel)
+        return; // a NaN never equals, so it is always taken
     zoneLevel.target = newLevel;
     if (zoneLevel.stepCount > 0)
     {

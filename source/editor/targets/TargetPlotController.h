@@ -22,6 +22,13 @@ public:
         shifted to the shown zone level, into plotData. */
     void prepare (SpectrumPlotData& plotData);
 
+    /** Fetches the current target's curves on every new connection. */
+    void connectedToNewProcessor (movra::LinkToProcessor& link) override;
+
+    /** Asks the processor for the current target's mean and tolerance curves; nothing without a
+        link, and replies of the wrong length are ignored. */
+    void fetchReferenceTarget();
+
     // Message thread: what the target side fetched or was told.
     void setZoneLevel (float newLevel);
     void setAutoFollow (bool enabled);
@@ -40,6 +47,7 @@ public:
     };
 
 private:
+    void fetchReferenceTarget (movra::Requests& requests);
     void parameterValueChanged (std::string_view id, const movra::ParameterValue& value) override;
 
     juce::SpinLock lock;
