@@ -1,17 +1,20 @@
 #include "IndicatorWidgets.h"
 
+#include "LookAndFeel_ArvoQuintel.h"
+
 #include <zuvo_widgets/zuvo_widgets.h>
 
 #include <cmath>
 
 namespace
 {
-constexpr int accentColourId = 0x3000011;
-constexpr int separatorColourId = 0x3000017;
-constexpr int lightGreyColourId = 0x3000018;
-constexpr int scaleTextColourId = 0x3000118;
-constexpr int smallTextFontId = 0x1000002;
-constexpr int largeValueFontId = 0x1000001;
+using Colours = LookAndFeel_ArvoMeters;
+constexpr int accentColourId = Colours::accentColourId;
+constexpr int separatorColourId = Colours::separatorColourId;
+constexpr int lightGreyColourId = Colours::lightGreyColourId;
+constexpr int scaleTextColourId = Colours::scaleTextColourId;
+constexpr int smallTextFontId = zuvo::LookAndFeel::smallTextFontId;
+constexpr int largeValueFontId = zuvo::LookAndFeel::largeValueFontId;
 } // namespace
 
 HorizontalLineIndicator::HorizontalLineIndicator (movra::ViewLinkBase& parent, const juce::String& name)

@@ -102,7 +102,9 @@ void QualityCheckLabel::draw (const QualityCheckController::QualityCheckData& da
     const auto& result = found->second;
 
     queueRepaint (shownVerdict, result.verdict);
-    queueRepaint (message, juce::String (result.message));
+    // Compared before converting, so an unchanged sentence costs no allocation on the drawing thread.
+    if (message != juce::CharPointer_UTF8 (result.message.c_str()))
+        queueRepaint (message, juce::String::fromUTF8 (result.message.c_str()));
 
     const bool visible = message.isNotEmpty();
     if (shouldBeVisible.exchange (visible) == visible)
