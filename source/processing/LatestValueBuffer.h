@@ -1,42 +1,65 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
-/** Hands values from one writer thread to one reader thread without locks: a push writes into
-    the next slot and only then moves the read index there, so the reader copies a completely
-    written value as long as fewer than N - 1 pushes happen during one read. */
-template <typename T, size_t N>
+/** Hands values from one writer thread to one reader thread without locks or waiting: a push
+    writes into a slot the reader is not reading and only then moves the read index there, so the
+    reader always copies a completely written value, the newest one published.
+
+    The reader marks the slot it copies; the writer steps over a marked slot. Marking is checked
+    against the read index again after it is set, so a writer that already passed the mark's slot
+    never meets the reader inside it. With a single reader at most one slot is marked. */
+template <typename T, std::size_t N>
 class LatestValueBuffer
 {
+    static_assert (N >= 3, "the newest slot, the slot being read and the one being written");
+
 public:
     explicit LatestValueBuffer (const T& initial = T())
     {
         for (auto& slot : slots)
             slot = initial;
+        for (auto& mark : reading)
+            mark.store (false);
     }
 
     /** Writer thread. */
     void push (const T& value) noexcept
     {
-        const auto index = advance (writeIndex);
+        auto index = next (writeIndex.load (std::memory_order_relaxed));
+        if (reading[index].load (std::memory_order_seq_cst))
+            index = next (index);
+
         slots[index] = value;
-        advance (readIndex);
+        writeIndex.store (index, std::memory_order_relaxed);
+        readIndex.store (index, std::memory_order_seq_cst);
     }
 
-    /** Reader thread: a copy of the latest completely written value. */
-    T read() const noexcept { return slots[readIndex.load (std::memory_order_acquire)]; }
+    /** Reader thread: a copy of the newest completely written value. */
+    T read() const noexcept
+    {
+        for (;;)
+        {
+            const auto index = readIndex.load (std::memory_order_seq_cst);
+            reading[index].store (true, std::memory_order_seq_cst);
+            if (readIndex.load (std::memory_order_seq_cst) == index)
+            {
+                T copy = slots[index];
+                reading[index].store (false, std::memory_order_release);
+                return copy;
+            }
+            // A newer value arrived before the mark was seen: take that one instead.
+            reading[index].store (false, std::memory_order_relaxed);
+        }
+    }
 
 private:
-    static uint64_t advance (std::atomic<uint64_t>& index) noexcept
-    {
-        auto expected = (uint64_t) (N - 1);
-        if (index.compare_exchange_strong (expected, 0, std::memory_order_acq_rel))
-            return 0;
-        return index.fetch_add (1, std::memory_order_acq_rel) + 1;
-    }
+    static std::uint64_t next (std::uint64_t index) noexcept { return index + 1 == N ? 0 : index + 1; }
 
-    std::atomic<uint64_t> readIndex { 0 };
-    std::atomic<uint64_t> writeIndex { 0 };
+    std::atomic<std::uint64_t> readIndex { 0 };
+    std::atomic<std::uint64_t> writeIndex { 0 };
+    mutable std::atomic<bool> reading[N];
     T slots[N];
 };

@@ -5,7 +5,9 @@ BEGIN_JUCE_MODULE_DECLARATION
   version:          1.0.3
   name:             zuvo plot rendering
   description:      Axes and scales, shader sources, texture images, the OpenGL 2D component and
-                    renderer, and the renderer with its software fallback.
+                    renderer, and the renderer with its software fallback; gradients, grids,
+                    backgrounds, textures, data, bar and meter plots, the performance monitor and
+                    the palette table.
   dependencies:     juce_gui_basics juce_opengl zuvo_async
 END_JUCE_MODULE_DECLARATION
 */
@@ -22,3 +24,13 @@ END_JUCE_MODULE_DECLARATION
 #include "opengl/OpenGL2DComponent.h"
 #include "opengl/OpenGL2D.h"
 #include "opengl/OpenGLWithDirect2DFallback.h"
+#include "gradients/Gradient.h"
+#include "components/BackgroundGradient.h"
+#include "components/Grid.h"
+#include "components/TextureComponent.h"
+#include "plots/PlotStyle.h"
+#include "plots/StrokeBuilder.h"
+#include "plots/DataPlot.h"
+#include "plots/BarPlot.h"
+#include "monitor/OpenGLPerformanceMonitor.h"
+#include "palettes/PaletteTable.h"

@@ -13,6 +13,7 @@
 namespace zuvo
 {
 class OpenGL2D;
+class Gradient;
 
 /** The base of every view the OpenGL renderer draws.
 
@@ -156,6 +157,9 @@ protected:
     std::unique_ptr<juce::OpenGLShaderProgram> shader;
 
 private:
+    // A gradient writes its blending code and uniforms into the component it colours.
+    friend class Gradient;
+
     std::atomic<bool> shaderLinked { false };
 
     JUCE_DECLARE_NON_COPYABLE (OpenGL2DComponent)

@@ -1,0 +1,204 @@
+#include "PlotController.h"
+
+namespace
+{
+constexpr std::string_view processingActiveId = ::Parameters::general_processing_active.id;
+
+bool hasShape (const movra::ReadChannels& channels, std::size_t count, std::size_t length)
+{
+    if (channels.size() != count)
+        return false;
+    for (const auto& channel : channels)
+        if (channel.size() != length)
+            return false;
+    return true;
+}
+
+/** Up to out.size() numbers of the array at index of state; false when there is no such array. */
+template <typename Out>
+bool readNumbers (const juce::var& state, int index, Out&& write, std::size_t expected)
+{
+    if (! state.isArray() || index >= state.size())
+        return false;
+    const auto* numbers = state[index].getArray();
+    if (numbers == nullptr || (std::size_t) numbers->size() < expected)
+        return false;
+    for (std::size_t i = 0; i < expected; ++i)
+        write (i, (float) static_cast<double> (numbers->getReference ((int) i)));
+    return true;
+}
+} // namespace
+
+PlotController::PlotController (movra::ViewLinkBase& editor)
+    : movra::ViewLinkBase ("PlotController", editor),
+      targetPlotController (*this)
+{
+    frame.qualityData = qualityCheckController.getResults();
+
+    registerTrackedStreamSubscription (movra::StreamIds::magnitudes, [this] (const movra::ReadChannels& c) { receiveMagnitudes (c); }, streamRate);
+    registerTrackedStreamSubscription (movra::StreamIds::meterLevels, [this] (const movra::ReadChannels& c) { receiveMeterLevels (c); }, streamRate);
+    registerTrackedStreamSubscription (movra::StreamIds::bandQuality, [this] (const movra::ReadChannels& c) { receiveBandQuality (c); }, streamRate);
+    registerTrackedStreamSubscription (movra::StreamIds::stereoProperties, [this] (const movra::ReadChannels& c) { receiveStereoProperties (c); }, streamRate);
+    registerTrackedParameterListeners (this, ::Parameters::general_processing_active);
+}
+
+PlotController::~PlotController()
+{
+    // Unsubscribing waits for a delivery in progress, so after this no consumer runs on us.
+    if (auto locked = lockLinkToProcessor())
+        disconnectTrackedAttachments (*locked, true);
+}
+
+template <typename Record, typename Fill>
+void PlotController::pushUnderTryLock (LatestValueBuffer<Record, bufferSlots>& buffer, Fill fill)
+{
+    // Never wait on the delivery thread: a packet that meets a held lock is dropped, and the
+    // next one replaces it.
+    const juce::ScopedTryLock scoped (lock);
+    if (! scoped.isLocked())
+        return;
+    Record record {};
+    fill (record);
+    buffer.push (record);
+}
+
+void PlotController::receiveMagnitudes (const movra::ReadChannels& channels)
+{
+    if (! hasShape (channels, 3, numDisplayBands))
+        return;
+    pushUnderTryLock (spectrumBuffer, [&] (SpectrumFrame& r)
+    {
+        std::copy (channels[0].begin(), channels[0].end(), r.curve1.begin());
+        std::copy (channels[1].begin(), channels[1].end(), r.curve2.begin());
+        std::copy (channels[2].begin(), channels[2].end(), r.curve3.begin());
+    });
+}
+
+void PlotController::receiveMeterLevels (const movra::ReadChannels& channels)
+{
+    if (! hasShape (channels, 2, numMeterChannels))
+        return;
+    pushUnderTryLock (levelBuffer, [&] (MeterLevels& r)
+    {
+        std::copy (channels[0].begin(), channels[0].end(), r.rms.begin());
+        std::copy (channels[1].begin(), channels[1].end(), r.peak.begin());
+        r.peakHold.fill (-100.0f);
+    });
+}
+
+void PlotController::receiveBandQuality (const movra::ReadChannels& channels)
+{
+    if (! hasShape (channels, 3, 4))
+        return;
+    pushUnderTryLock (bandQualityBuffer, [&] (BandQualityTriple& r)
+    {
+        for (std::size_t region = 0; region < 3; ++region)
+        {
+            const auto& v = channels[region];
+            r[region] = { v[0], v[1], v[2], v[3] > 0.5f };
+        }
+    });
+}
+
+void PlotController::receiveStereoProperties (const movra::ReadChannels& channels)
+{
+    if (! hasShape (channels, 1, std::tuple_size_v<StereoProperties>))
+        return;
+    pushUnderTryLock (stereoBuffer, [&] (StereoProperties& r)
+    {
+        std::copy (channels[0].begin(), channels[0].end(), r.begin());
+        orderWidthRanges (r);
+    });
+}
+
+const PlotController::DisplayFrame& PlotController::prepareFrame()
+{
+    frame.spectrum = spectrumBuffer.read();
+    frame.levels = levelBuffer.read();
+    frame.bandQuality = bandQualityBuffer.read();
+    frame.stereo = stereoBuffer.read();
+
+    targetPlotController.prepare (frame.plotData);
+
+    // The check reads the unsmoothed figures and smooths through its own glides.
+    std::array<QualityCheckController::RegionFigures, 3> regions;
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        regions[i] = { frame.bandQuality[i].level, frame.bandQuality[i].targetLevel, frame.bandQuality[i].tolerance };
+    const auto& results = qualityCheckController.updateCheck (frame.stereo, regions).getResults();
+    if (! (results == frame.qualityData))
+        frame.qualityData = results;
+
+    smoothingModel.process (frame);
+
+    const juce::SpinLock::ScopedLockType scoped (savedLock);
+    saved.spectrum = frame.spectrum;
+    saved.levels = frame.levels;
+    saved.bandQuality = frame.bandQuality;
+    saved.stereo = frame.stereo;
+    return frame;
+}
+
+void PlotController::parameterValueChanged (std::string_view id, const movra::ParameterValue& value)
+{
+    if (id == processingActiveId)
+        smoothingModel.setInactive (! std::get<bool> (value));
+}
+
+juce::var PlotController::getState() const
+{
+    const juce::ScopedLock scoped (lock);
+    SavedFrame copy;
+    {
+        const juce::SpinLock::ScopedLockType savedScope (savedLock);
+        copy = saved;
+    }
+
+    juce::Array<juce::var> spectrum, levels, quality, stereo;
+    for (const auto* curve : { &copy.spectrum.curve1, &copy.spectrum.curve2, &copy.spectrum.curve3 })
+        for (auto v : *curve)
+            spectrum.add (v);
+    for (const auto* group : { &copy.levels.rms, &copy.levels.peak, &copy.levels.peakHold })
+        for (auto v : *group)
+            levels.add (v);
+    for (const auto& region : copy.bandQuality)
+    {
+        quality.add (region.level);
+        quality.add (region.targetLevel);
+        quality.add (region.tolerance);
+        quality.add (region.flag ? 1 : 0);
+    }
+    for (auto v : copy.stereo)
+        stereo.add (v);
+
+    return juce::Array<juce::var> { juce::var (spectrum), juce::var (levels), juce::var (quality), juce::var (stereo) };
+}
+
+void PlotController::restoreState (const juce::var& state)
+{
+    const juce::ScopedLock scoped (lock);
+
+    SpectrumFrame spectrum;
+    if (readNumbers (state, 0, [&] (std::size_t i, float v)
+                     { (i < 332 ? spectrum.curve1[i] : i < 664 ? spectrum.curve2[i - 332] : spectrum.curve3[i - 664]) = v; },
+                     3 * numDisplayBands))
+        spectrumBuffer.push (spectrum);
+
+    MeterLevels levels;
+    if (readNumbers (state, 1, [&] (std::size_t i, float v)
+                     { (i < 6 ? levels.rms[i] : i < 12 ? levels.peak[i - 6] : levels.peakHold[i - 12]) = v; },
+                     3 * numMeterChannels))
+        levelBuffer.push (levels);
+
+    std::array<float, 12> qualityNumbers {};
+    if (readNumbers (state, 2, [&] (std::size_t i, float v) { qualityNumbers[i] = v; }, qualityNumbers.size()))
+    {
+        BandQualityTriple quality;
+        for (std::size_t r = 0; r < 3; ++r)
+            quality[r] = { qualityNumbers[r * 4], qualityNumbers[r * 4 + 1], qualityNumbers[r * 4 + 2], qualityNumbers[r * 4 + 3] > 0.5f };
+        bandQualityBuffer.push (quality);
+    }
+
+    StereoProperties stereo {};
+    if (readNumbers (state, 3, [&] (std::size_t i, float v) { stereo[i] = v; }, stereo.size()))
+        stereoBuffer.push (stereo);
+}
