@@ -1,4 +1,5 @@
 #include "DifferenceReadout.h"
+#include "TargetViewHelpers.h"
 
 #include <cstdio>
 
@@ -42,8 +43,7 @@ void DifferenceReadout::paint (juce::Graphics& g)
     const auto half = juce::roundToInt (0.5f * (float) h);
     const auto t = juce::jmin (h, half);
 
-    if (auto* lookAndFeel = dynamic_cast<zuvo::LookAndFeel*> (&getLookAndFeel()))
-        g.setFont (lookAndFeel->lookUpById (fontId));
+    g.setFont (TargetViewHelpers::styleFont (*this, fontId));
 
     g.setColour (valueColour);
     g.drawText (getValueText(), juce::Rectangle<int> (0, 0, w, t), juce::Justification::bottomLeft, true);

@@ -1,5 +1,7 @@
 #include "HoseDragContainer.h"
 
+#include "TargetViewHelpers.h"
+
 namespace
 {
 const char* const tooltipText = "Enable auto mode (A button active) for an automatic adaption of the reference zone to the current signal level.\n\n"
@@ -7,12 +9,6 @@ const char* const tooltipText = "Enable auto mode (A button active) for an autom
 
 int bandSide (int h) { return juce::jmax (0, juce::roundToInt (0.4f * (float) h)); }
 
-juce::Font fontOf (const juce::Component& c, int fontId)
-{
-    if (auto* lookAndFeel = dynamic_cast<zuvo::LookAndFeel*> (&c.getLookAndFeel()))
-        return lookAndFeel->lookUpById (fontId);
-    return juce::Font (14.0f);
-}
 } // namespace
 
 //==============================================================================
@@ -56,7 +52,7 @@ void HoseDragger::paint (juce::Graphics& g)
     g.setColour (findColour (bandColourId).withAlpha ((juce::uint8) 76));
     g.fillRect (0, (h - s) / 2, w, s);
 
-    const auto font = fontOf (*this, fontId);
+    const auto font = TargetViewHelpers::styleFont (*this, fontId);
     g.setColour (isEnabled() ? juce::Colours::white : findColour (dimColourId));
     g.setFont (font);
     g.drawText (text, juce::Rectangle<int> ((int) (0.75f * font.getHeight()), (h - s) / 2, juce::jmax (0, juce::roundToInt (0.7f * (float) w)), s),

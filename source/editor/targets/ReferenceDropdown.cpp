@@ -1,14 +1,9 @@
 #include "ReferenceDropdown.h"
 
+#include "TargetViewHelpers.h"
+
 namespace
 {
-juce::Font fontOf (const juce::Component& component, int fontId)
-{
-    if (auto* lookAndFeel = dynamic_cast<zuvo::LookAndFeel*> (&component.getLookAndFeel()))
-        return lookAndFeel->lookUpById (fontId);
-    return juce::Font (14.0f);
-}
-
 /** The text after the first " | ", or empty when there is none. */
 juce::String afterBar (const juce::String& text)
 {
@@ -65,7 +60,7 @@ void ReferenceDropdown::Item::paint (juce::Graphics& g)
     }
     const auto m = (float) getParentMenu().getWidth() * 0.14999998f * 0.5f;
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (fontOf (owner, smallFontId));
+    g.setFont (TargetViewHelpers::styleFont (owner, smallFontId));
     g.drawText (text, juce::Rectangle<float> (m, 0.0f, juce::jmax (0.0f, w - m), h), juce::Justification::centredLeft, true);
 }
 
@@ -81,7 +76,7 @@ void ReferenceDropdown::HeadlineItem::paint (juce::Graphics& g)
 {
     const auto tw = (int) (0.85f * (float) getWidth());
     g.setColour (getParentMenu().findColour (secondaryTextColourId));
-    g.setFont (fontOf (owner, titleFontId));
+    g.setFont (TargetViewHelpers::styleFont (owner, titleFontId));
     g.drawText (text, juce::Rectangle<int> ((getWidth() - tw) / 2, 0, tw, getHeight()), juce::Justification::centredLeft, true);
 }
 
@@ -209,7 +204,7 @@ void ReferenceDropdown::enablementChanged()
 
 int ReferenceDropdown::getMenuHeight() const
 {
-    const auto fh = fontOf (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
     return (int) std::nearbyint ((float) getMenu()->getNumRows() * 1.56f * fh);
 }
 
@@ -220,14 +215,14 @@ juce::Colour ReferenceDropdown::titleColour() const
 
 void ReferenceDropdown::drawText (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto fh = fontOf (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
     const auto r = (float) getWidth() - fh;
     const auto x = juce::jmin (r, area.getX());
     const auto tw = juce::jmax (0.0f, r - area.getX());
     const auto t = juce::jmin (area.getHeight(), 0.52f * area.getHeight());
 
     g.setColour (titleColour());
-    g.setFont (fontOf (*this, titleFontId));
+    g.setFont (TargetViewHelpers::styleFont (*this, titleFontId));
     g.drawText (title, juce::Rectangle<float> (x, area.getY(), tw, t), juce::Justification::centredLeft, true);
 
     const auto m = juce::jmin (area.getHeight() - t, outline.lineThickness);
@@ -235,14 +230,14 @@ void ReferenceDropdown::drawText (juce::Graphics& g, juce::Rectangle<float> area
     g.fillRect (x, area.getY() + t, tw, m);
 
     g.setColour (findColour (secondaryTextColourId));
-    g.setFont (fontOf (*this, smallFontId));
+    g.setFont (TargetViewHelpers::styleFont (*this, smallFontId));
     g.drawText (juce::String (config.label.data(), config.label.size()),
                 juce::Rectangle<float> (x, area.getY() + t + m, tw, area.getHeight() - t - m), juce::Justification::centredLeft, true);
 }
 
 void ReferenceDropdown::drawArrow (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto fh = fontOf (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
     const auto bw = juce::jmax (0.0f, 3.0f * fh);
     const auto bh = juce::jmax (0.0f, 0.52f * area.getHeight());
     const auto bx = (float) getWidth() - bw;

@@ -1,23 +1,11 @@
 #include "ReferenceTrackDropdown.h"
 
+#include "TargetViewHelpers.h"
+
 #include <BinaryData.h>
 
 namespace
 {
-juce::Colour darkened (juce::Colour c)
-{
-    constexpr float factor = 5.0f / 7.0f;
-    return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
-                         (juce::uint8) (c.getBlue() * factor), c.getAlpha());
-}
-
-juce::Colour brightened (juce::Colour c)
-{
-    constexpr float factor = 5.0f / 7.0f;
-    const auto up = [] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((float) (255 - v) * factor)); };
-    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
-}
-
 /** Eight copies of the picture, black replaced by each state's colour, as the button's images
     (normal, over, down, disabled, and the same four while toggled on). */
 void setButtonImages (juce::DrawableButton& button, const void* svg, size_t svgSize, juce::Colour normal, juce::Colour overAndDown,
@@ -37,13 +25,6 @@ void setButtonImages (juce::DrawableButton& button, const void* svg, size_t svgS
     }
     button.setImages (images[0].get(), images[1].get(), images[2].get(), images[3].get(),
                       images[4].get(), images[5].get(), images[6].get(), images[7].get());
-}
-
-juce::Font fontFrom (const juce::Component& component, int fontId)
-{
-    if (auto* lookAndFeel = dynamic_cast<zuvo::LookAndFeel*> (&component.getLookAndFeel()))
-        return lookAndFeel->lookUpById (fontId);
-    return juce::Font (14.0f);
 }
 
 constexpr int trackNameCategory = 16;
@@ -82,7 +63,7 @@ void ReferenceTrackItem::ReferenceTrackTargetButton::paintButton (juce::Graphics
 {
     auto colour = findColour (getToggleState() ? juce::DrawableButton::backgroundOnColourId : juce::DrawableButton::backgroundColourId);
     if (highlighted)
-        colour = brightened (colour);
+        colour = TargetViewHelpers::brightened (colour);
     g.setColour (colour);
     g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (getWidth() - 1, 0), (float) juce::jmax (getHeight() - 1, 0), 2.0f);
     juce::DrawableButton::paintButton (g, highlighted, down);
@@ -114,7 +95,7 @@ void ReferenceTrackItem::createAndAddTargetButton()
     targetButton->setEdgeIndent (0);
     targetButton->onClick = [this] { controller.setReferenceTrackActive ((unsigned) index, targetButton->getToggleState()); };
     const auto white = juce::Colours::white;
-    setButtonImages (*targetButton, BinaryData::target_svg, BinaryData::target_svgSize, darkened (white), white, white, brightened (white));
+    setButtonImages (*targetButton, BinaryData::target_svg, BinaryData::target_svgSize, TargetViewHelpers::darkened (white), white, white, TargetViewHelpers::brightened (white));
     addAndMakeVisible (*targetButton);
 }
 
@@ -125,7 +106,7 @@ void ReferenceTrackItem::createAndAddMistkuebelButton()
     mistkuebelButton->setEdgeIndent (0);
     mistkuebelButton->onClick = [this] { controller.unloadReferenceTrack (index); };
     const auto c = dropdown.findColour (dustbinColourId);
-    setButtonImages (*mistkuebelButton, BinaryData::mistkuebel_svg, BinaryData::mistkuebel_svgSize, darkened (c), c, c, brightened (c));
+    setButtonImages (*mistkuebelButton, BinaryData::mistkuebel_svg, BinaryData::mistkuebel_svgSize, TargetViewHelpers::darkened (c), c, c, TargetViewHelpers::brightened (c));
     addAndMakeVisible (*mistkuebelButton);
 }
 
@@ -146,7 +127,7 @@ void ReferenceTrackItem::referenceTrackInfoChanged (unsigned trackIndex, const j
         return;
     name = trackName;
     updateText();
-    targetButton->setColour (juce::DrawableButton::backgroundColourId, darkened (colour));
+    targetButton->setColour (juce::DrawableButton::backgroundColourId, TargetViewHelpers::darkened (colour));
     targetButton->setColour (juce::DrawableButton::backgroundOnColourId, colour);
 }
 
@@ -217,7 +198,7 @@ ReferenceTrackDropdown::~ReferenceTrackDropdown()
     clearItems();
 }
 
-juce::Font ReferenceTrackDropdown::font() const { return fontFrom (*this, fontId); }
+juce::Font ReferenceTrackDropdown::font() const { return TargetViewHelpers::styleFont (*this, fontId); }
 
 void ReferenceTrackDropdown::numReferenceTracksChanged (unsigned numTracks)
 {

@@ -1,4 +1,5 @@
 #include "ReferenceTrackOverlay.h"
+#include "TargetViewHelpers.h"
 
 namespace
 {
@@ -118,9 +119,7 @@ ReferenceTrackOverlay::~ReferenceTrackOverlay()
 
 juce::Font ReferenceTrackOverlay::font (int fontId) const
 {
-    if (auto* lookAndFeel = dynamic_cast<zuvo::LookAndFeel*> (&getLookAndFeel()))
-        return lookAndFeel->lookUpById (fontId);
-    return juce::Font (14.0f);
+    return TargetViewHelpers::styleFont (*this, fontId);
 }
 
 void ReferenceTrackOverlay::styleButton (juce::TextButton& button)

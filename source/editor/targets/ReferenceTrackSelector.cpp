@@ -1,5 +1,7 @@
 #include "ReferenceTrackSelector.h"
 
+#include "TargetViewHelpers.h"
+
 namespace
 {
 void setStyleColour (juce::Component& component, const char* key, juce::Colour colour)
@@ -10,14 +12,6 @@ void setStyleColour (juce::Component& component, const char* key, juce::Colour c
 juce::Colour lookAndFeelColour (juce::Component& component, int id)
 {
     return component.getLookAndFeel().findColour (id);
-}
-
-// Darkening by 0.4 as JUCE does it, spelt out so the truncation of each channel is plain.
-juce::Colour darkened (juce::Colour c)
-{
-    constexpr float factor = 5.0f / 7.0f;
-    return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
-                         (juce::uint8) (c.getBlue() * factor), c.getAlpha());
 }
 
 constexpr int trackNameCategory = 16;
@@ -50,7 +44,7 @@ void ReferenceTrackSelector<N>::TrackButton::enablementChanged()
 {
     if (isEnabled())
     {
-        setColour (juce::TextButton::buttonColourId, darkened (trackColour));
+        setColour (juce::TextButton::buttonColourId, TargetViewHelpers::darkened (trackColour));
         setColour (juce::TextButton::buttonOnColourId, trackColour);
         setStyleColour (*this, "button_outlineColour", juce::Colours::transparentBlack);
         setTooltip (1, zuvo::Tooltip::appendToTooltipFromCategory (
