@@ -59,10 +59,13 @@ public:
     /** The id a view uses for a file: the 32-bit hash of its full path. */
     static std::int32_t fileId (const juce::String& path) { return (std::int32_t) path.hashCode(); }
 
-    /** Path, a line feed, then the title. */
+    /** Path, a NUL character, then the title: a path may hold a line feed, never a NUL, so the
+        view can always tell where the path ends. */
     static std::string listEntryText (const juce::String& path, const juce::String& title)
     {
-        return (path + "\n" + title).toStdString();
+        auto entry = path.toStdString();
+        entry.push_back ('\0');
+        return entry + title.toStdString();
     }
 
     /** Fraction read to whole percent, halves to the even neighbour. */

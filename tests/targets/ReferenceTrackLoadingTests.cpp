@@ -79,7 +79,7 @@ TEST (ReferenceTrackLoading, RequestsNotificationsAndRefusals)
     const std::vector<std::string> sequence { "count 1", "started", "result 0", "count 0" };
     EXPECT_EQ (view.log, sequence);
     ASSERT_EQ (view.started.size(), 1u);
-    EXPECT_EQ (view.started.begin()->second, (first.getFullPathName() + "\none.wav").toStdString());
+    EXPECT_EQ (view.started.begin()->second, first.getFullPathName().toStdString() + std::string (1, '\0') + "one.wav");
     EXPECT_FALSE (view.percents.empty());
     EXPECT_EQ (view.percents.back(), 100);
 

@@ -67,6 +67,9 @@ public:
     bool isReading (juce::int64 pathHash) const;
     int getNumRunningReads() const;
 
+    /** The file patterns of every registered format ("*.wav;*.aiff;..."), for file choosers. */
+    juce::String getWildcardForAllFormats() const { return formatManager.getWildcardForAllFormats(); }
+
     /** Whether a registered format reads files of the extension (with or without the dot). */
     bool isFileExtensionSupported (const juce::String& extension) const;
 

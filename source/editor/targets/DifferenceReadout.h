@@ -1,0 +1,30 @@
+#pragma once
+
+#include "../ViewComponentWithRepaintTimer.h"
+
+/** How many dB a region's measured level lies above or below the target's: a signed number over
+    the caption "diff", "-" while there is no signal. Values are pushed once per drawn frame and
+    the readout repaints from its own timer, at most twice a second. */
+class DifferenceReadout : public ViewComponentWithRepaintTimer<2, juce::Component>,
+                          public juce::SettableTooltipClient
+{
+public:
+    static constexpr int fontId = 0x1000002;
+
+    DifferenceReadout (movra::ViewLinkBase& parent, const juce::String& idSuffix);
+
+    void setValues (float newLevel, float newReference, juce::Colour colour);
+    void setNumberOfDecimals (int n);
+
+    /** The number as painted. */
+    juce::String getValueText() const;
+
+    void paint (juce::Graphics& g) override;
+
+    float reference = 0.0f;
+    float level = 0.0f;
+    float plusThreshold = 0.1f;
+    int numDecimals = 1;
+    juce::Colour valueColour { 0xffffffff };
+    juce::String label { "diff" };
+};

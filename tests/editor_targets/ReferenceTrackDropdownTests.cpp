@@ -1,0 +1,102 @@
+#include "FakeProcessor.h"
+#include "editor/targets/ReferenceTrackDropdown.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace targetviews;
+using ::testing::ElementsAre;
+
+namespace
+{
+constexpr juce::uint32 grey = 0xff666666;
+
+class TrackMenu : public ::testing::Test
+{
+protected:
+    TrackMenu()
+    {
+        lookAndFeel.setColour (ReferenceTrackItem::inactiveColourId, juce::Colour (grey));
+        lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
+        editor.setLookAndFeel (&lookAndFeel);
+        editor.setBounds (0, 0, 800, 600);
+        dropdown = std::make_unique<ReferenceTrackDropdown> (editor, "TargetContainer::ReferenceTrackDropdown", editor.controller);
+        editor.addAndMakeVisible (*dropdown);
+    }
+
+    ~TrackMenu() override
+    {
+        dropdown.reset();
+        editor.setLookAndFeel (nullptr);
+    }
+
+    void connectWith (int tracks, int activeSet)
+    {
+        processor.setInt (numTracksId, tracks);
+        processor.setInt (activeSetId, activeSet);
+        ASSERT_TRUE (editor.connectToProcessor (processor, {}));
+    }
+
+    ReferenceTrackItem& item (size_t i) { return dynamic_cast<ReferenceTrackItem&> (*dropdown->getMenu()->getItems().at (i)); }
+    size_t numItems() { return dropdown->getMenu()->getItems().size(); }
+
+    juce::LookAndFeel_V4 lookAndFeel;
+    FakeProcessor processor;
+    movra::MemoryViewEndpoint viewEndpoint { "MainView-test" };
+    FakeEditor editor { viewEndpoint };
+    std::unique_ptr<ReferenceTrackDropdown> dropdown;
+};
+} // namespace
+
+TEST_F (TrackMenu, ItemsFollowTheTracksAndTheirActiveState)
+{
+    connectWith (3, 0b101);
+    ASSERT_EQ (numItems(), 3u);
+    EXPECT_EQ (item (1).getTextColour(), juce::Colour (grey));
+    EXPECT_EQ (item (2).getTextColour(), juce::Colours::white);
+    EXPECT_TRUE (item (2).getTargetButton().getToggleState());
+    EXPECT_EQ (item (1).getTargetButton().findColour (juce::DrawableButton::backgroundOnColourId), juce::Colour (0xff000011));
+
+    processor.setInt (activeSetId, 0b111);
+    EXPECT_EQ (item (1).getTextColour(), juce::Colours::white);
+
+    item (0).getTargetButton().setToggleState (false, juce::dontSendNotification);
+    item (0).getTargetButton().onClick();
+    EXPECT_EQ (processor.getInt (activeSetId), 0b110);
+
+    item (2).getMistkuebelButton().onClick();
+    EXPECT_THAT (processor.sent, ElementsAre ("unload 2"));
+}
+
+TEST_F (TrackMenu, AnOpenMenuIsRebuiltOpenWhileTracksRemainAndAFileDragClosesIt)
+{
+    connectWith (2, 0b11);
+    auto& menu = *dropdown->getMenu();
+    menu.show();
+    processor.setInt (numTracksId, 1);
+    EXPECT_EQ (numItems(), 1u);
+    EXPECT_TRUE (menu.isVisible());
+
+    processor.setInt (numTracksId, 0);
+    EXPECT_EQ (numItems(), 0u);
+    EXPECT_FALSE (menu.isVisible());
+
+    processor.setInt (numTracksId, 2);
+    menu.show();
+    editor.controller.checkDraggedFiles ({ "/a/1.wav" });
+    EXPECT_FALSE (menu.isVisible());
+}
+
+TEST_F (TrackMenu, LongNamesAreCutWithTheFullNameInTheTooltip)
+{
+    connectWith (1, 1);
+    auto& first = item (0);
+    first.setSize (400, 20);
+    EXPECT_EQ (first.getShownText(), "Track 0");
+    EXPECT_EQ (first.getTooltip(), "");
+
+    first.setSize (40, 20);
+    EXPECT_TRUE (first.getShownText().endsWith ("..."));
+    EXPECT_LT (first.getShownText().length(), juce::String ("Track 0").length() + 3);
+    EXPECT_EQ (first.getTooltip(), "Track 0");
+}
