@@ -6,7 +6,7 @@ namespace
 {
 using zuvo::test::argb;
 using zuvo::test::near;
-using zuvo::test::renderHouse;
+using zuvo::test::render;
 
 class HouseDrawingTest : public zuvo::test::HouseStyleTest
 {
@@ -22,24 +22,24 @@ TEST_F (HouseDrawingTest, ButtonBackground)
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff0000ff));
 
     button.setSize (1, 20);
-    EXPECT_EQ (argb (renderHouse (button), 0, 10), 0u);
+    EXPECT_EQ (argb (render (button), 0, 10), 0u);
 
     // Off with a white body: outline in the full on colour; corner = 15 × 0.25 thickness 3.75.
     button.setSize (101, 61);
-    auto off = renderHouse (button);
+    auto off = render (button);
     EXPECT_EQ (argb (off, 50, 30), 0xffffffffu);
     EXPECT_EQ (argb (off, 50, 2), 0xff0000ffu);
     EXPECT_EQ (off.getPixelAt (1, 1).getAlpha(), 0); // rounded corner
 
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff00ff00));
-    EXPECT_TRUE (near (renderHouse (button).getPixelAt (50, 3), 0xff0033cc, 4)); // on colour at alpha 204 over green
+    EXPECT_TRUE (near (render (button).getPixelAt (50, 3), 0xff0033cc, 4)); // on colour at alpha 204 over green
 
     // Connected on the left: square left corners.
     button.setConnectedEdges (juce::Button::ConnectedOnLeft);
-    EXPECT_GT (renderHouse (button).getPixelAt (1, 1).getAlpha(), 200);
+    EXPECT_GT (render (button).getPixelAt (1, 1).getAlpha(), 200);
 
     button.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (argb (renderHouse (button), 50, 30), 0xff0000ffu);
+    EXPECT_EQ (argb (render (button), 50, 30), 0xff0000ffu);
     button.setLookAndFeel (nullptr);
 }
 
@@ -82,15 +82,15 @@ TEST_F (HouseDrawingTest, ComboBoxBodyArrowAndToggleVariant)
     box.setSize (100, 40);
     box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff102030));
     box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffff0000));
-    auto image = renderHouse (box);
+    auto image = render (box);
     EXPECT_EQ (argb (image, 30, 20), 0xff102030u);
     // Arrow: K = 5, L = 12, M = 14; its top edge spans x 83..95 at y 14.
     EXPECT_EQ (argb (image, 89, 16), 0xffff0000u);
     EXPECT_EQ (argb (image, 84, 24), 0xff102030u);
 
     box.setEnabled (false);
-    EXPECT_EQ (renderHouse (box).getPixelAt (89, 16).getAlpha(), 255); // arrow at 0.3 over the body
-    EXPECT_NE (argb (renderHouse (box), 89, 16), 0xffff0000u);
+    EXPECT_EQ (render (box).getPixelAt (89, 16).getAlpha(), 255); // arrow at 0.3 over the body
+    EXPECT_NE (argb (render (box), 89, 16), 0xffff0000u);
     box.setLookAndFeel (nullptr);
 
     zuvo::ToggleComboBox toggle;
@@ -98,7 +98,7 @@ TEST_F (HouseDrawingTest, ComboBoxBodyArrowAndToggleVariant)
     toggle.setSize (100, 40);
     toggle.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff00ff00));
     toggle.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff102030));
-    auto t = renderHouse (toggle);
+    auto t = render (toggle);
     // Arrows 9 wide with a gap of 4.5: the body starts at 14, the left arrow's tip is at x 0.
     EXPECT_EQ (argb (t, 7, 22), 0xff00ff00u);
     EXPECT_EQ (argb (t, 50, 20), 0xff102030u);
@@ -117,7 +117,7 @@ TEST_F (HouseDrawingTest, DropdownOpenAndClosed)
     dropdown.getLabel().setVisible (false);
 
     // F = 12, G = 14: the closed arrow points down from y 14 to 26 between x 176 and 188.
-    auto closed = renderHouse (dropdown);
+    auto closed = render (dropdown);
     EXPECT_EQ (argb (closed, 100, 20), 0xff202020u);
     EXPECT_EQ (argb (closed, 100, 39), 0xff00ff00u);
     EXPECT_EQ (argb (closed, 182, 16), 0xffff0000u);
@@ -125,7 +125,7 @@ TEST_F (HouseDrawingTest, DropdownOpenAndClosed)
 
     bool filled = false;
     dropdown.backgroundFill = [&filled] (juce::Graphics& g) { filled = true; g.setColour (juce::Colour (0xff0000ff)); };
-    EXPECT_EQ (argb (renderHouse (dropdown), 100, 20), 0xff0000ffu);
+    EXPECT_EQ (argb (render (dropdown), 100, 20), 0xff0000ffu);
     EXPECT_TRUE (filled);
     dropdown.backgroundFill = nullptr;
 
@@ -155,7 +155,7 @@ TEST_F (HouseDrawingTest, OutlineRoundsOnlyCornersWithBothEdges)
     outline.setColour (zuvo::OutlineComponent::outlineColourId, juce::Colour (0xffff0000));
     outline.setEdges (zuvo::OutlineComponent::top | zuvo::OutlineComponent::left);
 
-    auto image = renderHouse (outline);
+    auto image = render (outline);
     const auto w = image.getWidth();
     const auto h = image.getHeight();
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 128);
@@ -224,7 +224,7 @@ TEST_F (HouseDrawingTest, LinearSliders)
     bar.setSize (100, 20);
     bar.setRange (0.0, 1.0);
     bar.setValue (0.5, juce::dontSendNotification);
-    auto image = renderHouse (bar);
+    auto image = render (bar);
     EXPECT_TRUE (near (image.getPixelAt (25, 10), 0xffcc0000)); // fill at alpha 0.8 over black
     EXPECT_EQ (argb (image, 75, 10), 0xff000000u);
 
@@ -331,11 +331,11 @@ TEST_F (HouseDrawingTest, WindowButtons)
 
     std::unique_ptr<juce::Button> close (lf.createDocumentWindowButton (juce::DocumentWindow::closeButton));
     close->setSize (40, 40);
-    auto enabled = renderHouse (*close);
+    auto enabled = render (*close);
     EXPECT_EQ (argb (enabled, 20, 20) >> 24, 0xffu);
     EXPECT_EQ (argb (enabled, 1, 1), 0u);
     close->setEnabled (false);
-    auto disabled = renderHouse (*close);
+    auto disabled = render (*close);
     // The ring is drawn in c at alpha 153 over the grey circle's edge.
     const auto ring = disabled.getPixelAt (20, 20 - 12);
     EXPECT_NE (ring.getARGB(), enabled.getPixelAt (20, 20 - 12).getARGB());
@@ -400,10 +400,10 @@ TEST_F (HouseDrawingTest, RevisionThreeScrollbarAndFramelessButton)
     button.setSize (100, 40);
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff202020));
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff0000));
-    EXPECT_EQ (argb (renderHouse (button), 50, 0), 0xffff0000u);
+    EXPECT_EQ (argb (render (button), 50, 0), 0xffff0000u);
     button.getProperties().set ("buttonHasFrame", false);
-    EXPECT_EQ (argb (renderHouse (button), 50, 1), 0xff202020u);
-    EXPECT_LT (renderHouse (button).getPixelAt (50, 0).getRed(), 0x40);
+    EXPECT_EQ (argb (render (button), 50, 1), 0xff202020u);
+    EXPECT_LT (render (button).getPixelAt (50, 0).getRed(), 0x40);
     button.setLookAndFeel (nullptr);
 
     juce::Slider textBelow (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow);
