@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-gnutls-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils libgl1-mesa-dri libgl-dev mesa-utils
+  xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 libgl-dev mesa-utils
   imagemagick
   sox
   fonts-croscore fonts-inter

@@ -137,3 +137,10 @@ FrequencyRangeConversionModel::Range FrequencyRangeConversionModel::rangeForUppe
     const auto newLower = std::min (lower, maxLower);
     return { (float) newLower, (float) std::max (upper, newLower) };
 }
+
+zuvo::Axis FrequencyRangeConversionModel::createAxis()
+{
+    return { [] (float position) { return (float) frequencyOfPosition (position); },
+             [] (float frequency) { return (float) positionOfFrequency (frequency); },
+             false, 10.0f, zuvo::Axis::custom, zuvo::Axis::Range (0.0f, 1.0f) };
+}

@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <movra_parameters/movra_parameters.h>
+#include <zuvo_plot/axis/Axis.h>
 
 /** Turns the two region-limit parameters (general_spectral_lower_limit and
     general_spectral_upper_limit, in Hz) into a consistent (lower, upper) pair that keeps the
@@ -62,6 +63,10 @@ public:
 
     /** The pair derived when the upper limit has changed to upper (lower is the other limit). */
     static Range rangeForUpperChange (double lower, double upper) noexcept;
+
+    /** An axis with the same mapping (frequency in, position out, and back) for views that place
+        the limits: a custom axis over 0 .. 1, not inverted. */
+    static zuvo::Axis createAxis();
 
     juce::Value& getLowerLimit() noexcept { return lowerLimit; }
     juce::Value& getUpperLimit() noexcept { return upperLimit; }

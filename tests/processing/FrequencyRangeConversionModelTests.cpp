@@ -111,3 +111,17 @@ TEST (FrequencyRangeConversionModel, ChangesFromAnotherThreadApplyInTheOrderThey
     EXPECT_NEAR (model.getRange().getEnd(), 1596.2f, 0.1f);
     model.removeListener (&listener);
 }
+
+TEST (FrequencyRangeConversionModel, AxisMapsLikeTheModel)
+{
+    const auto axis = FrequencyRangeConversionModel::createAxis();
+    EXPECT_EQ (axis.getScale(), zuvo::Axis::custom);
+    EXPECT_FALSE (axis.isInverted());
+    EXPECT_EQ (axis.getRange(), zuvo::Axis::Range (0.0f, 1.0f));
+
+    for (const float frequency : { 20.0f, 199.526f, 2000.0f, 20000.0f, 0.0f })
+        EXPECT_NEAR (axis.valueToPosition (frequency), FrequencyRangeConversionModel::positionOfFrequency (frequency), 1e-6) << frequency;
+
+    EXPECT_NEAR (axis.positionToValue (1.0f / 3.0f), 200.0f, 0.01f);
+    EXPECT_EQ (axis.positionToValue (1.2f), 20000.0f);
+}
