@@ -3,6 +3,7 @@
 #include "widgets/Dropdown.cpp"
 #include "widgets/DataTable.cpp"
 #include "widgets/DiscreteValueSlider.cpp"
+#include "widgets/TachoSlider.cpp"
 #include "lookandfeel/KorvaneLookAndFeel.cpp"
 #include "lookandfeel/KorvaneLookAndFeelDrawing.cpp"
 #include "lookandfeel/KorvaneLookAndFeelRevisions.cpp"

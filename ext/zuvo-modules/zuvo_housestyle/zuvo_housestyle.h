@@ -28,6 +28,7 @@ END_JUCE_MODULE_DECLARATION
 #include "widgets/Dropdown.h"
 #include "widgets/DataTable.h"
 #include "widgets/DiscreteValueSlider.h"
+#include "widgets/TachoSlider.h"
 #include "lookandfeel/KorvaneLookAndFeel.h"
 #include "lookandfeel/KorvaneLookAndFeelRevisions.h"
 #include "tools/LiveConstrainer.h"

@@ -9,7 +9,8 @@ class KorvaneLookAndFeel : public juce::LookAndFeel_V3,
                            public DataTable::LookAndFeelMethods,
                            public OutlineComponent::LookAndFeelMethods,
                            public Dropdown::LookAndFeelMethods,
-                           public ToggleSwitch::LookAndFeelMethods
+                           public ToggleSwitch::LookAndFeelMethods,
+                           public Popup::LookAndFeelMethods
 {
 public:
     static constexpr juce::uint32 defaultAccentArgb = 0xff5caa7f;
@@ -89,11 +90,15 @@ public:
     void drawOutline (juce::Graphics&, float lineThickness, OutlineComponent&) override;
     void drawDropdown (juce::Graphics&, int width, int height, Dropdown&) override;
     void drawToggleSwitch (juce::Graphics&, ToggleSwitch&, const juce::Rectangle<int>& thumbBounds) override;
+    void drawPopup (juce::Graphics&, int width, int height, Popup&) override;
 
     /** The tooltip's text laid out in the house font. */
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
 
 protected:
+    /** The dimmed overlay and the framed box of a pop-up, without its header band. */
+    void drawPopupBox (juce::Graphics&, Popup&);
+
     /** Shared by every instance and by library widgets that take their default from it. */
     static inline juce::Colour accentColour { defaultAccentArgb };
 

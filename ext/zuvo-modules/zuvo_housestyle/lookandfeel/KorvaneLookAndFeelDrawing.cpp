@@ -910,6 +910,37 @@ void KorvaneLookAndFeel::drawToggleSwitch (juce::Graphics& g, ToggleSwitch& togg
     g.fillRoundedRectangle (thumbBounds.toFloat(), corner / 2.0f);
 }
 
+void KorvaneLookAndFeel::drawPopupBox (juce::Graphics& g, Popup& popup)
+{
+    g.fillAll (popup.findColour (Popup::overlayColourId));
+
+    const auto box = popup.getBoxBounds();
+    g.setColour (popup.findColour (Popup::boxColourId));
+    g.fillRoundedRectangle (box, 5.0f);
+    g.setColour (popup.findColour (Popup::outlineColourId));
+    g.drawRoundedRectangle (box, 5.0f, 2.0f);
+}
+
+void KorvaneLookAndFeel::drawPopup (juce::Graphics& g, int width, int height, Popup& popup)
+{
+    drawPopupBox (g, popup);
+
+    const auto w = (float) width;
+    const auto h = (float) height;
+    auto at = [w, h] (float fx, float fy) { return juce::Point<float> ((float) juce::roundToInt (fx * w), (float) juce::roundToInt (fy * h)); };
+
+    juce::Path band;
+    band.startNewSubPath (at (0.3f, 0.3294f));
+    band.cubicTo (at (0.3f, 0.324f), at (0.3025f, 0.3196f), at (0.3056f, 0.3196f));
+    band.lineTo (at (0.6944f, 0.3196f));
+    band.cubicTo (at (0.6975f, 0.3196f), at (0.7f, 0.324f), at (0.7f, 0.3294f));
+    band.lineTo (at (0.7f, 0.3823f));
+    band.lineTo (at (0.3f, 0.3823f));
+    band.closeSubPath();
+    g.setColour (popup.findColour (Popup::outlineColourId));
+    g.fillPath (band);
+}
+
 //==============================================================================
 KorvaneDocumentWindowButton::KorvaneDocumentWindowButton (const juce::String& name, juce::Colour c, const juce::Path& normal,
                                                           const juce::Path& toggled)

@@ -297,6 +297,11 @@ void KorvaneLookAndFeel_V3::drawTooltip (juce::Graphics& g, const juce::String& 
         .draw (g, juce::Rectangle<float> (9.0f, 0.0f, (float) width, (float) height));
 }
 
+void KorvaneLookAndFeel_V3::drawPopup (juce::Graphics& g, int, int, Popup& popup)
+{
+    drawPopupBox (g, popup);
+}
+
 void KorvaneLookAndFeel_V3::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
                                            bool isScrollbarVertical, int thumbStart, int thumbSize, bool isMouseOver, bool)
 {

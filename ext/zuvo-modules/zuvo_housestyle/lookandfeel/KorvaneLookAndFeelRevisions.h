@@ -47,5 +47,6 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    void drawPopup (juce::Graphics&, int width, int height, Popup&) override;
 };
 } // namespace zuvo
