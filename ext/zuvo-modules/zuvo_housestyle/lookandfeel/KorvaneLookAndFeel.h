@@ -96,6 +96,19 @@ public:
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
 
 protected:
+    struct RotaryColours
+    {
+        juce::Colour knob, track, pointer, value;
+    };
+
+    /** The rotary face shared by the revisions: knob, pointer, track ring and value arc, all
+        scaled by the width. The value arc starts at the top (angle 0) when fromTop is set. */
+    void drawRotaryFace (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle,
+                         float endAngle, float knobInset, float knobSize, const RotaryColours&, bool fromTop);
+
+    /** Whether a pointer is pressing on the slider (any touch or pen counts while over it). */
+    static bool isPressed (juce::Slider&);
+
     /** The dimmed overlay and the framed box of a pop-up, without its header band. */
     void drawPopupBox (juce::Graphics&, Popup&);
 

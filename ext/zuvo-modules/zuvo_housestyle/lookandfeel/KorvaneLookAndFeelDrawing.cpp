@@ -404,8 +404,18 @@ void KorvaneLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y,
     fillShape (g, juce::Colours::white, knob);
 }
 
-void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                           float startAngle, float endAngle, juce::Slider& slider)
+bool KorvaneLookAndFeel::isPressed (juce::Slider& slider)
+{
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.getComponentUnderMouse() == &slider && (source.isDragging() || ! source.isMouse()))
+            return true;
+
+    return false;
+}
+
+void KorvaneLookAndFeel::drawRotaryFace (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                         float startAngle, float endAngle, float knobInset, float knobSize,
+                                         const RotaryColours& colours, bool fromTop)
 {
     const auto w = (float) width;
     const auto cx = (float) x + w / 2.0f;
@@ -416,63 +426,62 @@ void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     const auto angle = startAngle + sliderPos * (endAngle - startAngle);
     const auto half = (sliderPos - 0.5f) * (endAngle - startAngle);
 
-    bool pressed = false;
-
-    for (auto& source : juce::Desktop::getInstance().getMouseSources())
-        if (source.getComponentUnderMouse() == &slider && (source.isDragging() || ! source.isMouse()))
-            pressed = true;
-
-    const auto enabled = slider.isEnabled();
-    const auto highlighted = enabled && (pressed || slider.findColour (juce::Slider::textBoxHighlightColourId) == accentColour);
-    const auto a = enabled ? 1.0f : 0.5f;
-    const auto bg = slider.findColour (juce::Slider::backgroundColourId);
-    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
-
-    auto knob = bg.withAlpha (a);
-    auto track = knob;
-    const auto pointer = juce::Colours::white.withAlpha (a);
-    juce::Colour value;
-
-    if (fill == bg)
-    {
-        knob = track = bg.withAlpha (a).withBrightness (0.5f);
-        value = fill.withAlpha (a).withBrightness (highlighted ? 1.0f : 0.8f);
-    }
-    else if (fill == accentColour)
-    {
-        value = fill.withAlpha (a);
-    }
-    else
-    {
-        value = highlighted ? fill.withAlpha (a).withBrightness (1.0f) : accentColour;
-    }
-
-    g.setColour (knob);
-    g.fillEllipse (ring.getX() + 0.073f * w, ring.getY() + 0.073f * w, 0.46f * w, 0.46f * w);
+    g.setColour (colours.knob);
+    g.fillEllipse (ring.getX() + knobInset * w, ring.getY() + knobInset * w, knobSize * w, knobSize * w);
 
     const juce::PathStrokeType curved (t, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     juce::Path needle;
     needle.startNewSubPath (0.0f, 0.0f);
     needle.lineTo (0.0f, -0.23f * w);
     needle.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy + t));
-    g.setColour (pointer);
+    g.setColour (colours.pointer);
     g.strokePath (needle, curved);
 
     juce::Path trackArc;
     trackArc.addPieSegment (ring, startAngle, endAngle, 0.9f);
-    g.setColour (track);
+    g.setColour (colours.track);
     g.strokePath (trackArc, curved);
     g.fillPath (trackArc);
 
     juce::Path valueArc;
-    if (slider.getMinimum() + slider.getMaximum() == 0.0)
+    if (fromTop)
         valueArc.addPieSegment (ring, 0.0f, half, 0.9f);
     else
         valueArc.addPieSegment (ring, startAngle, angle, 0.9f);
 
-    g.setColour (value.withAlpha ((juce::uint8) (highlighted ? 255 : 153)));
+    g.setColour (colours.value);
     g.strokePath (valueArc, curved);
     g.fillPath (valueArc);
+}
+
+void KorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                           float startAngle, float endAngle, juce::Slider& slider)
+{
+    const auto enabled = slider.isEnabled();
+    const auto highlighted = enabled && (isPressed (slider) || slider.findColour (juce::Slider::textBoxHighlightColourId) == accentColour);
+    const auto a = enabled ? 1.0f : 0.5f;
+    const auto bg = slider.findColour (juce::Slider::backgroundColourId);
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    RotaryColours colours { bg.withAlpha (a), bg.withAlpha (a), juce::Colours::white.withAlpha (a), {} };
+
+    if (fill == bg)
+    {
+        colours.knob = colours.track = bg.withAlpha (a).withBrightness (0.5f);
+        colours.value = fill.withAlpha (a).withBrightness (highlighted ? 1.0f : 0.8f);
+    }
+    else if (fill == accentColour)
+    {
+        colours.value = fill.withAlpha (a);
+    }
+    else
+    {
+        colours.value = highlighted ? fill.withAlpha (a).withBrightness (1.0f) : accentColour;
+    }
+
+    colours.value = colours.value.withAlpha ((juce::uint8) (highlighted ? 255 : 153));
+    drawRotaryFace (g, x, y, width, height, sliderPos, startAngle, endAngle, 0.073f, 0.46f, colours,
+                    slider.getMinimum() + slider.getMaximum() == 0.0);
 }
 
 juce::Label* KorvaneLookAndFeel::createSliderTextBox (juce::Slider& slider)

@@ -200,6 +200,84 @@ juce::Label* KorvaneLookAndFeel_V2::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
+void KorvaneLookAndFeel_V2::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              float startAngle, float endAngle, juce::Slider& slider)
+{
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const auto hover = colourProperty (slider, "hoverColour", fill.withBrightness (1.0f));
+    const auto pressed = slider.isEnabled() && isPressed (slider);
+    const RotaryColours colours { juce::Colour (0xa3e1e1e1), juce::Colour (0xa3e1e1e1), juce::Colour (0xff2a2a2a), pressed ? hover : fill };
+
+    drawRotaryFace (g, x, y, width, height, sliderPos, startAngle, endAngle, 0.094f, 0.4f, colours,
+                    slider.getMinimum() + slider.getMaximum() == 0.0);
+}
+
+void KorvaneLookAndFeel_V2::drawMenuIcon (juce::Graphics& g, juce::Rectangle<int>& r, const juce::Drawable& icon)
+{
+    const auto strip = r.removeFromLeft (juce::jmin (r.getWidth(), r.getHeight() * 5 / 4));
+    icon.drawWithin (g, juce::Rectangle<float> ((float) strip.getX() + 3.0f, (float) r.getY() + 3.0f,
+                                                (float) juce::jmax (strip.getWidth() - 6, 0), (float) juce::jmax (r.getHeight() - 6, 0)),
+                     juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+}
+
+void KorvaneLookAndFeel_V2::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                               bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                               const juce::String& text, const juce::String& shortcutKeyText,
+                                               const juce::Drawable* icon, const juce::Colour* textColourToUse)
+{
+    if (isSeparator)
+    {
+        KorvaneLookAndFeel::drawPopupMenuItem (g, area, true, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                               shortcutKeyText, icon, textColourToUse);
+        return;
+    }
+
+    auto r = area.reduced (1);
+
+    if (isHighlighted)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        g.setColour (textColourToUse != nullptr ? *textColourToUse : findColour (juce::PopupMenu::textColourId));
+    }
+
+    if (! isActive)
+        g.setOpacity (0.3f);
+
+    auto font = getPopupMenuFont();
+    font.setHeight (juce::jmin (font.getHeight(), (float) area.getHeight() / 1.3f));
+    g.setFont (font);
+
+    if (hasSubMenu)
+    {
+        const auto arrowH = 0.6f * getPopupMenuFont().getAscent();
+        const auto ax = (float) r.removeFromRight ((int) arrowH).getX();
+        const auto ay = (float) (r.getY() + r.getHeight() / 2);
+        juce::Path arrow;
+        arrow.addTriangle (ax, ay - arrowH / 2.0f, ax, ay + arrowH / 2.0f, ax + 0.6f * arrowH, ay);
+        g.fillPath (arrow);
+    }
+
+    if (icon != nullptr)
+        drawMenuIcon (g, r, *icon);
+    else
+        r.removeFromLeft (juce::jmin (10, r.getWidth()));
+
+    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
+        shortcutFont.setHorizontalScale (0.95f);
+        g.setFont (shortcutFont);
+        g.drawText (shortcutKeyText, r, juce::Justification::centredLeft, true);
+    }
+}
+
 void KorvaneLookAndFeel_V2::drawCornerResizer (juce::Graphics& g, int w, int h, bool, bool)
 {
     const auto fw = (float) w;
@@ -295,6 +373,83 @@ void KorvaneLookAndFeel_V3::drawTooltip (juce::Graphics& g, const juce::String& 
     g.drawRect (0, 0, width, height, 1);
     createTooltipTextLayout (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, juce::Rectangle<float> (9.0f, 0.0f, (float) width, (float) height));
+}
+
+void KorvaneLookAndFeel_V3::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              float startAngle, float endAngle, juce::Slider& slider)
+{
+    const auto darkening = slider.isEnabled() ? 0.0f : 0.4f;
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId).darker (darkening);
+    const auto hover = colourProperty (slider, "hoverColour", fill.withBrightness (1.0f)).darker (darkening);
+    const auto pressed = slider.isEnabled() && isPressed (slider);
+    const auto grey = juce::Colour (0xa3e1e1e1).darker (darkening);
+    const RotaryColours colours { grey, grey, juce::Colour (0xff2e2e2e).darker (darkening), pressed ? hover : fill };
+    const auto symmetric = slider.getMinimum() + slider.getMaximum() == 0.0
+                        || (bool) slider.getProperties().getWithDefault ("symmetricSlider", false);
+
+    drawRotaryFace (g, x, y, width, height, sliderPos, startAngle, endAngle, 0.094f, 0.4f, colours, symmetric);
+}
+
+void KorvaneLookAndFeel_V3::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                               bool isActive, bool isHighlighted, bool, bool hasSubMenu,
+                                               const juce::String& text, const juce::String& shortcutKeyText,
+                                               const juce::Drawable* icon, const juce::Colour* textColourToUse)
+{
+    if (isSeparator)
+    {
+        auto r = area.withTrimmedLeft (5).withTrimmedRight (5);
+        r.removeFromTop (r.getHeight() / 2 - 1);
+        g.setColour (juce::Colour (0x33080808));
+        g.fillRect (r.removeFromTop (1));
+        g.setColour (juce::Colour (0x66ffffff));
+        g.fillRect (r.removeFromTop (1));
+        return;
+    }
+
+    auto r = area;
+
+    if (isHighlighted)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        g.setColour (textColourToUse != nullptr ? *textColourToUse : findColour (juce::PopupMenu::textColourId));
+    }
+
+    if (! isActive)
+        g.setOpacity (0.3f);
+
+    auto font = getPopupMenuFont().withHeight (0.75f * (float) area.getHeight());
+    g.setFont (font);
+
+    if (icon != nullptr)
+        drawMenuIcon (g, r, *icon);
+    else
+        r.setX ((int) (0.3f * (float) area.getHeight()));
+
+    if (hasSubMenu)
+    {
+        const auto ah = 0.4f * (float) area.getHeight();
+        r.removeFromRight (juce::roundToInt (1.3f * ah));
+        const auto ax = (float) (r.getX() + r.getWidth());
+        const auto cy = (float) area.getY() + (float) area.getHeight() / 2.0f;
+        juce::Path arrow;
+        arrow.addTriangle (ax, cy - ah / 2.0f, ax, cy + ah / 2.0f, ax + 0.6f * ah, cy);
+        g.fillPath (arrow);
+    }
+
+    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
+        shortcutFont.setHorizontalScale (0.95f);
+        g.setFont (shortcutFont);
+        g.drawText (shortcutKeyText, r, juce::Justification::centredLeft, true);
+    }
 }
 
 void KorvaneLookAndFeel_V3::drawPopup (juce::Graphics& g, int, int, Popup& popup)
@@ -456,10 +611,17 @@ juce::Slider::SliderLayout KorvaneLookAndFeel_V3::getSliderLayout (juce::Slider&
     juce::Slider::SliderLayout layout;
     auto localBounds = slider.getLocalBounds();
 
-    const auto tw = juce::jmax (0, juce::jmin (width - roomX, slider.getTextBoxWidth()));
-    const auto th = juce::jmax (0, juce::roundToInt (0.5f * (float) juce::jmin (height - roomY, slider.getTextBoxHeight())));
+    const auto isTextBoxSlider = typeid (slider) == typeid (TextBoxSlider);
+    const auto tw = isTextBoxSlider ? juce::roundToInt (0.8f * (float) width)
+                                    : juce::jmax (0, juce::jmin (width - roomX, slider.getTextBoxWidth()));
+    const auto th = isTextBoxSlider ? juce::roundToInt (0.8f * (float) height)
+                                    : juce::jmax (0, juce::roundToInt (0.5f * (float) juce::jmin (height - roomY, slider.getTextBoxHeight())));
 
-    if (position != juce::Slider::NoTextBox)
+    if (isTextBoxSlider)
+    {
+        layout.textBoxBounds = { 0, 0, tw, th };
+    }
+    else if (position != juce::Slider::NoTextBox)
     {
         if (isBar)
         {
@@ -514,6 +676,10 @@ void KorvaneLookAndFeel_V3::drawLinearSlider (juce::Graphics& g, int x, int y, i
                                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                               juce::Slider& slider)
 {
+    // A text-box slider is all text: no track, no thumb.
+    if (dynamic_cast<TextBoxSlider*> (&slider) != nullptr)
+        return;
+
     if (style != juce::Slider::TwoValueHorizontal && style != juce::Slider::LinearHorizontal)
     {
         KorvaneLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
