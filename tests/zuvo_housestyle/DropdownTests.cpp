@@ -2,33 +2,13 @@
 // and what reaches listeners, callbacks and the analytics module.
 #include "HouseStyleTestSupport.h"
 
+#include <NullAudioProcessor.h>
 #include <TestSupport.h>
 
 #include <thread>
 
 namespace
 {
-class ParameterHolder : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct RecordingListener : zuvo::Dropdown::Listener
 {
     std::vector<int> ids;
@@ -54,7 +34,7 @@ protected:
     int parameterIndex() const { return juce::roundToInt (choice->convertFrom0to1 (choice->getValue())); }
     void setParameterIndex (int index) { choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index)); }
 
-    ParameterHolder holder;
+    arvo::test::NullAudioProcessor holder;
     juce::AudioProcessorValueTreeState tree {
         holder, nullptr, "state",
         { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "a", "b", "c", "d" }, 0) }

@@ -106,6 +106,20 @@ protected:
     void drawRotaryFace (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle,
                          float endAngle, float knobInset, float knobSize, const RotaryColours&, bool fromTop);
 
+    /** Button text in the classic layout: indents from the corner size, centred, two lines. */
+    static void drawButtonTextInClassicLayout (juce::Graphics&, juce::TextButton&, const juce::Font&);
+
+    /** The pop-up item pieces the revisions share: the sub-menu arrow taken from the right of r
+        and the shortcut text drawn into r. */
+    void drawSubMenuArrow (juce::Graphics&, juce::Rectangle<int>& r);
+    static void drawMenuShortcut (juce::Graphics&, const juce::Font&, juce::Rectangle<int> r, const juce::String& text);
+
+    /** A tooltip's text laid out with balanced lines, and the tooltip placed beside the mouse. */
+    static juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour, const juce::Font&, juce::Justification);
+    void drawTooltipFrame (juce::Graphics&, int width, int height);
+    static juce::Rectangle<int> placeTooltip (const juce::TextLayout&, int widthPadding, juce::Point<int> screenPos,
+                                              juce::Rectangle<int> parentArea);
+
     /** Whether a pointer is pressing on the slider (any touch or pen counts while over it). */
     static bool isPressed (juce::Slider&);
 

@@ -85,7 +85,11 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         colour = base == accentColour ? juce::Colour (0xff333333) : juce::Colour (0xffaaaaaa);
 
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    drawButtonTextInClassicLayout (g, button, font);
+}
 
+void KorvaneLookAndFeel::drawButtonTextInClassicLayout (juce::Graphics& g, juce::TextButton& button, const juce::Font& font)
+{
     const auto yIndent = juce::jmin (4, juce::roundToInt (0.3f * (float) button.getHeight()));
     const auto cornerSize = juce::jmin (button.getWidth(), button.getHeight()) / 2;
     const auto fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
@@ -222,25 +226,32 @@ void KorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     g.setFont (font);
 
     if (hasSubMenu)
-    {
-        const auto arrowH = 0.6f * getPopupMenuFont().getAscent();
-        const auto x = (float) r.removeFromRight ((int) arrowH).getX();
-        const auto y = (float) (r.getY() + r.getHeight() / 2);
-        juce::Path arrow;
-        arrow.addTriangle (x, y - arrowH / 2.0f, x, y + arrowH / 2.0f, x + 0.6f * arrowH, y);
-        g.fillPath (arrow);
-    }
+        drawSubMenuArrow (g, r);
 
     r.removeFromLeft (juce::jmin (10, r.getWidth()));
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
+    drawMenuShortcut (g, font, r, shortcutKeyText);
+}
 
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale (0.95f);
-        g.setFont (shortcutFont);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredLeft, true);
-    }
+void KorvaneLookAndFeel::drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int>& r)
+{
+    const auto arrowH = 0.6f * getPopupMenuFont().getAscent();
+    const auto x = (float) r.removeFromRight ((int) arrowH).getX();
+    const auto y = (float) (r.getY() + r.getHeight() / 2);
+    juce::Path arrow;
+    arrow.addTriangle (x, y - arrowH / 2.0f, x, y + arrowH / 2.0f, x + 0.6f * arrowH, y);
+    g.fillPath (arrow);
+}
+
+void KorvaneLookAndFeel::drawMenuShortcut (juce::Graphics& g, const juce::Font& font, juce::Rectangle<int> r, const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
+    shortcutFont.setHorizontalScale (0.95f);
+    g.setFont (shortcutFont);
+    g.drawText (text, r, juce::Justification::centredLeft, true);
 }
 
 juce::Font KorvaneLookAndFeel::getComboBoxFont (juce::ComboBox& box)
@@ -639,23 +650,23 @@ juce::Button* KorvaneLookAndFeel::createDocumentWindowButton (int buttonType)
     return nullptr;
 }
 
-juce::TextLayout KorvaneLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour) const
+juce::TextLayout KorvaneLookAndFeel::layoutTooltip (const juce::String& text, juce::Colour colour, const juce::Font& font,
+                                                   juce::Justification justification)
 {
     juce::AttributedString s;
-    s.setJustification (juce::Justification::centred);
+    s.setJustification (justification);
     s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, juce::Font ("Arial", 12.0f, juce::Font::plain), colour);
+    s.append (text, font, colour);
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, 400.0f);
     return layout;
 }
 
-juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
-                                                           juce::Rectangle<int> parentArea)
+juce::Rectangle<int> KorvaneLookAndFeel::placeTooltip (const juce::TextLayout& layout, int widthPadding, juce::Point<int> screenPos,
+                                                       juce::Rectangle<int> parentArea)
 {
-    const auto layout = layoutTooltipText (text, juce::Colours::black);
-    const auto w = (int) (layout.getWidth() + 28.0f);
+    const auto w = (int) (layout.getWidth() + (float) widthPadding);
     const auto h = (int) (layout.getHeight() + 12.0f);
 
     return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
@@ -663,11 +674,27 @@ juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& t
         .constrainedWithin (parentArea);
 }
 
-void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+juce::TextLayout KorvaneLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour) const
+{
+    return layoutTooltip (text, colour, juce::Font ("Arial", 12.0f, juce::Font::plain), juce::Justification::centred);
+}
+
+juce::Rectangle<int> KorvaneLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                                           juce::Rectangle<int> parentArea)
+{
+    return placeTooltip (layoutTooltipText (text, juce::Colours::black), 28, screenPos, parentArea);
+}
+
+void KorvaneLookAndFeel::drawTooltipFrame (juce::Graphics& g, int width, int height)
 {
     g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRect (0, 0, width, height, 1);
+}
+
+void KorvaneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    drawTooltipFrame (g, width, height);
     layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, juce::Rectangle<float> ((float) width, (float) height));
 }

@@ -93,17 +93,7 @@ void KorvaneLookAndFeel_V2::drawButtonText (juce::Graphics& g, juce::TextButton&
     }
 
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-
-    const auto yIndent = juce::jmin (4, juce::roundToInt (0.3f * (float) button.getHeight()));
-    const auto cornerSize = juce::jmin (button.getWidth(), button.getHeight()) / 2;
-    const auto fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-    const auto leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
-    const auto rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-    const auto textWidth = button.getWidth() - leftIndent - rightIndent;
-
-    if (textWidth > 0)
-        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, button.getHeight() - yIndent * 2,
-                          juce::Justification::centred, 2);
+    drawButtonTextInClassicLayout (g, button, font);
 }
 
 void KorvaneLookAndFeel_V2::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
@@ -220,6 +210,24 @@ void KorvaneLookAndFeel_V2::drawMenuIcon (juce::Graphics& g, juce::Rectangle<int
                      juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
 }
 
+void KorvaneLookAndFeel_V2::startMenuItem (juce::Graphics& g, juce::Rectangle<int> r, bool isActive, bool isHighlighted,
+                                           const juce::Colour* textColourToUse)
+{
+    if (isHighlighted)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        g.setColour (textColourToUse != nullptr ? *textColourToUse : findColour (juce::PopupMenu::textColourId));
+    }
+
+    if (! isActive)
+        g.setOpacity (0.3f);
+}
+
 void KorvaneLookAndFeel_V2::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                                const juce::String& text, const juce::String& shortcutKeyText,
@@ -234,33 +242,14 @@ void KorvaneLookAndFeel_V2::drawPopupMenuItem (juce::Graphics& g, const juce::Re
 
     auto r = area.reduced (1);
 
-    if (isHighlighted)
-    {
-        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRect (r);
-        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
-    }
-    else
-    {
-        g.setColour (textColourToUse != nullptr ? *textColourToUse : findColour (juce::PopupMenu::textColourId));
-    }
-
-    if (! isActive)
-        g.setOpacity (0.3f);
+    startMenuItem (g, r, isActive, isHighlighted, textColourToUse);
 
     auto font = getPopupMenuFont();
     font.setHeight (juce::jmin (font.getHeight(), (float) area.getHeight() / 1.3f));
     g.setFont (font);
 
     if (hasSubMenu)
-    {
-        const auto arrowH = 0.6f * getPopupMenuFont().getAscent();
-        const auto ax = (float) r.removeFromRight ((int) arrowH).getX();
-        const auto ay = (float) (r.getY() + r.getHeight() / 2);
-        juce::Path arrow;
-        arrow.addTriangle (ax, ay - arrowH / 2.0f, ax, ay + arrowH / 2.0f, ax + 0.6f * arrowH, ay);
-        g.fillPath (arrow);
-    }
+        drawSubMenuArrow (g, r);
 
     if (icon != nullptr)
         drawMenuIcon (g, r, *icon);
@@ -268,14 +257,7 @@ void KorvaneLookAndFeel_V2::drawPopupMenuItem (juce::Graphics& g, const juce::Re
         r.removeFromLeft (juce::jmin (10, r.getWidth()));
 
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale (0.95f);
-        g.setFont (shortcutFont);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredLeft, true);
-    }
+    drawMenuShortcut (g, font, r, shortcutKeyText);
 }
 
 void KorvaneLookAndFeel_V2::drawCornerResizer (juce::Graphics& g, int w, int h, bool, bool)
@@ -344,33 +326,18 @@ KorvaneLookAndFeel_V3::KorvaneLookAndFeel_V3()
 
 juce::TextLayout KorvaneLookAndFeel_V3::createTooltipTextLayout (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString s;
-    s.setJustification (juce::Justification::centredLeft);
-    s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, juce::Font ("Arial", 13.0f, juce::Font::plain), colour);
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
-    return layout;
+    return layoutTooltip (text, colour, juce::Font ("Arial", 13.0f, juce::Font::plain), juce::Justification::centredLeft);
 }
 
 juce::Rectangle<int> KorvaneLookAndFeel_V3::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
                                                               juce::Rectangle<int> parentArea)
 {
-    const auto layout = createTooltipTextLayout (text, juce::Colours::black);
-    const auto w = (int) (layout.getWidth() + 18.0f);
-    const auto h = (int) (layout.getHeight() + 12.0f);
-
-    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
-                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
-        .constrainedWithin (parentArea);
+    return placeTooltip (createTooltipTextLayout (text, juce::Colours::black), 18, screenPos, parentArea);
 }
 
 void KorvaneLookAndFeel_V3::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
-    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
-    g.drawRect (0, 0, width, height, 1);
+    drawTooltipFrame (g, width, height);
     createTooltipTextLayout (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, juce::Rectangle<float> (9.0f, 0.0f, (float) width, (float) height));
 }
@@ -408,19 +375,7 @@ void KorvaneLookAndFeel_V3::drawPopupMenuItem (juce::Graphics& g, const juce::Re
 
     auto r = area;
 
-    if (isHighlighted)
-    {
-        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRect (r);
-        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
-    }
-    else
-    {
-        g.setColour (textColourToUse != nullptr ? *textColourToUse : findColour (juce::PopupMenu::textColourId));
-    }
-
-    if (! isActive)
-        g.setOpacity (0.3f);
+    startMenuItem (g, r, isActive, isHighlighted, textColourToUse);
 
     auto font = getPopupMenuFont().withHeight (0.75f * (float) area.getHeight());
     g.setFont (font);
@@ -442,14 +397,7 @@ void KorvaneLookAndFeel_V3::drawPopupMenuItem (juce::Graphics& g, const juce::Re
     }
 
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto shortcutFont = font.withHeight (font.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale (0.95f);
-        g.setFont (shortcutFont);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredLeft, true);
-    }
+    drawMenuShortcut (g, font, r, shortcutKeyText);
 }
 
 void KorvaneLookAndFeel_V3::drawPopup (juce::Graphics& g, int, int, Popup& popup)

@@ -12,6 +12,10 @@ protected:
     /** A menu item's icon in a strip at the left of r (taken from r), only ever reduced. */
     static void drawMenuIcon (juce::Graphics&, juce::Rectangle<int>& r, const juce::Drawable& icon);
 
+    /** Fills a highlighted item's area and sets the item's text colour and opacity. */
+    void startMenuItem (juce::Graphics&, juce::Rectangle<int> r, bool isActive, bool isHighlighted,
+                        const juce::Colour* textColourToUse);
+
 public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
