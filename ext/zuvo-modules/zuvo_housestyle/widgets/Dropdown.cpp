@@ -42,7 +42,6 @@ Dropdown::~Dropdown()
     if (parameters != nullptr && getBoundParameter() != nullptr)
         parameters->removeParameterListener (parameterID, this);
 
-    masterReference.clear();
     popupMenu.reset();
 }
 

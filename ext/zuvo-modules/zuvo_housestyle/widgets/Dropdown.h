@@ -121,7 +121,6 @@ private:
     juce::Label label { "ddLabel", "(no choice)" };
     std::map<int, Item*> items;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Dropdown)
     JUCE_DECLARE_NON_COPYABLE (Dropdown)
 };
 
