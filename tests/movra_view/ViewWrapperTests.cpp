@@ -1,4 +1,5 @@
 #include "ViewTestSupport.h"
+#include "NullAudioProcessor.h"
 #include "TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -11,27 +12,7 @@ using ::testing::ElementsAre;
 
 namespace
 {
-/** The bare minimum a view wrapper needs of a processor. */
-class NullProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "null"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using NullProcessor = arvo::test::NullAudioProcessor;
 
 /** root → A → B (C below B), root → Twin, root → Twin: two siblings of one name. */
 class StateEditor : public movra::TopLevelViewComponent

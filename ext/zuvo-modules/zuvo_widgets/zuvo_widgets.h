@@ -6,13 +6,16 @@ BEGIN_JUCE_MODULE_DECLARATION
   name:             zuvo widgets
   description:      The in-house widgets: global mouse and hover listeners, category tooltips, the
                     context menu and the dropdown face, path buttons, the toggle switch and toggle
-                    combo box, outline, expandable and scrollable containers, the editor resizer.
+                    combo box, outline, expandable and scrollable containers, the editor resizer,
+                    popups and dialogs, overlay and slide show, text-box sliders, progress
+                    indicators and level meters.
   dependencies:     juce_gui_basics zuvo_async
 END_JUCE_MODULE_DECLARATION
 */
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -40,3 +43,11 @@ END_JUCE_MODULE_DECLARATION
 #include "containers/OutlineComponent.h"
 #include "containers/ExpandableContainer.h"
 #include "containers/ScrollableTextArea.h"
+#include "dialogs/Popup.h"
+#include "dialogs/DialogBase.h"
+#include "dialogs/LinkOpener.h"
+#include "dialogs/ModalNotificationDialog.h"
+#include "overlays/Overlay.h"
+#include "sliders/TextBoxSlider.h"
+#include "progress/ProgressIndicators.h"
+#include "meters/LevelMeters.h"

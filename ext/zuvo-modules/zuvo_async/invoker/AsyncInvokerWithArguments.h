@@ -33,6 +33,13 @@ public:
         invoker.template invoke<Args...> (SingleAsyncInvoker::singleCallbackId, args...);
     }
 
+    /** Message thread: delivers the calls queued so far at once instead of at the next timer tick
+        (for owners that must be up to date before they go on, and for tests that drive delivery). */
+    void deliverPendingNow()
+    {
+        invoker.deliverPending (SingleAsyncInvoker::singleCallbackId);
+    }
+
 protected:
     /** For derived destructors that must stop deliveries before their own members go. */
     void removeSingleInvocation()

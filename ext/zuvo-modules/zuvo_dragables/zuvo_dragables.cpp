@@ -1,0 +1,4 @@
+#include "zuvo_dragables.h"
+
+#include "dragables/Dragable.cpp"
+#include "attachments/DragableAttachments.cpp"

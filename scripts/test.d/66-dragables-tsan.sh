@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# ThreadSanitizer run of the dragable attachments: parameter changes made on another thread are
+# queued for the message thread and move the dragable there; a value-tree parameter set from
+# another thread reaches the dragable through an asynchronous update. Builds only
+# test_zuvo_dragables in build-tsan/.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+
+build="${ARVO_ROOT}/build-tsan"
+sanitizer_build "${build}" thread test_zuvo_dragables
+
+source "${ARVO_ROOT}/scripts/xvfb.sh"
+trap stop_display EXIT
+start_display
+
+without_aslr timeout 900 ctest --test-dir "${build}" --output-on-failure --timeout 300 \
+  -R '^(OneDimensionalDragableTest|APVTSDraggableAttachment|DragableAttachment)\.'
