@@ -20,6 +20,9 @@ PluginEditor::PluginEditor (movra::MemoryViewEndpoint& viewEndpoint)
     viewport.setViewedComponent (parameterRows.get(), false);
     addAndMakeVisible (viewport);
 
+    presetContainer = std::make_unique<PresetContainer> (*this, *this);
+    addAndMakeVisible (*presetContainer);
+
     setSize (defaultWidth, defaultHeight);
     startTimerHz (10);
 }
@@ -27,6 +30,7 @@ PluginEditor::PluginEditor (movra::MemoryViewEndpoint& viewEndpoint)
 PluginEditor::~PluginEditor()
 {
     stopTimer();
+    presetContainer.reset();
     viewport.setViewedComponent (nullptr, false);
 }
 
@@ -113,4 +117,5 @@ void PluginEditor::paint (juce::Graphics& g)
 void PluginEditor::resized()
 {
     viewport.setBounds (getLocalBounds().withTrimmedTop (headerHeight));
+    presetContainer->setBounds (getWidth() / 2, 20, getWidth() / 2 - 24, 30);
 }

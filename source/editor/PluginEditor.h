@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
 
+#include "presets/PresetContainer.h"
+
 #include <array>
 #include <atomic>
 
@@ -34,6 +36,7 @@ public:
     std::int64_t getNumPacketsReceived (std::size_t streamIndex) const { return packets[streamIndex].load(); }
 
     movra::DeveloperViewComponent::ParameterComponent& getParameterRows() const noexcept { return *parameterRows; }
+    PresetContainer& getPresetContainer() const noexcept { return *presetContainer; }
 
 private:
     void timerCallback() override;
@@ -48,4 +51,5 @@ private:
 
     std::unique_ptr<movra::DeveloperViewComponent::ParameterComponent> parameterRows;
     juce::Viewport viewport;
+    std::unique_ptr<PresetContainer> presetContainer;
 };
