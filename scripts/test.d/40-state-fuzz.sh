@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# libFuzzer over the processor's setStateInformation and over the reference-track loader's decode
-# and analysis (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# libFuzzer over the processor's setStateInformation, over the preset file reader and over the
+# reference-track loader's decode and analysis (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
 # sanitizer report or slow input fails.
 set -euo pipefail
@@ -18,7 +18,7 @@ fi
 CC=clang CXX=clang++ timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
   -DARVO_FUZZ=ON -DARVO_SANITIZE="address;undefined" \
   -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state fuzz_reference_track
+timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state fuzz_preset_file fuzz_reference_track
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
@@ -42,4 +42,5 @@ fuzz() {
 }
 
 fuzz fuzz_plugin_state 65536
+fuzz fuzz_preset_file 65536
 fuzz fuzz_reference_track 131072
