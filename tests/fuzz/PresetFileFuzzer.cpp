@@ -1,6 +1,7 @@
 // Arbitrary bytes as a preset file in the user's preset folder, listed and selected the way the
 // preset menu does it: nothing may crash, leak, hang or read out of bounds; a refused file
 // changes nothing, and the state written afterwards always reads back.
+#include "FuzzerSetup.h"
 #include "PluginProcessor.h"
 
 #include <cstdint>
@@ -32,23 +33,16 @@ void writeSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // JUCE's shutdown list must exist before the initialiser below (see the state fuzzer).
-    {
-        struct FirstUse : juce::DeletedAtShutdown
-        {
-        };
-        delete new FirstUse();
-    }
+    juce::File seedFolder;
+    arvo::fuzz::startJuce ([&seedFolder] (const juce::File& folder) { seedFolder = folder; });
 
-    static juce::ScopedJuceInitialiser_GUI juce;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    // One processor for every input: selecting a preset replaces the whole state anyway.
+    // One processor for every input, built after the initialiser so it is destroyed before JUCE
+    // shuts down: selecting a preset replaces the whole state anyway.
     static PluginProcessor instance;
     processor = &instance;
 
-    if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
-        writeSeeds (juce::File (juce::String (seeds)));
+    if (seedFolder != juce::File())
+        writeSeeds (seedFolder);
     return 0;
 }
 
