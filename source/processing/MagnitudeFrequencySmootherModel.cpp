@@ -55,7 +55,8 @@ void MagnitudeFrequencySmootherModel::smooth (Bands& values, int resolution) noe
 }
 
 // The two passes are chains of dependent multiply-adds: with FMA each step is one instruction.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+// Not under ThreadSanitizer: the loader runs the clone's resolver before that runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void MagnitudeFrequencySmootherModel::smooth (float* values, std::size_t count, int resolution) noexcept
