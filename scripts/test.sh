@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# Paths relative to the checkout: builds of another clone (CI's) hit the same compiler cache.
+export CCACHE_BASEDIR="$root"
 
 source scripts/jobs.sh
 source scripts/steps.sh
