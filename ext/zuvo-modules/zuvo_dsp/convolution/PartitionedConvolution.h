@@ -116,7 +116,7 @@ public:
     FFTConvolutionEngine();
     ~FFTConvolutionEngine();
 
-    /** B = partitionSize (or half the spec's "FIRProcessor_fftSize_SpecId" when 0), taken to a
+    /** B = partitionSize (or half the process spec's "FIRProcessor_fftSize_SpecId" when 0), taken to a
         power of two; room for responses of up to maximumResponseLength samples. Forgets the
         loaded response. */
     void prepare (const ProcessSpec& spec, std::uint64_t partitionSize, std::uint64_t maximumResponseLength);

@@ -29,7 +29,7 @@ public:
     std::function<void()> feed;
 };
 
-class PlotPiecesGuiTest : public ::testing::Test
+class PlotDrawingGuiTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -107,7 +107,7 @@ std::vector<float> bandLevels()
 }
 } // namespace
 
-TEST_F (PlotPiecesGuiTest, SpectrumCurveCoversTheSamePixelsInBothPaths)
+TEST_F (PlotDrawingGuiTest, SpectrumCurveCoversTheSamePixelsInBothPaths)
 {
     const juce::Colour lineColour (0xffffd040), fillColour (0xff2060c0);
     zuvo::PlotStyle style;
@@ -164,7 +164,7 @@ TEST_F (PlotPiecesGuiTest, SpectrumCurveCoversTheSamePixelsInBothPaths)
     EXPECT_EQ (kind (glFrame.getPixelAt (150, 280)), background);
 }
 
-TEST_F (PlotPiecesGuiTest, BackgroundGradientRunsFromBottomToTop)
+TEST_F (PlotDrawingGuiTest, BackgroundGradientRunsFromBottomToTop)
 {
     FeedingEditor editor (100);
     auto* background = new zuvo::BackgroundGradient (juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f,
@@ -182,7 +182,7 @@ TEST_F (PlotPiecesGuiTest, BackgroundGradientRunsFromBottomToTop)
     }
 }
 
-TEST_F (PlotPiecesGuiTest, GridAndMeterMatchTheSoftwarePicture)
+TEST_F (PlotDrawingGuiTest, GridAndMeterMatchTheSoftwarePicture)
 {
     FeedingEditor editor (200);
     auto* grid = new zuvo::Grid (zuvo::Axis (juce::Range<float> (0.0f, 100.0f), zuvo::Axis::linear), zuvo::Axis(),
@@ -219,7 +219,7 @@ TEST_F (PlotPiecesGuiTest, GridAndMeterMatchTheSoftwarePicture)
     EXPECT_EQ (glFrame.getPixelAt (120, 104), juce::Colours::black);
 }
 
-TEST_F (PlotPiecesGuiTest, TextureShowsItsImageUpright)
+TEST_F (PlotDrawingGuiTest, TextureShowsItsImageUpright)
 {
     FeedingEditor editor (100);
     auto* texture = new zuvo::TextureComponent (4, 4);
@@ -239,7 +239,7 @@ TEST_F (PlotPiecesGuiTest, TextureShowsItsImageUpright)
     }
 }
 
-TEST_F (PlotPiecesGuiTest, PerformanceMonitorFiguresFromInjectedFrames)
+TEST_F (PlotDrawingGuiTest, PerformanceMonitorFiguresFromInjectedFrames)
 {
     auto* monitor = zuvo::OpenGLPerformanceMonitor::getInstance();
     juce::Component spectrum ("Spectrum"), nameless;

@@ -12,7 +12,7 @@ sanitizer_build "${build}" thread test_zuvo_plot
 # each frame: JUCE keeps a component's visibility in the same bit field as the flags that the
 # message thread sets while it moves or resizes the component. The read sees the visibility of
 # this frame or the last one; everything the plots share between the threads is checked.
-suppressions="${build}/tsan-plot-pieces.txt"
+suppressions="${build}/tsan-plot-drawing.txt"
 printf '%s\n' 'race:juce::Component::isVisible' > "${suppressions}"
 
 TSAN_OPTIONS="${TSAN_OPTIONS} suppressions=${suppressions}" without_aslr timeout 600 \
