@@ -1,4 +1,4 @@
-// The plot pieces on a real OpenGL context (Xvfb with Mesa's llvmpipe), read back from the frame
+// The plots on a real OpenGL context (Xvfb with Mesa's llvmpipe), read back from the frame
 // buffer and compared with what the same components paint through juce::Graphics once OpenGL is
 // switched off: a 332-band spectrum curve, a background gradient, a grid, a meter, a texture; and
 // the performance monitor's window with figures from injected frame counts.
