@@ -31,3 +31,18 @@ juce::var bandListToVar (const BandVector& values)
         list.add ((double) value);
     return list;
 }
+
+int64_t readStoredWholeNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return (int64_t) (juce::int64) value;
+
+    if (value.isDouble())
+    {
+        const auto number = (double) value;
+        constexpr double limit = 4.611686018427387904e18; // 2^62
+        if (std::isfinite (number) && std::abs (number) < limit)
+            return (int64_t) number;
+    }
+    return -1;
+}

@@ -43,5 +43,10 @@ inline BandVector filledBandVector (float value) noexcept
 /** Reads a list of exactly 332 finite numbers; false (and out untouched) for anything else. */
 bool readBandList (const juce::var& list, BandVector& out);
 
+/** A whole number from a stored state: its value for an int, an int64 or a finite double within
+    ±2^62, and -1 for anything else (a string, a NaN, a double too large to convert), so restores
+    that refuse negative numbers keep their current value. */
+int64_t readStoredWholeNumber (const juce::var& value);
+
 /** A band vector as a list of 332 doubles. */
 juce::var bandListToVar (const BandVector& values);

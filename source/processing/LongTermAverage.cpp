@@ -100,9 +100,9 @@ bool LongTermAverage::setState (const juce::var& state)
     // a negative count read as unsigned would never end the fast start or freeze the mean.
     const auto scale = (float) (double) (*elements)[0];
     const auto restoredSpeed = (float) (double) (*elements)[6];
-    const auto counter = (int64_t) (int) (*elements)[4];
-    const auto fastStart = (int64_t) (int) (*elements)[5];
-    const auto count = elements->size() == 8 ? (int64_t) (int) (*elements)[7] : 0;
+    const auto counter = readStoredWholeNumber ((*elements)[4]);
+    const auto fastStart = readStoredWholeNumber ((*elements)[5]);
+    const auto count = elements->size() == 8 ? readStoredWholeNumber ((*elements)[7]) : 0;
 
     if (scale > 0.0f && scale <= maximumCoefficientScale)
         coefficientScale = scale;

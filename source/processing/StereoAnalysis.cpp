@@ -208,8 +208,8 @@ void BandQualityAnalysis::setState (const juce::var& state)
             toleranceBuffer.push (curve);
     }
 
-    const auto low = (int64_t) (int) (*elements)[3];
-    const auto high = (int64_t) (int) (*elements)[4];
+    const auto low = readStoredWholeNumber ((*elements)[3]);
+    const auto high = readStoredWholeNumber ((*elements)[4]);
     if (0 <= low && low <= high && high <= (int64_t) numAnalysisBands - 1)
         setRegionBands ((uint64_t) low, (uint64_t) high);
 

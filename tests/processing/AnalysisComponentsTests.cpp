@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 BandVector flat (float value) { return filledBandVector (value); }
@@ -169,6 +171,10 @@ TEST (LongTermAverage, RestoredScalarsOutOfRangeKeepTheirValues)
         { "huge speed", 6, 1.0e30 },
         { "zero speed", 6, 0.0 },
         { "negative cumulative count", 7, -1 },
+        // A double beyond every integer type: converting it would be undefined.
+        { "frame counter beyond any integer", 4, 1.0e300 },
+        { "fast start that is not a number", 5, std::numeric_limits<double>::quiet_NaN() },
+        { "cumulative count as text", 7, "12" },
     };
 
     for (const auto& c : cases)
