@@ -159,10 +159,12 @@ std::unique_ptr<ReferenceFileTarget> ReferenceFileTarget::createFromVar (const j
                 throw InvalidInputFormatException ("Curve at index " + juce::String (element) + " must hold "
                                                    + juce::String ((int) numAnalysisBands) + " finite values.");
 
-        const auto storedColour = (int) elements.getReference (colourIndexElement);
+        // Checked as a number first: converting a forged double beyond int's range is undefined.
+        const auto storedColour = (double) elements.getReference (colourIndexElement);
 
-        if (storedColour < -1 || storedColour > 7)
-            throw InvalidInputFormatException ("Colour index " + juce::String (storedColour) + " is out of range.");
+        if (! (storedColour >= -1.0 && storedColour <= 7.0))
+            throw InvalidInputFormatException ("Colour index " + juce::String ((int) juce::jlimit (-1.0e9, 1.0e9, std::isfinite (storedColour) ? storedColour : 1.0e9))
+                                               + " is out of range.");
     }
 
     target->restoreFromVar (stored);
