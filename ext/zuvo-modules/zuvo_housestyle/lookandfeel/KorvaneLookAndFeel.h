@@ -96,6 +96,9 @@ public:
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
 
 protected:
+    /** The label's text in its font and text colour, fitted into its border area. */
+    void drawLabelText (juce::Graphics&, juce::Label&, float alpha);
+
     struct RotaryColours
     {
         juce::Colour knob, track, pointer, value;
