@@ -1,6 +1,7 @@
 // The built VST3's editor in JUCE's VST3 hosting, as a DAW shows it: opened in a window while
 // audio runs, closed and opened again.
 #include "PluginHostSupport.h"
+#include "SavedStateReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,174 @@ void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<fl
         arvo::test::pumpMessages (10);
     }
 }
+/** A loaded, prepared stereo instance. */
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+{
+    juce::String error;
+    auto plugin = arvo::host::loadVst3 (ARVO_VST3_BUNDLE, sampleRate, blockSize, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    if (plugin == nullptr)
+        return nullptr;
+    EXPECT_TRUE (arvo::host::setMainLayout (*plugin, juce::AudioChannelSet::stereo()));
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+/** The plug-in's editor in a window of the host, as a DAW shows it. */
+struct EditorWindow
+{
+    explicit EditorWindow (juce::AudioPluginInstance& p) : plugin (p), editor (p.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+    }
+
+    ~EditorWindow()
+    {
+        window.clearContentComponent();
+        if (editor != nullptr)
+            plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        arvo::test::pumpMessages (20);
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "arvoquintel", juce::Colours::black, 0, true };
+};
+
+/** The editor's view state as the plug-in saves it right now (with its editor open, the current one). */
+juce::NamedValueSet currentViewState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return arvo::host::readEditorViewState (arvo::host::pluginStateFromHostState (state));
+}
+
+/** The spread of the displayed spectrum (curve 1) in dB: flat until audio was measured. */
+double spectrumSpread (const juce::NamedValueSet& viewState)
+{
+    const auto& spectrum = viewState["plotControllerState"][0];
+    if (spectrum.size() < 332)
+        return 0.0;
+    double low = 1000.0, high = -1000.0;
+    for (int band = 0; band < 332; ++band)
+    {
+        low = std::min (low, (double) spectrum[band]);
+        high = std::max (high, (double) spectrum[band]);
+    }
+    return high - low;
+}
+
+/** How many channels' RMS levels the displayed meters show above -40 dB. */
+int loudChannels (const juce::NamedValueSet& viewState)
+{
+    const auto& levels = viewState["plotControllerState"][1];
+    int loud = 0;
+    for (int channel = 0; channel < 6 && channel < levels.size(); ++channel)
+        loud += (double) levels[channel] > -40.0 ? 1 : 0;
+    return loud;
+}
+
+/** Writes the user's "UseOpenGL" preference into the preferences file, as the settings page does;
+    the next instance reads the file when it starts. */
+void storeUseOpenGL (bool on)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                          .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr) << file.getFullPathName();
+    auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
+    ASSERT_NE (dict, nullptr);
+    for (auto* key : dict->getChildWithTagNameIterator ("key"))
+    {
+        if (key->getAllSubText() == "UseOpenGL")
+        {
+            auto* value = key->getNextElement();
+            ASSERT_NE (value, nullptr);
+            value->deleteAllTextElements();
+            value->addTextElement (on ? "true" : "false");
+            ASSERT_TRUE (xml->writeTo (file));
+            return;
+        }
+    }
+    FAIL() << "no UseOpenGL in " << file.getFullPathName();
+}
 } // namespace
+
+TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    const auto programme = arvo::host::makeTestProgramme (2, sampleRate, 1.0);
+
+    for (const bool openGL : { false, true })
+    {
+        // A new instance reads the preference file when it starts.
+        auto probe = loadPrepared();
+        ASSERT_NE (probe, nullptr);
+        probe.reset();
+        storeUseOpenGL (openGL);
+        auto plugin = loadPrepared();
+        ASSERT_NE (plugin, nullptr);
+
+        EditorWindow open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        EXPECT_LT (spectrumSpread (currentViewState (*plugin)), 1.0) << "nothing measured yet";
+
+        runWithAudio (*plugin, programme, 1500);
+
+        const auto viewState = currentViewState (*plugin);
+        const auto mode = openGL ? "OpenGL" : "software";
+        EXPECT_GT (spectrumSpread (viewState), 10.0) << mode << ": the spectrum follows the audio";
+        EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
+    }
+    storeUseOpenGL (true);
+}
+
+TEST (HostedEditor, TheViewStateRestoresTheSizeAndClampsAForgedOne)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    struct Case
+    {
+        juce::var width, height;
+        int expected;
+    };
+    for (const auto& c : { Case { 900, 900, 900 }, Case { 5000, 5000, 1050 }, Case { -3, 0, 700 },
+                           Case { juce::var ("900"), juce::var ("900"), 700 } })
+    {
+        juce::NamedValueSet forged;
+        forged.set ("editorWidth", c.width);
+        forged.set ("editorHeight", c.height);
+        const auto edited = arvo::host::withEditorViewState (saved, forged);
+        plugin->setStateInformation (edited.getData(), (int) edited.getSize());
+        arvo::test::pumpMessages (20);
+
+        EditorWindow open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        arvo::test::pumpMessages (100);
+        EXPECT_EQ (open.editor->getWidth(), c.expected) << c.width.toString();
+        EXPECT_EQ (open.editor->getHeight(), c.expected) << c.height.toString();
+    }
+
+    // The size kept at closing comes back with the project.
+    {
+        EditorWindow open (*plugin);
+        arvo::test::pumpMessages (50);
+    }
+    juce::MemoryBlock kept;
+    plugin->getStateInformation (kept);
+    const auto viewState = arvo::host::readEditorViewState (arvo::host::pluginStateFromHostState (kept));
+    EXPECT_EQ ((int) viewState["editorWidth"], 700);
+    EXPECT_TRUE (viewState["plotControllerState"].isArray());
+}
 
 TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
 {
@@ -74,8 +242,8 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
             runWithAudio (*plugin, programme, 600);
 
             // The host's editor takes the size of the plug-in's view.
-            EXPECT_GT (editor->getWidth(), 300) << "round " << round;
-            EXPECT_GT (editor->getHeight(), 200) << "round " << round;
+            EXPECT_EQ (editor->getWidth(), 700) << "round " << round;
+            EXPECT_EQ (editor->getHeight(), 700) << "round " << round;
 
             window.clearContentComponent();
         }

@@ -1,0 +1,141 @@
+#pragma once
+
+// STAND-INS, TO BE REPLACED: minimal versions of the editor's containers, settings page, settings
+// button, update notifier, tutorial and consent dialog, while their real classes are written on
+// other branches. Each keeps the constructor and the calls the editor makes of the real one, so
+// that swapping it in is a change of type. They live in their own namespace so that they never
+// clash with the real classes once those are merged.
+
+#include "ChannelMeters.h"
+#include "IndicatorWidgets.h"
+#include "presets/PresetContainer.h"
+
+#include <processing/PlotDisplayData.h>
+
+#include <zuvo_lookandfeel/zuvo_lookandfeel.h>
+#include <zuvo_plot/zuvo_plot.h>
+
+#include <atomic>
+#include <memory>
+
+class ReferenceTrackViewController;
+
+namespace standin
+{
+/** The middle band: the spectrum (curve 1 filled, curve 2 as outline) and the channel meter. */
+class CenterContainer : public zuvo::ViewComponentOfType<juce::Component>
+{
+public:
+    explicit CenterContainer (movra::ViewLinkBase& parent);
+    ~CenterContainer() override;
+
+    /** Drawing thread, once per frame. */
+    void updatePlots (const DisplayFrame& frame);
+
+    MultiChannelMeter& getMultiChannelMeter() noexcept { return *multiChannelMeter; }
+    zuvo::DataPlot& getSpectrumPlot() noexcept { return *spectrumPlot; }
+
+    void resized() override;
+
+private:
+    std::unique_ptr<zuvo::DataPlot> spectrumPlot;
+    std::unique_ptr<zuvo::DataPlot> outlinePlot;
+    std::unique_ptr<MultiChannelMeter> multiChannelMeter;
+    std::array<float, numDisplayBands> bandIndices {};
+};
+
+/** The upper strip: the per-channel level numbers and the preset area. */
+class TopContainer : public zuvo::ViewComponentOfType<juce::Component>
+{
+public:
+    TopContainer (movra::ViewLinkBase& parent, ReferenceTrackViewController& controller);
+
+    /** Drawing thread, once per frame. */
+    void updateFromFrame (const DisplayFrame& frame);
+
+    NumericLevelsContainer& getNumericLevelsContainer() noexcept { return *numericLevelsContainer; }
+    PresetContainer& getPresetContainer() noexcept { return *presetContainer; }
+
+    void resized() override;
+
+private:
+    std::unique_ptr<NumericLevelsContainer> numericLevelsContainer;
+    std::unique_ptr<PresetContainer> presetContainer;
+};
+
+/** The lower strip: the overall width and correlation, enabled for two-channel input only. */
+class BottomContainer : public zuvo::ViewComponentOfType<juce::Component>
+{
+public:
+    explicit BottomContainer (movra::ViewLinkBase& parent);
+
+    /** Any thread: enabled exactly for two channels (applied on the message thread). */
+    void processSpecChanged (const movra::ProcessSpec& spec) override;
+
+    /** Drawing thread, once per frame; nothing while disabled. */
+    void updateFromFrame (const StereoProperties& stereo);
+
+    LargeReadoutWithUnitAndLabel& getOverallWidthReadout() noexcept { return *overallWidthReadout; }
+
+    void resized() override;
+
+private:
+    std::unique_ptr<LargeReadoutWithUnitAndLabel> overallWidthReadout;
+    std::unique_ptr<LargeReadoutWithUnitAndLabel> overallCorrelationReadout;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BottomContainer)
+};
+
+/** Tells the settings page and button the latest version; nothing to tell yet. */
+class UpdateNotifier
+{
+};
+
+/** The settings overlay: keeps the plug-in format text and the state of its OpenGL toggle. */
+class SettingsPage : public juce::Component
+{
+public:
+    SettingsPage() = default;
+
+    /** Message thread: asks the processor for its plug-in format text. */
+    void fetchWrapperType (movra::LinkToProcessor& link);
+    /** Message thread: the OpenGL toggle off and disabled, without touching the preference. */
+    void disableOpenGlToggle();
+
+    const juce::String& getWrapperType() const noexcept { return wrapperType; }
+    bool isOpenGlToggleEnabled() const noexcept { return openGlToggleEnabled; }
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    juce::String wrapperType;
+    bool openGlToggleEnabled = true;
+};
+
+/** The guided tour: restarting shows it from its first slide. */
+class Tutorial : public juce::Component
+{
+public:
+    Tutorial() = default;
+
+    /** Message thread. */
+    void restart();
+    int getCurrentSlide() const noexcept { return currentSlide; }
+
+    void paint (juce::Graphics& g) override;
+    /** A click takes the tour: it hides and is not shown again. */
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    int currentSlide = 0;
+};
+
+/** The consent question for anonymous usage data. */
+class AnalyticsDialog : public juce::Component
+{
+public:
+    AnalyticsDialog() = default;
+    void paint (juce::Graphics& g) override;
+    void mouseUp (const juce::MouseEvent&) override { setVisible (false); }
+};
+} // namespace standin
