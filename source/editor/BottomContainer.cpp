@@ -1,6 +1,7 @@
 #include "BottomContainer.h"
 
 #include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
+#include <zuvo_async/zuvo_async.h>
 
 namespace
 {
@@ -71,18 +72,8 @@ void BottomContainer::processSpecChanged (const movra::ProcessSpec& spec)
 {
     stereoInput.store (spec.inputChannels.getNumChannels() == 2);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        applyEnablement();
-        return;
-    }
-
     // The host may prepare on any thread; component state changes only on the message thread.
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<BottomContainer> (this)]
-    {
-        if (auto* container = weak.get())
-            container->applyEnablement();
-    });
+    zuvo::AsyncInvoker::callAsync (this, [this] { applyEnablement(); });
 }
 
 void BottomContainer::applyEnablement()
