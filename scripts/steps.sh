@@ -12,10 +12,12 @@ run_step() {
   local log="${ARVO_STEP_LOGS}/$(echo "${name}" | tr -c 'A-Za-z0-9._-' '_').log"
   local code=0 errexit=0
   [[ $- == *e* ]] && errexit=1
+  local started=${SECONDS}
   echo "=== ${name}"
   set +e
   "$@" 2>&1 | tee "${log}"
   code=${PIPESTATUS[0]}
+  echo "=== ${name}: $(( SECONDS - started )) s"
   (( errexit )) && set -e
   if (( code != 0 )); then
     echo "FAILED: ${name} (exit code ${code})"

@@ -7,6 +7,7 @@
 // The input is stored as a WAV, FLAC or Ogg Vorbis file, chosen by its first bytes, so that
 // mutations of each kind of seed reach that format's decoder.
 #include "processing/LTASAnalyzer.h"
+#include "processing/MainProcessingModel.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
 
@@ -20,9 +21,13 @@ namespace
 {
 using LoaderModel = Common::ReferenceFileLoaderModel<LTASAnalyzer, ReferenceFileTarget>;
 
-// The harness' own time bound: a forged header may claim up to 2^31 samples of a short file, and
-// decoding those (as silence) is correct but would stall the fuzzer on one input.
+// The harness' own time bounds: a forged header may claim up to 2^31 samples of a short file, and
+// decoding those (as silence) is correct but would stall the fuzzer on one input. The analysis
+// costs about the same per transform frame at any rate, and the transform shrinks with the rate,
+// so a forged rate of a few hertz turns a short file into millions of frames: the frames are
+// bounded as well as the samples.
 constexpr juce::int64 maximumSamplesPerInput = 1 << 21;
+constexpr juce::int64 maximumFramesPerInput = 1 << 14;
 
 zuvo::AsyncAudioFileReader* reader = nullptr;
 juce::File* workFolder = nullptr;
@@ -106,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         if (! (sampleRate > 0.0f) || (float) formatReader.lengthInSamples / sampleRate < LoaderModel::minimumSeconds)
             return LoaderModel::fileTooShort;
-        if (formatReader.lengthInSamples * std::max (1, channels.size()) > maximumSamplesPerInput)
+        const auto channelSamples = formatReader.lengthInSamples * std::max (1, channels.size());
+        const auto fftSize = std::max (1, MainProcessingModel::fftSizeForSampleRate ((double) sampleRate));
+        if (channelSamples > maximumSamplesPerInput || channelSamples / fftSize > maximumFramesPerInput)
             return (int) zuvo::AsyncAudioFileReader::fileTooBig;
 
         analysis = std::make_unique<LTASAnalyzer::LTASProcessor> (LoaderModel::titleFor (track, formatReader.metadataValues),
