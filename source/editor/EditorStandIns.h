@@ -1,14 +1,12 @@
 #pragma once
 
-// STAND-INS, TO BE REPLACED: minimal versions of the editor's containers, settings page, settings
-// button, update notifier, tutorial and consent dialog, while their real classes are written on
+// STAND-INS, TO BE REPLACED: minimal versions of the editor's centre container, settings page,
+// settings button, update notifier, tutorial and consent dialog, while their real classes are written on
 // other branches. Each keeps the constructor and the calls the editor makes of the real one, so
 // that swapping it in is a change of type. They live in their own namespace so that they never
 // clash with the real classes once those are merged.
 
 #include "ChannelMeters.h"
-#include "IndicatorWidgets.h"
-#include "presets/PresetContainer.h"
 
 #include <processing/PlotDisplayData.h>
 
@@ -17,8 +15,6 @@
 
 #include <atomic>
 #include <memory>
-
-class ReferenceTrackViewController;
 
 namespace standin
 {
@@ -42,48 +38,6 @@ private:
     std::unique_ptr<zuvo::DataPlot> outlinePlot;
     std::unique_ptr<MultiChannelMeter> multiChannelMeter;
     std::array<float, numDisplayBands> bandIndices {};
-};
-
-/** The upper strip: the per-channel level numbers and the preset area. */
-class TopContainer : public zuvo::ViewComponentOfType<juce::Component>
-{
-public:
-    TopContainer (movra::ViewLinkBase& parent, ReferenceTrackViewController& controller);
-
-    /** Drawing thread, once per frame. */
-    void updateFromFrame (const DisplayFrame& frame);
-
-    NumericLevelsContainer& getNumericLevelsContainer() noexcept { return *numericLevelsContainer; }
-    PresetContainer& getPresetContainer() noexcept { return *presetContainer; }
-
-    void resized() override;
-
-private:
-    std::unique_ptr<NumericLevelsContainer> numericLevelsContainer;
-    std::unique_ptr<PresetContainer> presetContainer;
-};
-
-/** The lower strip: the overall width and correlation, enabled for two-channel input only. */
-class BottomContainer : public zuvo::ViewComponentOfType<juce::Component>
-{
-public:
-    explicit BottomContainer (movra::ViewLinkBase& parent);
-
-    /** Any thread: enabled exactly for two channels (applied on the message thread). */
-    void processSpecChanged (const movra::ProcessSpec& spec) override;
-
-    /** Drawing thread, once per frame; nothing while disabled. */
-    void updateFromFrame (const StereoProperties& stereo);
-
-    LargeReadoutWithUnitAndLabel& getOverallWidthReadout() noexcept { return *overallWidthReadout; }
-
-    void resized() override;
-
-private:
-    std::unique_ptr<LargeReadoutWithUnitAndLabel> overallWidthReadout;
-    std::unique_ptr<LargeReadoutWithUnitAndLabel> overallCorrelationReadout;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (BottomContainer)
 };
 
 /** Tells the settings page and button the latest version; nothing to tell yet. */

@@ -105,10 +105,8 @@ PluginEditor::~PluginEditor()
 
     masterReference.clear();
 
-    referenceTrackViewController.reset();
-    plotController.reset();
-    tooltipWindow.reset();
-
+    // The views before the controllers they listen to: the overlay and the target choice take
+    // themselves off the reference-track hub when they go.
     tutorial.reset();
     analyticsDialog.reset();
     settingsButton.reset();
@@ -120,6 +118,10 @@ PluginEditor::~PluginEditor()
     centerContainer.reset();
     topContainer.reset();
     productLogo.reset();
+
+    referenceTrackViewController.reset();
+    plotController.reset();
+    tooltipWindow.reset();
     updateNotifier.reset();
 }
 
@@ -128,11 +130,11 @@ void PluginEditor::createChildren()
 {
     addAndMakeVisible (createBackgroundGradient());
 
-    topContainer = std::make_unique<standin::TopContainer> (*this, *referenceTrackViewController);
+    topContainer = std::make_unique<TopContainer> (*this, *referenceTrackViewController);
     addAndMakeVisible (*topContainer);
     centerContainer = std::make_unique<standin::CenterContainer> (*this);
     addAndMakeVisible (*centerContainer);
-    bottomContainer = std::make_unique<standin::BottomContainer> (*this);
+    bottomContainer = std::make_unique<BottomContainer> (*this);
     addAndMakeVisible (*bottomContainer);
 
     addAndMakeVisible (createAndAssignSettingsButton());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "BottomContainer.h"
 #include "EditorStandIns.h"
 #include "PlotController.h"
+#include "TopContainer.h"
 #include "targets/ReferenceTrackOverlay.h"
 #include "targets/ReferenceTrackViewController.h"
 
@@ -96,8 +98,8 @@ public:
     ReferenceTrackViewController& getReferenceTrackViewController() const noexcept { return *referenceTrackViewController; }
     ReferenceTrackOverlay& getReferenceTrackOverlay() const noexcept { return *referenceTrackOverlay; }
     standin::CenterContainer& getCenterContainer() const noexcept { return *centerContainer; }
-    standin::TopContainer& getTopContainer() const noexcept { return *topContainer; }
-    standin::BottomContainer& getBottomContainer() const noexcept { return *bottomContainer; }
+    TopContainer& getTopContainer() const noexcept { return *topContainer; }
+    BottomContainer& getBottomContainer() const noexcept { return *bottomContainer; }
     standin::SettingsPage& getSettingsPage() const noexcept { return *settingsPage; }
     standin::Tutorial& getTutorial() const noexcept { return *tutorial; }
     juce::Component& getAnalyticsDialog() const noexcept { return *analyticsDialog; }
@@ -141,9 +143,9 @@ private:
 
     // Children, in the order of their roles; destroyed explicitly, in reverse, by the destructor.
     std::unique_ptr<juce::DrawableButton> productLogo;
-    std::unique_ptr<standin::TopContainer> topContainer;
+    std::unique_ptr<TopContainer> topContainer;
     std::unique_ptr<standin::CenterContainer> centerContainer;
-    std::unique_ptr<standin::BottomContainer> bottomContainer;
+    std::unique_ptr<BottomContainer> bottomContainer;
     std::unique_ptr<zuvo::ResizerComponent> resizer;
     std::unique_ptr<zuvo::BackgroundGradient> backgroundGradient;
     std::unique_ptr<ReferenceTrackOverlay> referenceTrackOverlay;
