@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace targetviews;
 
 namespace
@@ -339,4 +341,38 @@ TEST_F (Centre, TheResetButtonAsksForAResetOnlyWhileConnected)
     container->getMeasurementResetButton().triggerClick();
     arvo::test::pumpMessages (20);
     EXPECT_EQ (resets, 1);
+}
+
+TEST_F (Centre, FramesFromTheDrawingThreadRaceOffsetChangesAndPainting)
+{
+    connect();
+    processor.parameterLink.setValue (Parameters::general_quality_check_mode.id, movra::ParameterValue { 2 });
+    std::atomic<bool> stop { false };
+    std::thread frames ([this, &stop]
+    {
+        DisplayFrame frame;
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto level = -90.0f + (float) (i % 80);
+            frame.spectrum.curve1 = makeDisplayCurve (level);
+            frame.spectrum.curve2 = makeDisplayCurve (level);
+            frame.plotData.zoneVisible = (i % 7) < 3;
+            frame.plotData.tracks[(std::size_t) i % numReferenceTracks].visible = (i % 3) == 0;
+            frame.levels.rms.fill (level);
+            container->updatePlots (frame);
+        }
+    });
+
+    juce::Image image (juce::Image::ARGB, 700, 420, true);
+    for (int i = 0; i < 200; ++i)
+    {
+        container->getDragableAxisOffset().setPosition ((float) (i % 21) / 10.0f - 1.0f);
+        juce::Graphics g (image);
+        container->paintEntireComponent (g, false);
+        arvo::test::pumpMessages (1);
+    }
+    stop = true;
+    frames.join();
+    arvo::test::pumpMessages (20);
+    EXPECT_FLOAT_EQ (get (Parameters::view_axis_y_offset), CenterContainer::offsetOfScalePosition ((float) (199 % 21) / 10.0f - 1.0f));
 }
