@@ -170,6 +170,14 @@ TEST_F (Centre, FrequencyTextsAndTheLinesMovementLimits)
     EXPECT_LE (lower.getBounds().getCentreX(), plot.getRight() - plot.getWidth() / 10 + 1);
     EXPECT_GE (upper.getBounds().getCentreX(), plot.getX() + plot.getWidth() / 10 - 1);
     EXPECT_EQ (FrequencyDragLine::frequencyText (FrequencyDragLine::frequencyOfPosition (lower.getNormalisedPosition().x)), "20.0 kHz");
+
+    // Only the label band and the middle half of the width take the mouse; the rest reaches the plot.
+    const auto label = lower.getLabelBounds();
+    const auto bottom = lower.getHeight() - 1;
+    EXPECT_TRUE (lower.hitTest (lower.getWidth() / 2, bottom));
+    EXPECT_TRUE (lower.hitTest (0, label.getCentreY()));
+    EXPECT_FALSE (lower.hitTest (0, bottom));
+    EXPECT_FALSE (lower.hitTest (lower.getWidth() - 1, bottom));
 }
 
 TEST_F (Centre, DraggingALineWritesItsParameterInOneGesture)
