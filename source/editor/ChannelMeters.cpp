@@ -1,5 +1,7 @@
 #include "ChannelMeters.h"
 
+#include <processing/SpectralAnalysisModel.h>
+
 #include <cmath>
 #include <thread>
 
@@ -8,6 +10,17 @@ std::array<std::size_t, numMeterChannels> channelDisplayOrder (std::size_t numCh
     if (numChannels == 6)
         return { 1, 2, 0, 5, 3, 4 };
     return { 0, 1, 2, 3, 4, 5 };
+}
+
+std::vector<float> createBandFrequencyPositions()
+{
+    const SpectralAnalysisModel model;
+    const auto& frequencies = model.getBandFrequencies();
+    std::vector<float> positions;
+    positions.reserve (numDisplayBands);
+    for (std::size_t band = 0; band < numDisplayBands; ++band)
+        positions.push_back (zuvo::frequencyAxis.valueToPosition (frequencies[band]));
+    return positions;
 }
 
 juce::String levelReadoutText (float levelDb)

@@ -10,10 +10,15 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** Display slot i of a channel view shows model channel channelDisplayOrder (n)[i]: with six
     channels (model order C, L, R, Ls, Rs, LFE) the display reads L, R, C, LFE, Ls, Rs. */
 std::array<std::size_t, numMeterChannels> channelDisplayOrder (std::size_t numChannels) noexcept;
+
+/** The normalised positions on the frequency axis (0 at 20 Hz, 1 at 20 kHz) of the centre
+    frequencies of the analysis bands, as a default spectral analysis lays them out. */
+std::vector<float> createBandFrequencyPositions();
 
 /** The text a numeric level readout shows: one decimal above -99 dB, else "-inf". */
 juce::String levelReadoutText (float levelDb);
