@@ -1,45 +1,17 @@
 #pragma once
 
-// STAND-INS, TO BE REPLACED: minimal versions of the editor's centre container, settings page,
-// settings button, update notifier, tutorial and consent dialog, while their real classes are written on
+// STAND-INS, TO BE REPLACED: minimal versions of the editor's settings page, settings button,
+// update notifier, tutorial and consent dialog, while their real classes are written on
 // other branches. Each keeps the constructor and the calls the editor makes of the real one, so
 // that swapping it in is a change of type. They live in their own namespace so that they never
 // clash with the real classes once those are merged.
 
-#include "ChannelMeters.h"
+#include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
 
-#include <processing/PlotDisplayData.h>
-
-#include <zuvo_lookandfeel/zuvo_lookandfeel.h>
-#include <zuvo_plot/zuvo_plot.h>
-
-#include <atomic>
-#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace standin
 {
-/** The middle band: the spectrum (curve 1 filled, curve 2 as outline) and the channel meter. */
-class CenterContainer : public zuvo::ViewComponentOfType<juce::Component>
-{
-public:
-    explicit CenterContainer (movra::ViewLinkBase& parent);
-    ~CenterContainer() override;
-
-    /** Drawing thread, once per frame. */
-    void updatePlots (const DisplayFrame& frame);
-
-    MultiChannelMeter& getMultiChannelMeter() noexcept { return *multiChannelMeter; }
-    zuvo::DataPlot& getSpectrumPlot() noexcept { return *spectrumPlot; }
-
-    void resized() override;
-
-private:
-    std::unique_ptr<zuvo::DataPlot> spectrumPlot;
-    std::unique_ptr<zuvo::DataPlot> outlinePlot;
-    std::unique_ptr<MultiChannelMeter> multiChannelMeter;
-    std::array<float, numDisplayBands> bandIndices {};
-};
-
 /** Tells the settings page and button the latest version; nothing to tell yet. */
 class UpdateNotifier
 {

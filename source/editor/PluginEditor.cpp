@@ -132,7 +132,7 @@ void PluginEditor::createChildren()
 
     topContainer = std::make_unique<TopContainer> (*this, *referenceTrackViewController);
     addAndMakeVisible (*topContainer);
-    centerContainer = std::make_unique<standin::CenterContainer> (*this);
+    centerContainer = std::make_unique<CenterContainer> (*this);
     addAndMakeVisible (*centerContainer);
     bottomContainer = std::make_unique<BottomContainer> (*this);
     addAndMakeVisible (*bottomContainer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BottomContainer.h"
+#include "CenterContainer.h"
 #include "EditorStandIns.h"
 #include "PlotController.h"
 #include "TopContainer.h"
@@ -97,7 +98,7 @@ public:
     PlotController& getPlotController() const noexcept { return *plotController; }
     ReferenceTrackViewController& getReferenceTrackViewController() const noexcept { return *referenceTrackViewController; }
     ReferenceTrackOverlay& getReferenceTrackOverlay() const noexcept { return *referenceTrackOverlay; }
-    standin::CenterContainer& getCenterContainer() const noexcept { return *centerContainer; }
+    CenterContainer& getCenterContainer() const noexcept { return *centerContainer; }
     TopContainer& getTopContainer() const noexcept { return *topContainer; }
     BottomContainer& getBottomContainer() const noexcept { return *bottomContainer; }
     standin::SettingsPage& getSettingsPage() const noexcept { return *settingsPage; }
@@ -144,7 +145,7 @@ private:
     // Children, in the order of their roles; destroyed explicitly, in reverse, by the destructor.
     std::unique_ptr<juce::DrawableButton> productLogo;
     std::unique_ptr<TopContainer> topContainer;
-    std::unique_ptr<standin::CenterContainer> centerContainer;
+    std::unique_ptr<CenterContainer> centerContainer;
     std::unique_ptr<BottomContainer> bottomContainer;
     std::unique_ptr<zuvo::ResizerComponent> resizer;
     std::unique_ptr<zuvo::BackgroundGradient> backgroundGradient;
