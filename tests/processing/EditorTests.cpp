@@ -318,6 +318,28 @@ TEST_F (EditorTest, FileDragsGoToTheReferenceTrackHubOnlyWhileItsOverlayIsHidden
     EXPECT_FALSE (view.isInterestedInFileDrag (files));
 }
 
+TEST_F (EditorTest, AnOpenGLErrorIsShownOnceAndTurnsTheSettingsToggleOff)
+{
+    open();
+    auto& view = productEditor();
+    auto& hub = *zuvo::NotificationHub::getInstance();
+
+    // The renderer reports it on the OpenGL thread.
+    std::thread renderThread ([&] { view.showOpenGLError ("3.1 Mesa 22.3.6"); });
+    renderThread.join();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view.getSettingsPage().isOpenGlToggleEnabled() && hub.isShowingDialog(); }));
+    ASSERT_NE (hub.getCurrentNotification(), nullptr);
+    EXPECT_EQ (hub.getCurrentNotification()->title, "OpenGL Error");
+    EXPECT_EQ (hub.getCurrentNotification()->message, PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6").toStdString());
+    EXPECT_EQ (zuvo::PreferencesManager::getInstance()->getValue ("UseOpenGL"), "true") << "the stored preference keeps its value";
+    hub.dismissAll (false);
+
+    // At most once per process.
+    view.showOpenGLError ("3.1 Mesa 22.3.6");
+    arvo::test::pumpMessages (50);
+    EXPECT_FALSE (hub.isShowingDialog());
+}
+
 TEST (EditorRules, SwapIntervalFollowsTheDisplayRate)
 {
     for (const auto& [rate, interval] : std::vector<std::pair<double, int>> {
