@@ -162,10 +162,17 @@ TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
         ASSERT_NE (open.editor, nullptr);
         EXPECT_LT (spectrumSpread (currentViewState (*plugin)), 1.0) << "nothing measured yet";
 
-        runWithAudio (*plugin, programme, 1500);
-
-        const auto viewState = currentViewState (*plugin);
+        // The state is read while the audio goes on: the display lets the levels fall as soon as
+        // no audio arrives, which a loaded machine's pauses between blocks would show.
         const auto mode = openGL ? "OpenGL" : "software";
+        juce::NamedValueSet viewState;
+        for (int tries = 0; tries < 50; ++tries)
+        {
+            runWithAudio (*plugin, programme, 100);
+            viewState = currentViewState (*plugin);
+            if (spectrumSpread (viewState) > 10.0 && loudChannels (viewState) == 2)
+                break;
+        }
         EXPECT_GT (spectrumSpread (viewState), 10.0) << mode << ": the spectrum follows the audio";
         EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
     }
