@@ -93,6 +93,7 @@ PluginEditor::~PluginEditor()
 {
     // Frames first: no frame may run while the views and controllers below go away.
     frameClock.stopTimer();
+    consentCheck.stopTimer();
     stopRendering();
 
     if (auto* hub = zuvo::NotificationHub::getInstance())
@@ -411,7 +412,7 @@ void PluginEditor::loadPreferences (zuvo::PreferencesManager& manager)
     for (const auto* key : { showTooltipsKey, useOpenGLKey, guidedTourTakenKey })
         preferenceChanged (key, manager.getValue (key));
 
-    zuvo::AsyncInvoker::callAfterDelay (this, consentCheckDelayMs, [this] { showAnalyticsDialogIfNeeded(); });
+    consentCheck.startTimer (consentCheckDelayMs);
 }
 
 void PluginEditor::showAnalyticsDialogIfNeeded()

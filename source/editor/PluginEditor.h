@@ -129,6 +129,24 @@ private:
         PluginEditor& owner;
     };
 
+    /** Asks once for the consent, a moment after opening. A member rather than a free-standing
+        delayed call: an editor closed before it fires takes it along, and nothing is left
+        pending when the plug-in is unloaded. */
+    class ConsentCheck : public juce::Timer
+    {
+    public:
+        explicit ConsentCheck (PluginEditor& o) : owner (o) {}
+        ~ConsentCheck() override { stopTimer(); }
+        void timerCallback() override
+        {
+            stopTimer();
+            owner.showAnalyticsDialogIfNeeded();
+        }
+
+    private:
+        PluginEditor& owner;
+    };
+
     zuvo::BackgroundGradient& createBackgroundGradient();
     juce::Button& createAndAssignSettingsButton();
     juce::DrawableButton& createProductLogo();
@@ -160,6 +178,7 @@ private:
     std::unique_ptr<standin::UpdateNotifier> updateNotifier;
 
     FrameClock frameClock { *this };
+    ConsentCheck consentCheck { *this };
     std::atomic<double> displayRefreshRate { 0.0 };
     std::atomic<std::int64_t> framesRendered { 0 };
 
