@@ -117,6 +117,31 @@ int loudChannels (const juce::NamedValueSet& viewState)
     return loud;
 }
 
+juce::File preferencesFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
+}
+
+/** Takes "UseOpenGL" out of the preferences file, as if it had never been set. */
+void forgetUseOpenGL()
+{
+    auto xml = juce::XmlDocument::parse (preferencesFile());
+    ASSERT_NE (xml, nullptr);
+    auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
+    ASSERT_NE (dict, nullptr);
+    for (auto* key : dict->getChildWithTagNameIterator ("key"))
+    {
+        if (key->getAllSubText() == "UseOpenGL")
+        {
+            dict->removeChildElement (key->getNextElement(), true);
+            dict->removeChildElement (key, true);
+            break;
+        }
+    }
+    ASSERT_TRUE (xml->writeTo (preferencesFile()));
+}
+
 /** Writes the user's "UseOpenGL" preference into the preferences file, as the settings page does;
     the next instance reads the file when it starts. */
 void storeUseOpenGL (bool on)
@@ -177,6 +202,48 @@ TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
         EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
     }
     storeUseOpenGL (true);
+}
+
+// A new instance writes the default "true" of a preference the file lacks and tells every
+// listener of the process: an editor open on the software path switches to OpenGL while audio
+// plays, and its frames go on.
+TEST (HostedEditor, UseOpenGLWrittenWhileTheEditorIsOpenSwitchesItOver)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    const auto programme = arvo::host::makeTestProgramme (2, sampleRate, 1.0);
+
+    auto probe = loadPrepared();
+    ASSERT_NE (probe, nullptr);
+    probe.reset();
+    storeUseOpenGL (false);
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow open (*plugin);
+    ASSERT_NE (open.editor, nullptr);
+    runWithAudio (*plugin, programme, 300);
+
+    forgetUseOpenGL();
+    auto second = loadPrepared();
+    ASSERT_NE (second, nullptr);
+
+    // Frames after the switch: audio brings the levels up, silence lets them fall again.
+    int loud = 0;
+    for (int tries = 0; tries < 50 && loud != 2; ++tries)
+    {
+        runWithAudio (*plugin, programme, 100);
+        loud = loudChannels (currentViewState (*plugin));
+    }
+    EXPECT_EQ (loud, 2);
+
+    juce::AudioBuffer<float> silence (2, programme.getNumSamples());
+    silence.clear();
+    for (int tries = 0; tries < 50 && loud != 0; ++tries)
+    {
+        runWithAudio (*plugin, silence, 100);
+        loud = loudChannels (currentViewState (*plugin));
+    }
+    EXPECT_EQ (loud, 0) << "the meters fall: frames are drawn after the switch";
+    second.reset();
 }
 
 TEST (HostedEditor, TheViewStateRestoresTheSizeAndClampsAForgedOne)
