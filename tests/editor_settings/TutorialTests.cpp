@@ -163,11 +163,14 @@ TEST_F (TutorialTest, LearnMoreOpensTheProductPageThroughTheLinkRule)
     for (const auto& link : launched)
         EXPECT_EQ (link, "https://korvane.com/redirect.php?product_id=20&q=learnMore");
 
-    // Another host is refused, with nothing reported.
+    // Another host, or our own over plain http, is refused, with nothing reported.
     launched.clear();
-    Common::Tutorial::Config config { "guidedTourTaken", "https://example.org/x", {} };
-    Common::Tutorial elsewhere (config);
-    elsewhere.openLearnMoreLink();
+    for (const auto* address : { "https://example.org/x", "http://korvane.com/redirect.php", "file:///etc/passwd" })
+    {
+        Common::Tutorial::Config config { "guidedTourTaken", address, {} };
+        Common::Tutorial elsewhere (config);
+        elsewhere.openLearnMoreLink();
+    }
     EXPECT_TRUE (launched.isEmpty());
 }
 

@@ -139,7 +139,7 @@ juce::DrawableButton& SettingsPage::createAndAssignCompanyLogo (const std::uniqu
 void SettingsPage::openMakerWebsite()
 {
     juce::String error;
-    if (zuvo::LinkOpener::open (makerWebsite, error))
+    if (zuvo::LinkOpener::openSecure (makerWebsite, error))
         return;
 
     auto notification = makeOkayNotification ("Error", "Could not launch '" + juce::String (makerWebsite) + "' in default browser.");

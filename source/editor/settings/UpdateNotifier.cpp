@@ -112,5 +112,5 @@ void UpdateNotifier::openUpdateLink()
     const auto link = zuvo::createUpdateDownloadLink (latestVersion.toStdString(),
                                                       zuvo::ServerAddresses::getOrCreateUpdateDeviceId().toStdString());
     juce::String error;
-    zuvo::LinkOpener::open (juce::String (link), error);
+    zuvo::LinkOpener::openSecure (juce::String (link), error);
 }

@@ -96,7 +96,7 @@ void Tutorial::start()
 void Tutorial::openLearnMoreLink()
 {
     juce::String ignored;
-    zuvo::LinkOpener::open (config.learnMoreLink, ignored);
+    zuvo::LinkOpener::openSecure (config.learnMoreLink, ignored);
 }
 
 void Tutorial::finishTour()
