@@ -252,3 +252,37 @@ TEST_F (SettingsPageTest, LayoutKeepsRowsApartAndCollapsesAtZeroHeight)
         EXPECT_EQ (child->getHeight(), 0) << child->getName();
 }
 } // namespace
+
+namespace
+{
+TEST_F (SettingsPageTest, ANotifierClosedDuringASlowCheckTellsNobodyAfterwards)
+{
+    LocalHttpServer server ([] (const LocalHttpServer::Request&)
+    {
+        LocalHttpServer::Reply reply;
+        reply.body = "9.9.9";
+        reply.delayMs = 300;
+        return reply;
+    });
+
+    struct Recorder : public UpdateNotifier::Listener
+    {
+        void latestVersionChanged (const juce::String& v) override { versions.add (v); }
+        juce::StringArray versions;
+    } recorder;
+
+    {
+        auto closing = std::make_unique<UpdateNotifier>();
+        closing->addListener (&recorder);
+        closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
+        EXPECT_TRUE (closing->isChecking());
+        // A second check while one runs is ignored.
+        closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
+        ASSERT_TRUE (server.waitForRequests (1, 2000));
+    }
+
+    arvo::test::pumpMessages (600);
+    EXPECT_TRUE (recorder.versions.isEmpty());
+    EXPECT_EQ (server.getRequests().size(), 1u);
+}
+} // namespace
