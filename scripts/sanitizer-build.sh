@@ -15,10 +15,15 @@ sanitizer_build() {
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  timeout 1800 cmake -S "${ARVO_ROOT}" -B "${build}" -G Ninja "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVO_SANITIZE="${sanitize}" \
-    -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-  timeout 2400 ninja -C "${build}" -j "$(arvo_jobs 2)" "$@"
+  mkdir -p "${build}"
+  (
+    # Steps running side by side may share this folder: one configures and builds it at a time.
+    flock 9
+    timeout 1800 cmake -S "${ARVO_ROOT}" -B "${build}" -G Ninja "${launcher[@]}" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVO_SANITIZE="${sanitize}" \
+      -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
+    timeout 2400 ninja -C "${build}" -j "$(arvo_jobs 2)" "$@"
+  ) 9> "${build}/.build.lock"
 }
 
 # without_aslr <command...>

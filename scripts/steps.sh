@@ -5,7 +5,8 @@ ARVO_STEP_LOGS="${ARVO_STEP_LOGS:-$(mktemp -d)}"
 arvo_failed_steps=()
 
 # run_step <name> <command...>
-# Runs the command with its output shown and kept in the step's log; records a failure.
+# Runs the command with its output shown and kept in the step's log; records a failure. With
+# ARVO_STEP_QUIET set the output goes to the log only (steps running side by side).
 run_step() {
   local name="$1"
   shift
@@ -13,11 +14,17 @@ run_step() {
   local code=0 errexit=0
   [[ $- == *e* ]] && errexit=1
   local started=${SECONDS}
-  echo "=== ${name}"
+  [[ -z "${ARVO_STEP_QUIET:-}" ]] && echo "=== ${name}"
   set +e
-  "$@" 2>&1 | tee "${log}"
-  code=${PIPESTATUS[0]}
-  echo "=== ${name}: $(( SECONDS - started )) s"
+  if [[ -n "${ARVO_STEP_QUIET:-}" ]]; then
+    "$@" > "${log}" 2>&1
+    code=$?
+  else
+    "$@" 2>&1 | tee "${log}"
+    code=${PIPESTATUS[0]}
+  fi
+  echo "=== ${name}: $(( SECONDS - started )) s" >> "${log}"
+  [[ -z "${ARVO_STEP_QUIET:-}" ]] && tail -n 1 "${log}"
   (( errexit )) && set -e
   if (( code != 0 )); then
     echo "FAILED: ${name} (exit code ${code})"

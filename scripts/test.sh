@@ -7,6 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # Paths relative to the checkout: builds of another clone (CI's) hit the same compiler cache.
 export CCACHE_BASEDIR="$root"
+# Debug builds would otherwise hash the build folder's absolute path, and another clone would
+# miss the cache for every instrumented object.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 source scripts/jobs.sh
 source scripts/steps.sh
@@ -21,13 +24,47 @@ source scripts/xvfb.sh
 trap stop_display EXIT
 start_display
 
-# The instrumented builds of the steps take about 2 GB per compiler; steps that do not bound
-# their own job count take this one.
-export ARVO_JOBS="$(arvo_jobs 2)"
+# The steps run in three lanes side by side, so that one lane's tests and fuzzing overlap the
+# others' compiling: ThreadSanitizer steps, AddressSanitizer steps, and the steps with build
+# folders of their own (fuzzing, hosted editor). Within a lane they run in order; steps sharing a
+# build folder take turns through the folder's lock (scripts/sanitizer-build.sh). The
+# instrumented compilers take about 2 GB each, so the lanes share the job count the memory allows.
+lane_of() {
+  case "$1" in
+    *-fuzz.sh | *-host.sh) echo own ;;
+    *-tsan.sh) echo tsan ;;
+    *) echo asan ;;
+  esac
+}
+lanes=(tsan asan own)
+ARVO_JOBS="$(arvo_jobs 2)"
+export ARVO_JOBS=$(( ARVO_JOBS / ${#lanes[@]} > 0 ? ARVO_JOBS / ${#lanes[@]} : 1 ))
 
 shopt -s nullglob
-for step in scripts/test.d/*.sh; do
-  run_step "${step}" bash "$step"
+steps=(scripts/test.d/*.sh)
+lane_pids=()
+for lane in "${lanes[@]}"; do
+  (
+    export ARVO_STEP_QUIET=1
+    arvo_failed_steps=()
+    for step in "${steps[@]}"; do
+      [[ "$(lane_of "${step}")" == "${lane}" ]] && run_step "${step}" bash "${step}"
+    done
+    printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/lane-${lane}.failed"
+  ) &
+  lane_pids+=($!)
+done
+# Only the lanes: the display server is a background job of this shell too.
+wait "${lane_pids[@]}"
+# The steps' output, whole and in order, then what failed.
+for step in "${steps[@]}"; do
+  echo "=== ${step}"
+  cat "${ARVO_STEP_LOGS}/$(echo "${step}" | tr -c 'A-Za-z0-9._-' '_').log" 2>/dev/null || echo "(no log)"
+done
+for lane in "${lanes[@]}"; do
+  while IFS= read -r entry; do
+    [[ -n "${entry}" ]] && arvo_failed_steps+=("${entry}")
+  done < "${ARVO_STEP_LOGS}/lane-${lane}.failed"
 done
 
 run_step "CTest" ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600

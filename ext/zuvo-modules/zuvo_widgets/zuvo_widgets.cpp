@@ -13,6 +13,7 @@
 #include "buttons/SinglePathButton.cpp"
 #include "buttons/DualPathButton.cpp"
 #include "buttons/PathButton.cpp"
+#include "buttons/ColouredButtonImages.cpp"
 #include "switches/ToggleSwitch.cpp"
 #include "switches/ToggleComboBox.cpp"
 #include "containers/OutlineComponent.cpp"

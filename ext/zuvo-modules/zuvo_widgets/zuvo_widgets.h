@@ -38,6 +38,7 @@ END_JUCE_MODULE_DECLARATION
 #include "buttons/SinglePathButton.h"
 #include "buttons/DualPathButton.h"
 #include "buttons/PathButton.h"
+#include "buttons/ColouredButtonImages.h"
 #include "switches/ToggleSwitch.h"
 #include "switches/ToggleComboBox.h"
 #include "containers/OutlineComponent.h"

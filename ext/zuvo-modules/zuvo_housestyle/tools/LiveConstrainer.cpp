@@ -376,7 +376,8 @@ juce::Slider* DraftOverlay::createAndAssignAlphaSlider()
 
 void DraftOverlay::loadImage (const juce::File& file)
 {
-    if (file == juce::File() || file.isDirectory())
+    // A cancelled dialog, a folder or a file that is gone changes nothing.
+    if (file == juce::File() || ! file.existsAsFile())
         return;
 
     overlayImage = juce::ImageFileFormat::loadFrom (file);
@@ -387,9 +388,10 @@ void DraftOverlay::loadImage (const juce::File& file)
 
 void DraftOverlay::resized()
 {
-    loadFileButton->setBounds (0, 0, 120, 18);
-    toggleButton->setBounds (120, 0, 45, 18);
-    alphaSlider->setBounds (165, 0, 75, 18);
+    // Small and in the corner, so they hide as little of the comparison as possible.
+    loadFileButton->setBounds (0, 0, 80, 12);
+    toggleButton->setBounds (80, 0, 30, 12);
+    alphaSlider->setBounds (110, 0, 50, 12);
 }
 
 void DraftOverlay::paint (juce::Graphics& g)

@@ -110,7 +110,8 @@ class DraftOverlay : public juce::Component
 public:
     DraftOverlay();
 
-    /** Loads the image (as the file dialog does); a folder or an empty path changes nothing. */
+    /** Loads the image (as the file dialog does); a folder, an empty path or a missing file changes
+        nothing. */
     void loadImage (const juce::File&);
     const juce::Image& getOverlayImage() const noexcept { return overlayImage; }
 

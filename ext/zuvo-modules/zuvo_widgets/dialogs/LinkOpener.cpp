@@ -104,6 +104,17 @@ juce::URL LinkOpener::makeSafeUrl (const juce::String& address, juce::String& er
     return safe;
 }
 
+bool LinkOpener::openSecure (const juce::String& address, juce::String& error)
+{
+    if (! address.trim().startsWithIgnoreCase ("https://"))
+    {
+        error = "only https addresses are opened";
+        return false;
+    }
+
+    return open (address, error);
+}
+
 bool LinkOpener::open (const juce::String& address, juce::String& error)
 {
     const auto url = makeSafeUrl (address, error);

@@ -27,6 +27,10 @@ public:
     /** Opens the address in the default browser; false when it is refused or the launch fails. */
     static bool open (const juce::String& address, juce::String& error);
 
+    /** As open, for the product's own fixed pages, which are all served over https: a plain http
+        address is refused as well. */
+    static bool openSecure (const juce::String& address, juce::String& error);
+
     /** Replaces the browser launch (tests record what would be opened); empty restores it. */
     static void setLauncher (Launcher launcher);
 };
