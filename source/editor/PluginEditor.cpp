@@ -17,7 +17,6 @@ const juce::Identifier plotControllerStateKey ("plotControllerState");
 constexpr int backgroundTopColourId = 0x3000024;
 constexpr int backgroundBottomColourId = 0x3000025;
 constexpr int warningColourId = 0x3000013;
-constexpr const char* productDisplayName = "arvo:quintel";
 
 /** The shared error notifications (an OpenGL driver too old, among others) as a plain box with
     its title, text and buttons over the dimmed editor. */
@@ -67,7 +66,7 @@ PluginEditor::PluginEditor (movra::Endpoint& viewEndpoint)
 
     plotController = std::make_unique<PlotController> (*this);
     referenceTrackViewController = std::make_unique<ReferenceTrackViewController> (*this);
-    updateNotifier = std::make_unique<standin::UpdateNotifier>();
+    updateNotifier = std::make_unique<UpdateNotifier>();
 
     createChildren();
     setSize (defaultSize, defaultSize);
@@ -170,10 +169,9 @@ juce::Button& PluginEditor::createAndAssignSettingsButton()
 {
     if (settingsButton == nullptr)
     {
-        settingsButton = std::make_unique<juce::TextButton> ("SettingsButton");
-        settingsButton->setColour (juce::TextButton::textColourOffId, findColour (juce::TextButton::textColourOffId));
-        settingsButton->setColour (juce::TextButton::textColourOnId, findColour (juce::TextButton::textColourOnId));
-        settingsButton->setColour (juce::TextButton::buttonOnColourId, findColour (warningColourId));
+        settingsButton = std::make_unique<Common::SettingsButton> ("SettingsButton", findColour (juce::TextButton::textColourOffId),
+                                                                   findColour (juce::TextButton::textColourOnId),
+                                                                   findColour (warningColourId), *updateNotifier);
         settingsButton->setWantsKeyboardFocus (false);
         settingsButton->setClickingTogglesState (true);
         settingsButton->onClick = [this]
@@ -220,21 +218,24 @@ ReferenceTrackOverlay& PluginEditor::createReferenceTrackOverlay()
 juce::Component& PluginEditor::createAnalyticsDialog()
 {
     if (analyticsDialog == nullptr)
-        analyticsDialog = std::make_unique<standin::AnalyticsDialog>();
+        analyticsDialog = std::make_unique<AnalyticsDialog> (*this, EditorPages::productDisplayName);
     return *analyticsDialog;
 }
 
-standin::SettingsPage& PluginEditor::createSettingsPage()
+Common::SettingsPage& PluginEditor::createSettingsPage()
 {
     if (settingsPage == nullptr)
-        settingsPage = std::make_unique<standin::SettingsPage>();
+    {
+        const auto companyLogo = EditorPages::createCompanyLogo();
+        settingsPage = std::make_unique<Common::SettingsPage> (*this, EditorPages::makeSettingsPageConfig(), *updateNotifier, companyLogo);
+    }
     return *settingsPage;
 }
 
-standin::Tutorial& PluginEditor::createTutorial()
+Common::Tutorial& PluginEditor::createTutorial()
 {
     if (tutorial == nullptr)
-        tutorial = std::make_unique<standin::Tutorial>();
+        tutorial = std::make_unique<Common::Tutorial> (EditorPages::makeTutorialConfig());
     return *tutorial;
 }
 

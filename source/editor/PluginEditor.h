@@ -2,9 +2,9 @@
 
 #include "BottomContainer.h"
 #include "CenterContainer.h"
-#include "EditorStandIns.h"
 #include "PlotController.h"
 #include "TopContainer.h"
+#include "settings/EditorPages.h"
 #include "targets/ReferenceTrackOverlay.h"
 #include "targets/ReferenceTrackViewController.h"
 
@@ -101,10 +101,11 @@ public:
     CenterContainer& getCenterContainer() const noexcept { return *centerContainer; }
     TopContainer& getTopContainer() const noexcept { return *topContainer; }
     BottomContainer& getBottomContainer() const noexcept { return *bottomContainer; }
-    standin::SettingsPage& getSettingsPage() const noexcept { return *settingsPage; }
-    standin::Tutorial& getTutorial() const noexcept { return *tutorial; }
-    juce::Component& getAnalyticsDialog() const noexcept { return *analyticsDialog; }
-    juce::Button& getSettingsButton() const noexcept { return *settingsButton; }
+    Common::SettingsPage& getSettingsPage() const noexcept { return *settingsPage; }
+    Common::Tutorial& getTutorial() const noexcept { return *tutorial; }
+    AnalyticsDialog& getAnalyticsDialog() const noexcept { return *analyticsDialog; }
+    Common::SettingsButton& getSettingsButton() const noexcept { return *settingsButton; }
+    UpdateNotifier& getUpdateNotifier() const noexcept { return *updateNotifier; }
     zuvo::ResizerComponent& getResizer() const noexcept { return *resizer; }
     zuvo::TooltipWindow& getTooltipWindow() const noexcept { return *tooltipWindow; }
     PresetContainer& getPresetContainer() const noexcept { return topContainer->getPresetContainer(); }
@@ -153,8 +154,8 @@ private:
     zuvo::ResizerComponent& createResizer();
     ReferenceTrackOverlay& createReferenceTrackOverlay();
     juce::Component& createAnalyticsDialog();
-    standin::SettingsPage& createSettingsPage();
-    standin::Tutorial& createTutorial();
+    Common::SettingsPage& createSettingsPage();
+    Common::Tutorial& createTutorial();
     void createChildren();
 
     void setRendering (bool openGL);
@@ -168,14 +169,14 @@ private:
     std::unique_ptr<zuvo::ResizerComponent> resizer;
     std::unique_ptr<zuvo::BackgroundGradient> backgroundGradient;
     std::unique_ptr<ReferenceTrackOverlay> referenceTrackOverlay;
-    std::unique_ptr<standin::SettingsPage> settingsPage;
-    std::unique_ptr<juce::TextButton> settingsButton;
-    std::unique_ptr<standin::AnalyticsDialog> analyticsDialog;
-    std::unique_ptr<standin::Tutorial> tutorial;
+    std::unique_ptr<Common::SettingsPage> settingsPage;
+    std::unique_ptr<Common::SettingsButton> settingsButton;
+    std::unique_ptr<AnalyticsDialog> analyticsDialog;
+    std::unique_ptr<Common::Tutorial> tutorial;
     std::unique_ptr<zuvo::TooltipWindow> tooltipWindow;
     std::unique_ptr<PlotController> plotController;
     std::unique_ptr<ReferenceTrackViewController> referenceTrackViewController;
-    std::unique_ptr<standin::UpdateNotifier> updateNotifier;
+    std::unique_ptr<UpdateNotifier> updateNotifier;
 
     FrameClock frameClock { *this };
     ConsentCheck consentCheck { *this };

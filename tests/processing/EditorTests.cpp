@@ -74,7 +74,7 @@ TEST_F (EditorTest, OpensConnectedAtItsSizeAndPassesTheChannelCountToMetersAndRe
     EXPECT_EQ (view.getWidth(), 700);
     EXPECT_EQ (view.getHeight(), 700);
     EXPECT_EQ (editor->getWidth(), 700);
-    EXPECT_TRUE (view.getSettingsPage().getWrapperType().isNotEmpty()) << "the plug-in format text is fetched on connection";
+    EXPECT_FALSE (view.getSettingsPage().getWrapperType().empty()) << "the plug-in format text is fetched on connection";
 
     struct Case
     {
@@ -157,7 +157,7 @@ TEST_F (EditorTest, PreferencesSwitchDrawingTooltipsAndTheTour)
     // The settings page's tutorial button writes false with force: the tour starts again.
     preferences.setValue ("guidedTourTaken", "false", 1);
     ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getTutorial().isVisible(); }));
-    EXPECT_EQ (view.getTutorial().getCurrentSlide(), 0);
+    EXPECT_EQ (view.getTutorial().getCurrentIndex(), 0);
     preferences.setBool ("guidedTourTaken", true);
 }
 
@@ -327,7 +327,7 @@ TEST_F (EditorTest, AnOpenGLErrorIsShownOnceAndTurnsTheSettingsToggleOff)
     // The renderer reports it on the OpenGL thread.
     std::thread renderThread ([&] { view.showOpenGLError ("3.1 Mesa 22.3.6"); });
     renderThread.join();
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view.getSettingsPage().isOpenGlToggleEnabled() && hub.isShowingDialog(); }));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view.getSettingsPage().getUseOpenGlButton().isEnabled() && hub.isShowingDialog(); }));
     ASSERT_NE (hub.getCurrentNotification(), nullptr);
     EXPECT_EQ (hub.getCurrentNotification()->title, "OpenGL Error");
     EXPECT_EQ (hub.getCurrentNotification()->message, PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6").toStdString());
