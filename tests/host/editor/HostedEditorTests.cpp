@@ -117,6 +117,24 @@ int loudChannels (const juce::NamedValueSet& viewState)
     return loud;
 }
 
+/** Plays the audio in short stretches, reading the view state after each, until it satisfies the
+    check (at most about five seconds); returns the last view state read. The state is read while
+    the audio goes on: the display lets the levels fall as soon as no audio arrives, which a loaded
+    machine's pauses between blocks would show. */
+template <typename Check>
+juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& audio, Check done)
+{
+    juce::NamedValueSet viewState;
+    for (int tries = 0; tries < 50; ++tries)
+    {
+        runWithAudio (plugin, audio, 100);
+        viewState = currentViewState (plugin);
+        if (done (viewState))
+            break;
+    }
+    return viewState;
+}
+
 juce::File preferencesFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -187,17 +205,9 @@ TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
         ASSERT_NE (open.editor, nullptr);
         EXPECT_LT (spectrumSpread (currentViewState (*plugin)), 1.0) << "nothing measured yet";
 
-        // The state is read while the audio goes on: the display lets the levels fall as soon as
-        // no audio arrives, which a loaded machine's pauses between blocks would show.
         const auto mode = openGL ? "OpenGL" : "software";
-        juce::NamedValueSet viewState;
-        for (int tries = 0; tries < 50; ++tries)
-        {
-            runWithAudio (*plugin, programme, 100);
-            viewState = currentViewState (*plugin);
-            if (spectrumSpread (viewState) > 10.0 && loudChannels (viewState) == 2)
-                break;
-        }
+        const auto viewState = playUntil (*plugin, programme, [] (const juce::NamedValueSet& state)
+                                          { return spectrumSpread (state) > 10.0 && loudChannels (state) == 2; });
         EXPECT_GT (spectrumSpread (viewState), 10.0) << mode << ": the spectrum follows the audio";
         EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
     }
@@ -227,22 +237,13 @@ TEST (HostedEditor, UseOpenGLWrittenWhileTheEditorIsOpenSwitchesItOver)
     ASSERT_NE (second, nullptr);
 
     // Frames after the switch: audio brings the levels up, silence lets them fall again.
-    int loud = 0;
-    for (int tries = 0; tries < 50 && loud != 2; ++tries)
-    {
-        runWithAudio (*plugin, programme, 100);
-        loud = loudChannels (currentViewState (*plugin));
-    }
-    EXPECT_EQ (loud, 2);
+    const auto loud = [] (const juce::NamedValueSet& state) { return loudChannels (state) == 2; };
+    EXPECT_TRUE (loud (playUntil (*plugin, programme, loud)));
 
     juce::AudioBuffer<float> silence (2, programme.getNumSamples());
     silence.clear();
-    for (int tries = 0; tries < 50 && loud != 0; ++tries)
-    {
-        runWithAudio (*plugin, silence, 100);
-        loud = loudChannels (currentViewState (*plugin));
-    }
-    EXPECT_EQ (loud, 0) << "the meters fall: frames are drawn after the switch";
+    const auto quiet = [] (const juce::NamedValueSet& state) { return loudChannels (state) == 0; };
+    EXPECT_TRUE (quiet (playUntil (*plugin, silence, quiet))) << "the meters fall: frames are drawn after the switch";
     second.reset();
 }
 
