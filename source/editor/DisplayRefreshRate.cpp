@@ -21,8 +21,9 @@ double readDisplayRefreshRate()
     if (display.isEmpty())
         return 0.0;
 
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    void* xrandr = dlopen ("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
+    // Loaded once and kept: the windowing code of the process uses the same libraries.
+    static void* const x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    static void* const xrandr = dlopen ("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
     double rate = 0.0;
 
     if (x11 != nullptr && xrandr != nullptr)
@@ -50,10 +51,6 @@ double readDisplayRefreshRate()
         }
     }
 
-    if (xrandr != nullptr)
-        dlclose (xrandr);
-    if (x11 != nullptr)
-        dlclose (x11);
     return rate;
 #else
     return 0.0;
