@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 // Before JUCE touches the display: Xlib thread support and a tolerant error handler.
@@ -15,7 +17,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** Counts the host notifications that only non-parameter state changed (the editor's view state
-    is part of the plug-in state, so closing the editor changes it). */
+    is part of the plug-in state, so closing the editor changes it). The plug-in may report from
+    its own message thread. */
 struct StateListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -24,7 +27,7 @@ struct StateListener : juce::AudioProcessorListener
         if (details.nonParameterStateChanged)
             ++stateChanges;
     }
-    int stateChanges = 0;
+    std::atomic<int> stateChanges { 0 };
 };
 
 /** Feeds the plug-in audio in host-sized blocks for a while, running the message loop between
@@ -326,7 +329,7 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
         // Internal parameters that follow the audio (whether audio is incoming, the reference
         // zone's current target) report state changes too, at times of their own: count only
         // what the closing itself reports.
-        const auto changesBeforeClosing = listener.stateChanges;
+        const int changesBeforeClosing = listener.stateChanges.load();
         editor.reset();
         EXPECT_EQ (listener.stateChanges - changesBeforeClosing, 1) << "closing tells the host once that the state changed";
         arvo::test::pumpMessages (50);
