@@ -10,6 +10,8 @@ export CCACHE_BASEDIR="$root"
 # Debug builds would otherwise hash the build folder's absolute path, and another clone would
 # miss the cache for every instrumented object.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Five instrumented builds with debug information do not fit ccache's default 5 GB.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 source scripts/jobs.sh
 source scripts/steps.sh

@@ -44,7 +44,9 @@ void AnalysisModel::prepare (const zuvo::dsp::ProcessSpec& spec)
 void AnalysisModel::sizeMagnitudeRows()
 {
     const auto channels = (size_t) stft.getSpectra().size();
-    magnitudeRows.assign (channels + 1, std::vector<float> (projection.getMagnitudeRowLength(), 0.0f));
+    magnitudeRows.resize (channels + 1);
+    for (auto& row : magnitudeRows)
+        row.resize (projection.getMagnitudeRowLength());
 }
 
 void AnalysisModel::projectChannels() noexcept

@@ -67,7 +67,8 @@ protected:
 private:
     void sizeMagnitudeRows();
 
-    std::vector<std::vector<float>> magnitudeRows;
+    // Aligned, so that the projection's loads never straddle two cache lines.
+    std::vector<zuvo::dsp::AlignedBuffer> magnitudeRows;
 };
 
 /** The measurement engine: for every analysis frame it measures levels, the current spectrum, the

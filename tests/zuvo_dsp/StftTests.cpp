@@ -401,3 +401,41 @@ TEST (Stft, FramesWindowedWhilePushingMatchFramesWindowedWhenComplete)
     }
     EXPECT_TRUE (sawNonFinite);
 }
+
+TEST (Stft, FrameLeavingThePushedWindowingMidwayKeepsItsSamplesInPlace)
+{
+    // Pieces windowed into the frame as they arrive skip the history ring. Should the frame have
+    // to be finished from the ring after all (here: someone starts looking at unwindowed frames),
+    // its first part counts as silence and the rest stays at its own position.
+    Stft stft;
+    stft.setWindowType (blackmanHarris);
+    stft.prepare (specFor (16, 2));
+    std::vector<std::vector<float>> ready;
+    const Signal signal (2, 64);
+
+    stft.pushBlock (signal.block (0, 16));
+    stft.pushBlock (signal.block (16, 6));
+    stft.onFrameReady = [&ready] (Stft::FrameContext& context)
+    {
+        ready.emplace_back (context.frame.getChannelPointer (1), context.frame.getChannelPointer (1) + 16);
+    };
+    stft.pushBlock (signal.block (22, 10));
+    ASSERT_EQ (ready.size(), 1u);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (ready[0][i], i < 6 ? 0.0f : signal.data[1][16 + i]) << "sample " << i;
+
+    // Back to windowing as the samples arrive: a block without the second channel leaves that
+    // channel silent rather than holding an older frame's samples.
+    stft.onFrameReady = nullptr;
+    std::vector<std::vector<float>> windowed;
+    stft.onFrameWindowed = [&windowed] (Stft::FrameContext& context)
+    {
+        windowed.emplace_back (context.frame.getChannelPointer (1), context.frame.getChannelPointer (1) + 16);
+    };
+    stft.pushBlock (signal.block (32, 8));
+    stft.pushBlock (ChannelBlock (signal.pointers.data(), 1, 40, 8));
+    ASSERT_EQ (windowed.size(), 1u);
+    const auto window = createWindow (16, blackmanHarris);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (windowed[0][i], i < 8 ? signal.data[1][32 + i] * window[i] : 0.0f) << "sample " << i;
+}

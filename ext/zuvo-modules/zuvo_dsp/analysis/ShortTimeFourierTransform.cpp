@@ -90,11 +90,19 @@ void Stft::pushBlock (ChannelBlock block) noexcept
         missingSamples -= n;
 
         const auto pieces = block.split (n);
-        inputRing.push (pieces.first);
-        if (canWindowWhilePushing())
-            windowIntoFrame (pieces.first, hop - (missingSamples + n));
-        else
+        const auto position = hop - (missingSamples + n);
+        // A piece windowed into the frame in place skips the ring: the ring's copy would only be
+        // read if the frame had to be rebuilt from it, and copying each block in costs about as
+        // much as windowing it.
+        if (! (canWindowWhilePushing() && windowIntoFrame (pieces.first, position)))
+        {
+            // The part of this frame that went in place never reached the ring; it counts as
+            // silence there, so the rest of the frame still lands at its own position.
+            if (samplesWindowedInPlace > 0)
+                inputRing.writeSilence (samplesWindowedInPlace);
             samplesWindowedInPlace = 0;
+            inputRing.push (pieces.first);
+        }
         block = pieces.second;
 
         if (missingSamples > 0)
@@ -110,19 +118,22 @@ bool Stft::canWindowWhilePushing() const noexcept
     return windowTypeInUse != rectangular && ! onFrameReady && hop == frameLength && ! zeroPadding;
 }
 
-void Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept
+bool Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept
 {
     // A frame counts as assembled in place only when every one of its samples came this way.
-    if (position != samplesWindowedInPlace || piece.numChannels < frameBuffer.numChannels)
-    {
-        samplesWindowedInPlace = 0;
-        return;
-    }
+    if (position != samplesWindowedInPlace)
+        return false;
 
-    const auto channels = std::min (frameBuffer.numChannels, piece.numChannels);
     const auto n = static_cast<std::size_t> (std::min (piece.numSamples, frameLength - position));
-    for (std::uint32_t c = 0; c < channels; ++c)
+    for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
     {
+        if (c >= piece.numChannels)
+        {
+            // A channel the block lacks carries no signal.
+            std::fill_n (frameBuffer.getChannelPointer (c) + position, n, 0.0f);
+            continue;
+        }
+
         auto* frame = frameBuffer.getChannelPointer (c) + position;
         const auto* window = analysisWindow.data() + position;
         if (measureFrames && c < pendingStatistics.size())
@@ -132,6 +143,7 @@ void Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) n
             SpectrumKernels::multiply (piece.getChannelPointer (c), window, frame, n);
     }
     samplesWindowedInPlace = position + n;
+    return true;
 }
 
 void Stft::completeFrame() noexcept

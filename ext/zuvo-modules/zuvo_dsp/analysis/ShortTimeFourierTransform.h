@@ -149,9 +149,11 @@ private:
 
     // Frames that follow each other without overlap, and that nobody needs to see unwindowed,
     // are windowed (and measured) straight into the frame buffer as the samples arrive, so a
-    // completed frame needs no pass of its own. The ring is kept as well, for everything else.
+    // completed frame needs no pass of its own and the samples no copy into the ring. The ring
+    // serves everything else. windowIntoFrame returns false when the piece cannot continue the
+    // frame in place.
     bool canWindowWhilePushing() const noexcept;
-    void windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept;
+    bool windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept;
     std::uint64_t samplesWindowedInPlace = 0;
     std::vector<SpectrumKernels::FrameStatistics> pendingStatistics;
 };

@@ -49,7 +49,7 @@ public:
         for (std::uint64_t k = 0; k < numBins; ++k)
             binFrequencies[k] = static_cast<float> (k) * binWidth;
         // Zeros past the last bin: the padded ends of the weight runs read them.
-        magnitudes.assign (numBins + runPadding, 0.0f);
+        magnitudes.resize (static_cast<std::size_t> (numBins) + runPadding);
 
         this->finaliseBands();
 
@@ -89,7 +89,7 @@ public:
 
     /** Projects several rows of bin magnitudes at once (bands[r] from rows[r]), as project does
         for one spectrum; every row holds getMagnitudeRowLength() values and every band array
-        bandCount. */
+        bandCount. Rows that start a cache line (dsp::AlignedBuffer) are read fastest. */
     void projectMagnitudeRows (const float* const* rows, float* const* bands, std::size_t count, std::uint64_t bandCount) noexcept
     {
         auto runs = weightRuns();
@@ -126,7 +126,7 @@ private:
         bandCount are not written. */
     void projectMagnitudes (std::uint64_t bins, float* bands, std::uint64_t bandCount) noexcept
     {
-        std::fill (magnitudes.begin() + static_cast<std::ptrdiff_t> (bins), magnitudes.end(), 0.0f);
+        std::fill (magnitudes.data() + bins, magnitudes.data() + magnitudes.size(), 0.0f);
 
         auto runs = weightRuns();
         runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
@@ -141,7 +141,7 @@ private:
         dsp::SpectrumKernels::WeightRuns runs;
         runs.weights = runWeights.data();
         runs.offsets = runOffsets.data();
-        runs.startBins = startBins.data();
+        runs.startBins = runStartBins.data();
         runs.paddedLengths = runLengths.data();
         runs.numBands = runOffsets.size();
         return runs;
@@ -154,13 +154,19 @@ private:
         const auto bands = weights.size();
         runOffsets.assign (bands, 0);
         runLengths.assign (bands, 0);
+        runStartBins.assign (bands, 0);
 
+        // Each run starts at the multiple of 8 bins at or below the band's first bin, with zero
+        // weights before that bin: every load of magnitudes from an aligned row is then aligned
+        // too and never straddles two cache lines, which pays for the few extra zeros.
         std::size_t total = 0;
         for (std::size_t i = 0; i < bands; ++i)
         {
             const auto length = runLengthOf (i);
+            const auto lead = length > 0 ? static_cast<std::size_t> (startBins[i]) % runPadding : 0;
+            runStartBins[i] = length > 0 ? static_cast<std::int32_t> (static_cast<std::size_t> (startBins[i]) - lead) : 0;
             runOffsets[i] = static_cast<std::uint32_t> (total);
-            runLengths[i] = static_cast<std::uint32_t> ((length + runPadding - 1) / runPadding * runPadding);
+            runLengths[i] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
             total += runLengths[i];
         }
 
@@ -169,7 +175,8 @@ private:
         {
             const auto length = runLengthOf (i);
             if (length > 0)
-                std::copy_n (weights[i].begin() + startBins[i], length, runWeights.data() + runOffsets[i]);
+                std::copy_n (weights[i].begin() + startBins[i], length,
+                             runWeights.data() + runOffsets[i] + static_cast<std::size_t> (startBins[i] - runStartBins[i]));
         }
     }
 
@@ -285,7 +292,7 @@ private:
     std::uint64_t fftSize = 0;
     std::uint64_t numBins = 0;
     float binWidth = 0.0f;
-    std::vector<float> magnitudes;
+    dsp::AlignedBuffer magnitudes;
     std::vector<float> binFrequencies;
     std::vector<std::vector<float>> weights;
     std::vector<int> startBins;
@@ -296,5 +303,6 @@ private:
     dsp::AlignedBuffer runWeights;
     std::vector<std::uint32_t> runOffsets;
     std::vector<std::uint32_t> runLengths;
+    std::vector<std::int32_t> runStartBins;
 };
 } // namespace zuvo

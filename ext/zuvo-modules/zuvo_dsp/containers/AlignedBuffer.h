@@ -7,12 +7,13 @@
 
 namespace zuvo::dsp
 {
-/** A zero-filled array of floats whose first element is 16-byte aligned, kept with its length.
+/** A zero-filled array of floats whose first element starts a cache line (64 bytes), kept with
+    its length, so that vector loads at multiples of 16 floats never straddle two lines.
     Allocates only in resize. */
 class AlignedBuffer
 {
 public:
-    static constexpr std::size_t alignment = 16;
+    static constexpr std::size_t alignment = 64;
 
     void resize (std::size_t count)
     {
