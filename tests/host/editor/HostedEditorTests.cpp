@@ -187,6 +187,15 @@ void storeUseOpenGL (bool on)
     }
     FAIL() << "no UseOpenGL in " << file.getFullPathName();
 }
+/** An instance started with "UseOpenGL" stored as given: a new instance reads the preference
+    file when it starts (a first one makes sure the file exists). */
+std::unique_ptr<juce::AudioPluginInstance> loadPreparedWithUseOpenGL (bool on)
+{
+    if (loadPrepared() == nullptr)
+        return nullptr;
+    storeUseOpenGL (on);
+    return loadPrepared();
+}
 } // namespace
 
 TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
@@ -196,12 +205,7 @@ TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
 
     for (const bool openGL : { false, true })
     {
-        // A new instance reads the preference file when it starts.
-        auto probe = loadPrepared();
-        ASSERT_NE (probe, nullptr);
-        probe.reset();
-        storeUseOpenGL (openGL);
-        auto plugin = loadPrepared();
+        auto plugin = loadPreparedWithUseOpenGL (openGL);
         ASSERT_NE (plugin, nullptr);
 
         EditorWindow open (*plugin);
@@ -225,11 +229,7 @@ TEST (HostedEditor, UseOpenGLWrittenWhileTheEditorIsOpenSwitchesItOver)
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
     const auto programme = arvo::host::makeTestProgramme (2, sampleRate, 1.0);
 
-    auto probe = loadPrepared();
-    ASSERT_NE (probe, nullptr);
-    probe.reset();
-    storeUseOpenGL (false);
-    auto plugin = loadPrepared();
+    auto plugin = loadPreparedWithUseOpenGL (false);
     ASSERT_NE (plugin, nullptr);
     EditorWindow open (*plugin);
     ASSERT_NE (open.editor, nullptr);
