@@ -28,6 +28,12 @@ function(arvo_make_juce_library name)
   if("undefined" IN_LIST ARVO_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=shift-base)
   endif()
+  # Instrumented, JUCE's largest sources take minutes and nearly 3 GB each to compile at -O2 with
+  # full debug information. Less optimisation and line tables only halve both; the instrumentation
+  # and the reports' stacks (functions, files, lines) stay as they were.
+  if(ARVO_SANITIZE OR ARVO_FUZZ)
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
 endfunction()
 
 arvo_make_juce_library(arvo_juce DEFINITIONS JUCE_PLUGINHOST_VST3=0)

@@ -26,47 +26,57 @@ source scripts/xvfb.sh
 trap stop_display EXIT
 start_display
 
-# The steps run in three lanes side by side, so that one lane's tests and fuzzing overlap the
-# others' compiling: ThreadSanitizer steps, AddressSanitizer steps, and the steps with build
-# folders of their own (fuzzing, hosted editor). Within a lane they run in order; steps sharing a
-# build folder take turns through the folder's lock (scripts/sanitizer-build.sh). The
-# instrumented compilers take about 2 GB each, so the lanes share the job count the memory allows.
-lane_of() {
-  case "$1" in
-    *-fuzz.sh | *-host.sh) echo own ;;
-    *-tsan.sh) echo tsan ;;
-    *) echo asan ;;
-  esac
-}
-lanes=(tsan asan own)
+# Three workers run the steps side by side, so that one step's tests and fuzzing overlap the
+# others' compiling. The steps with build folders of their own (fuzzing, hosted editor) are the
+# longest and go first; steps sharing a build folder take turns through the folder's lock
+# (scripts/sanitizer-build.sh). The instrumented compilers take about 2 GB each, so the workers
+# share the job count the memory allows.
+workers=3
 ARVO_JOBS="$(arvo_jobs 2)"
-export ARVO_JOBS=$(( ARVO_JOBS / ${#lanes[@]} > 0 ? ARVO_JOBS / ${#lanes[@]} : 1 ))
+export ARVO_JOBS=$(( ARVO_JOBS / workers > 0 ? ARVO_JOBS / workers : 1 ))
 
 shopt -s nullglob
 steps=(scripts/test.d/*.sh)
-lane_pids=()
-for lane in "${lanes[@]}"; do
+ordered=()
+for step in "${steps[@]}"; do [[ "${step}" == *-fuzz.sh || "${step}" == *-host.sh ]] && ordered+=("${step}"); done
+for step in "${steps[@]}"; do [[ "${step}" == *-fuzz.sh || "${step}" == *-host.sh ]] || ordered+=("${step}"); done
+
+next_step="${ARVO_STEP_LOGS}/next-step"
+echo 0 > "${next_step}"
+# take_step: prints the index of the next step to run (past the end when none is left).
+take_step() {
+  (
+    flock 9
+    local index
+    index=$(< "${next_step}")
+    echo $(( index + 1 )) > "${next_step}"
+    echo "${index}"
+  ) 9> "${next_step}.lock"
+}
+
+worker_pids=()
+for worker in $(seq 1 "${workers}"); do
   (
     export ARVO_STEP_QUIET=1
     arvo_failed_steps=()
-    for step in "${steps[@]}"; do
-      [[ "$(lane_of "${step}")" == "${lane}" ]] && run_step "${step}" bash "${step}"
+    while index=$(take_step) && (( index < ${#ordered[@]} )); do
+      run_step "${ordered[index]}" bash "${ordered[index]}"
     done
-    printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/lane-${lane}.failed"
+    printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/worker-${worker}.failed"
   ) &
-  lane_pids+=($!)
+  worker_pids+=($!)
 done
-# Only the lanes: the display server is a background job of this shell too.
-wait "${lane_pids[@]}"
+# Only the workers: the display server is a background job of this shell too.
+wait "${worker_pids[@]}"
 # The steps' output, whole and in order, then what failed.
 for step in "${steps[@]}"; do
   echo "=== ${step}"
   cat "${ARVO_STEP_LOGS}/$(echo "${step}" | tr -c 'A-Za-z0-9._-' '_').log" 2>/dev/null || echo "(no log)"
 done
-for lane in "${lanes[@]}"; do
+for worker in $(seq 1 "${workers}"); do
   while IFS= read -r entry; do
     [[ -n "${entry}" ]] && arvo_failed_steps+=("${entry}")
-  done < "${ARVO_STEP_LOGS}/lane-${lane}.failed"
+  done < "${ARVO_STEP_LOGS}/worker-${worker}.failed"
 done
 
 run_step "CTest" ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
