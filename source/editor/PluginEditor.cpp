@@ -1,63 +1,295 @@
 #include "PluginEditor.h"
 
+#include "DisplayRefreshRate.h"
+#include "LookAndFeel_ArvoQuintel.h"
+#include "presets/PresetDialogs.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+
 namespace
 {
 const juce::Identifier editorWidthKey ("editorWidth");
 const juce::Identifier editorHeightKey ("editorHeight");
-constexpr int defaultWidth = 820;
-constexpr int defaultHeight = 720;
-constexpr int headerHeight = 140;
-constexpr float streamRate = 60.0f;
+const juce::Identifier plotControllerStateKey ("plotControllerState");
+
+constexpr int backgroundTopColourId = 0x3000024;
+constexpr int backgroundBottomColourId = 0x3000025;
+constexpr int warningColourId = 0x3000013;
+
+/** The shared error notifications (an OpenGL driver too old, among others) as a plain box with
+    its title, text and buttons over the dimmed editor. */
+class ErrorDialog : public zuvo::ModalNotificationDialog
+{
+public:
+    using zuvo::ModalNotificationDialog::ModalNotificationDialog;
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black.withAlpha (0.6f));
+        const auto box = getBoxBounds();
+        g.setColour (juce::Colour (0xff202020));
+        g.fillRect (box);
+        g.setColour (juce::Colour (0xff666666));
+        g.drawRect (box);
+    }
+
+    void resized() override
+    {
+        const auto box = getBoxBounds();
+        titleLabel->setBounds (box.withHeight (box.getHeight() * 0.15f).toNearestInt());
+        headerLabel->setBounds ({});
+        messageArea->setBounds (box.withTrimmedTop (box.getHeight() * 0.2f).withTrimmedBottom (box.getHeight() * 0.3f)
+                                    .reduced (box.getWidth() * 0.05f, 0.0f).toNearestInt());
+        const auto buttonArea = juce::Rectangle<float> (relativeButtonBounds.getX() * (float) getWidth(),
+                                                        relativeButtonBounds.getY() * (float) getHeight(),
+                                                        relativeButtonBounds.getWidth() * (float) getWidth(),
+                                                        relativeButtonBounds.getHeight() * (float) getHeight());
+        for (auto* button : buttons)
+            button->setBounds (buttonArea.toNearestInt());
+    }
+};
+
+std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
+{
+    return juce::Drawable::createFromImageData (data, (std::size_t) size);
+}
 } // namespace
 
-PluginEditor::PluginEditor (movra::MemoryViewEndpoint& viewEndpoint)
-    : movra::TopLevelViewComponent (viewEndpoint)
+PluginEditor::PluginEditor (movra::Endpoint& viewEndpoint)
+    : zuvo::TopLevelViewComponent (viewEndpoint, std::make_unique<LookAndFeel_ArvoQuintel>()),
+      zuvo::OpenGLWithDirect2DFallback<60> (*this, minimumOpenGLVersion)
 {
-    for (std::size_t i = 0; i < streamNames.size(); ++i)
-        registerTrackedStreamSubscription (streamNames[i], [this, i] (const movra::ReadChannels&) { ++packets[i]; }, streamRate);
+    tooltipWindow = std::make_unique<zuvo::TooltipWindow> (this);
+    tooltipWindow->category = tooltipsShownMode;
 
-    parameterRows = std::make_unique<movra::DeveloperViewComponent::ParameterComponent> (*this);
-    viewport.setViewedComponent (parameterRows.get(), false);
-    addAndMakeVisible (viewport);
+    plotController = std::make_unique<PlotController> (*this);
+    referenceTrackViewController = std::make_unique<ReferenceTrackViewController> (*this);
+    updateNotifier = std::make_unique<UpdateNotifier>();
 
-    presetContainer = std::make_unique<PresetContainer> (*this, *this);
-    addAndMakeVisible (*presetContainer);
+    createChildren();
+    setSize (defaultSize, defaultSize);
+    refreshDisplayRate();
 
-    setSize (defaultWidth, defaultHeight);
-    startTimerHz (10);
+    if (auto* hub = zuvo::NotificationHub::getInstance())
+    {
+        hub->registerDialogFactory (zuvo::NotificationHub::errorTypeId, [] (const zuvo::Notification& n, juce::Component& host)
+                                    { return std::make_unique<ErrorDialog> (host, n); });
+        hub->registerHost (this);
+    }
+
+    if (auto* preferences = zuvo::PreferencesManager::getInstance())
+    {
+        preferences->addListener (this);
+        loadPreferences (*preferences);
+    }
+
+    frameClock.startTimer (timerPeriodMs);
 }
 
 PluginEditor::~PluginEditor()
 {
-    stopTimer();
-    presetContainer.reset();
-    viewport.setViewedComponent (nullptr, false);
+    // Frames first: no frame may run while the views and controllers below go away.
+    frameClock.stopTimer();
+    consentCheck.stopTimer();
+    stopRendering();
+
+    if (auto* hub = zuvo::NotificationHub::getInstance())
+        hub->unregisterHost (this);
+
+    if (auto* preferences = zuvo::PreferencesManager::getInstance())
+        preferences->removeListener (this);
+
+    referenceTrackViewController->detach();
+
+    masterReference.clear();
+
+    // The views before the controllers they listen to: the overlay and the target choice take
+    // themselves off the reference-track hub when they go.
+    tutorial.reset();
+    analyticsDialog.reset();
+    settingsButton.reset();
+    settingsPage.reset();
+    referenceTrackOverlay.reset();
+    backgroundGradient.reset();
+    resizer.reset();
+    bottomContainer.reset();
+    centerContainer.reset();
+    topContainer.reset();
+    productLogo.reset();
+
+    referenceTrackViewController.reset();
+    plotController.reset();
+    tooltipWindow.reset();
+    updateNotifier.reset();
 }
 
-void PluginEditor::connectedToNewProcessor (movra::LinkToProcessor& link)
+//==============================================================================
+void PluginEditor::createChildren()
 {
-    connectionText = "connected to " + link.getProcessingNode().getDisplayName();
-    repaint();
+    addAndMakeVisible (createBackgroundGradient());
+
+    topContainer = std::make_unique<TopContainer> (*this, *referenceTrackViewController);
+    addAndMakeVisible (*topContainer);
+    centerContainer = std::make_unique<CenterContainer> (*this);
+    addAndMakeVisible (*centerContainer);
+    bottomContainer = std::make_unique<BottomContainer> (*this);
+    addAndMakeVisible (*bottomContainer);
+
+    addAndMakeVisible (createAndAssignSettingsButton());
+    addAndMakeVisible (createProductLogo());
+    addAndMakeVisible (createResizer());
+    addChildComponent (createReferenceTrackOverlay());
+    addChildComponent (createAnalyticsDialog());
+    addChildComponent (createSettingsPage());
+    addChildComponent (createTutorial());
+
+    settingsPage->toFront (false);
+    settingsButton->toFront (false);
+    analyticsDialog->toFront (false);
+    tutorial->toFront (false);
+
+    referenceTrackOverlay->addFrontComponent (productLogo.get());
+    referenceTrackOverlay->addFrontComponent (resizer.get());
 }
 
-void PluginEditor::processSpecChanged (const movra::ProcessSpec& spec)
+zuvo::BackgroundGradient& PluginEditor::createBackgroundGradient()
 {
-    juce::StringArray names;
-    for (auto name : spec.inputChannels.getChannelNames())
-        names.add (juce::String (name.data(), name.size()));
-
-    const auto text = juce::String (spec.sampleRate, 0) + " Hz, " + juce::String (names.size())
-                      + " channel(s): " + names.joinIntoString (", ");
+    if (backgroundGradient == nullptr)
     {
-        const juce::ScopedLock sl (specLock);
-        specText = text;
+        const juce::ColourGradient gradient (findColour (backgroundTopColourId), 0.0f, 0.0f,
+                                             findColour (backgroundBottomColourId), 0.0f, 1.0f, false);
+        backgroundGradient = std::make_unique<zuvo::BackgroundGradient> (gradient);
+    }
+    return *backgroundGradient;
+}
+
+juce::Button& PluginEditor::createAndAssignSettingsButton()
+{
+    if (settingsButton == nullptr)
+    {
+        settingsButton = std::make_unique<Common::SettingsButton> ("SettingsButton", findColour (juce::TextButton::textColourOffId),
+                                                                   findColour (juce::TextButton::textColourOnId),
+                                                                   findColour (warningColourId), *updateNotifier);
+        settingsButton->setWantsKeyboardFocus (false);
+        settingsButton->setClickingTogglesState (true);
+        settingsButton->onClick = [this]
+        {
+            if (settingsPage != nullptr)
+                settingsPage->setVisible (settingsButton->getToggleState());
+        };
+    }
+    return *settingsButton;
+}
+
+juce::DrawableButton& PluginEditor::createProductLogo()
+{
+    if (productLogo == nullptr)
+    {
+        productLogo = std::make_unique<juce::DrawableButton> ("PluginEditor::productLogo", juce::DrawableButton::ImageFitted);
+        if (auto logo = drawableFrom (BinaryData::product_logo_svg, BinaryData::product_logo_svgSize))
+            productLogo->setImages (logo.get());
+        productLogo->setEdgeIndent (0);
+        productLogo->setWantsKeyboardFocus (false);
+    }
+    return *productLogo;
+}
+
+zuvo::ResizerComponent& PluginEditor::createResizer()
+{
+    if (resizer == nullptr)
+    {
+        resizer = std::make_unique<zuvo::ResizerComponent> (this, std::pair<float, float> { (float) minimumSize, (float) maximumSize },
+                                                            std::pair<float, float> { (float) minimumSize, (float) maximumSize });
+        resizer->setTooltip ({});
+    }
+    return *resizer;
+}
+
+ReferenceTrackOverlay& PluginEditor::createReferenceTrackOverlay()
+{
+    if (referenceTrackOverlay == nullptr)
+        referenceTrackOverlay = std::make_unique<ReferenceTrackOverlay> (*this, "ReferenceTrackOverlay", *referenceTrackViewController,
+                                                                         drawableFrom (BinaryData::drag_overlay_svg, BinaryData::drag_overlay_svgSize));
+    return *referenceTrackOverlay;
+}
+
+juce::Component& PluginEditor::createAnalyticsDialog()
+{
+    if (analyticsDialog == nullptr)
+        analyticsDialog = std::make_unique<AnalyticsDialog> (*this, EditorPages::productDisplayName);
+    return *analyticsDialog;
+}
+
+Common::SettingsPage& PluginEditor::createSettingsPage()
+{
+    if (settingsPage == nullptr)
+    {
+        const auto companyLogo = EditorPages::createCompanyLogo();
+        settingsPage = std::make_unique<Common::SettingsPage> (*this, EditorPages::makeSettingsPageConfig(), *updateNotifier, companyLogo);
+    }
+    return *settingsPage;
+}
+
+Common::Tutorial& PluginEditor::createTutorial()
+{
+    if (tutorial == nullptr)
+        tutorial = std::make_unique<Common::Tutorial> (EditorPages::makeTutorialConfig());
+    return *tutorial;
+}
+
+//==============================================================================
+void PluginEditor::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    getEditorLookAndFeel().updateFontSizes();
+
+    for (auto* full : std::initializer_list<juce::Component*> { backgroundGradient.get(), settingsPage.get(), referenceTrackOverlay.get() })
+        if (full != nullptr)
+            full->setBounds (0, 0, w, h);
+
+    if (resizer != nullptr)
+    {
+        const int f = juce::roundToInt ((float) w * 0.0111f);
+        resizer->setBounds (w - f, h - f, f, f);
     }
 
-    juce::Component::SafePointer<PluginEditor> safeThis (this);
-    juce::MessageManager::callAsync ([safeThis] {
-        if (safeThis != nullptr)
-            safeThis->repaint();
-    });
+    if (productLogo != nullptr)
+        productLogo->setBoundsRelative (0.032f, 0.032f, 0.2198f, 0.032f);
+    if (settingsButton != nullptr)
+        settingsButton->setBoundsRelative (0.963f, 0.004f, 0.03f, 0.033f);
+
+    const int t = std::min (h, juce::roundToInt ((float) h * 0.263f));
+    if (topContainer != nullptr)
+        topContainer->setBounds (0, 0, w, t);
+    if (centerContainer != nullptr)
+        centerContainer->setBounds (0, t, w, std::min (h - t, juce::roundToInt ((float) h * 0.6f)));
+
+    const int b = std::min (h, juce::roundToInt ((float) h * 0.143f));
+    if (bottomContainer != nullptr)
+        bottomContainer->setBounds (0, h - b, w, b);
+
+    for (auto* full : std::initializer_list<juce::Component*> { tutorial.get(), analyticsDialog.get() })
+        if (full != nullptr)
+            full->setBounds (0, 0, w, h);
+}
+
+//==============================================================================
+void PluginEditor::connectedToNewProcessor (movra::LinkToProcessor& link)
+{
+    referenceTrackViewController->attach();
+
+    // A processor that does not answer leaves the text empty; nothing of it may leave this call.
+    try
+    {
+        settingsPage->fetchWrapperType (link);
+    }
+    catch (const std::exception&)
+    {
+    }
 }
 
 juce::NamedValueSet PluginEditor::getViewState() const
@@ -65,57 +297,150 @@ juce::NamedValueSet PluginEditor::getViewState() const
     juce::NamedValueSet state;
     state.set (editorWidthKey, getWidth());
     state.set (editorHeightKey, getHeight());
+    state.set (plotControllerStateKey, plotController->getState());
     return state;
 }
 
 void PluginEditor::setViewState (const juce::NamedValueSet& state)
 {
-    const int width = state.getWithDefault (editorWidthKey, getWidth());
-    const int height = state.getWithDefault (editorHeightKey, getHeight());
-    setSize (juce::jlimit (400, 4000, width), juce::jlimit (300, 3000, height));
+    const auto* width = state.getVarPointer (editorWidthKey);
+    const auto* height = state.getVarPointer (editorHeightKey);
+
+    if (width != nullptr && height != nullptr)
+    {
+        // From a project file: a forged or foreign size must not give a window of any size.
+        const auto limit = [] (const juce::var& value)
+        {
+            const double number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool() ? (double) value : 0.0;
+            return std::isfinite (number) ? (int) juce::jlimit ((double) minimumSize, (double) maximumSize, number) : minimumSize;
+        };
+        setSize (limit (*width), limit (*height));
+    }
+
+    if (const auto* plotState = state.getVarPointer (plotControllerStateKey))
+        plotController->restoreState (*plotState);
 }
 
-void PluginEditor::timerCallback()
+void PluginEditor::processSpecChanged (const movra::ProcessSpec& spec)
 {
-    std::int64_t total = 0;
-    for (const auto& count : packets)
-        total += count.load();
+    const auto numChannels = spec.inputChannels.getChannelNames().size;
 
-    if (total != packetsShown)
+    if (numChannels <= numMeterChannels)
+        centerContainer->getMultiChannelMeter().setNumChannels (numChannels);
+
+    // The level numbers lay themselves out on the message thread only.
+    zuvo::AsyncInvoker::callAsync (this, [this, numChannels]
     {
-        packetsShown = total;
-        repaint (getLocalBounds().removeFromTop (headerHeight));
+        topContainer->getNumericLevelsContainer().setNumChannels (numChannels);
+    });
+}
+
+//==============================================================================
+void PluginEditor::renderFrame()
+{
+    const auto& frame = plotController->prepareFrame();
+    centerContainer->updatePlots (frame);
+    topContainer->updateFromFrame (frame);
+    bottomContainer->updateFromFrame (frame.stereo);
+    ++framesRendered;
+}
+
+juce::String PluginEditor::openGLErrorText (const juce::String& versionFound)
+{
+    return "Your OpenGL version is not supported!\nThe minimum required version is "
+           + juce::String ((double) minimumOpenGLVersion) + ".x\nYour version: " + versionFound;
+}
+
+void PluginEditor::showOpenGLError (const juce::String& versionFound)
+{
+    auto notification = makeOkayNotification ("OpenGL Error", openGLErrorText (versionFound));
+    notification.typeId = openGLErrorNotificationId;
+    notification.showMode = 0;
+
+    if (auto* hub = zuvo::NotificationHub::getInstance())
+        hub->enqueueFor (std::move (notification), this);
+
+    zuvo::AsyncInvoker::callAsync (this, [this]
+    {
+        if (settingsPage != nullptr)
+            settingsPage->disableOpenGlToggle();
+    });
+}
+
+int PluginEditor::swapIntervalForRefreshRate (double refreshRate) noexcept
+{
+    if (! (refreshRate > 0.0) || ! std::isfinite (refreshRate))
+        return 0;
+
+    return std::max (1, (int) std::floor (refreshRate / 60.0));
+}
+
+void PluginEditor::refreshDisplayRate()
+{
+    displayRefreshRate = readDisplayRefreshRate();
+}
+
+void PluginEditor::updateSwapInterval (juce::OpenGLContext& openGLContext)
+{
+    // Read on the message thread; the display list is not for the OpenGL thread.
+    if (const int interval = swapIntervalForRefreshRate (displayRefreshRate.load()); interval > 0)
+        openGLContext.setSwapInterval (interval);
+}
+
+//==============================================================================
+void PluginEditor::preferenceChanged (const juce::String& key, const juce::String&)
+{
+    auto* preferences = zuvo::PreferencesManager::getInstance();
+    const bool on = preferences != nullptr && preferences->getBool (key);
+
+    if (key == useOpenGLKey)
+    {
+        // A driver that failed the check stays on the software path for this editor's life.
+        setOpenGLEnabled (on && isOpenGLSupported());
+    }
+    else if (key == showTooltipsKey)
+    {
+        tooltipWindow->category = on ? tooltipsShownMode : tooltipsHiddenMode;
+    }
+    else if (key == guidedTourTakenKey && ! on)
+    {
+        tutorial->restart();
     }
 }
 
-void PluginEditor::paint (juce::Graphics& g)
+void PluginEditor::loadPreferences (zuvo::PreferencesManager& manager)
 {
-    g.fillAll (juce::Colour (0xff1b1f24));
+    for (const auto* key : { showTooltipsKey, useOpenGLKey, guidedTourTakenKey })
+        preferenceChanged (key, manager.getValue (key));
 
-    auto area = getLocalBounds().removeFromTop (headerHeight).reduced (24, 12);
-    g.setColour (juce::Colour (0xffe8ecef));
-    g.setFont (juce::Font (26.0f, juce::Font::bold));
-    g.drawText ("arvoQuintel", area.removeFromTop (34), juce::Justification::centredLeft);
-
-    g.setFont (juce::Font (14.0f));
-    g.setColour (juce::Colour (0xff9aa5b1));
-    g.drawText ("version 1.0.3, " + connectionText, area.removeFromTop (22), juce::Justification::centredLeft);
-
-    juce::String text;
-    {
-        const juce::ScopedLock sl (specLock);
-        text = specText;
-    }
-    g.drawText ("Input: " + text, area.removeFromTop (22), juce::Justification::centredLeft);
-
-    juce::StringArray counts;
-    for (std::size_t i = 0; i < streamNames.size(); ++i)
-        counts.add (juce::String (streamNames[i]) + " " + juce::String (packets[i].load()));
-    g.drawText ("Packets: " + counts.joinIntoString (", "), area.removeFromTop (22), juce::Justification::centredLeft);
+    consentCheck.startTimer (consentCheckDelayMs);
 }
 
-void PluginEditor::resized()
+void PluginEditor::showAnalyticsDialogIfNeeded()
 {
-    viewport.setBounds (getLocalBounds().withTrimmedTop (headerHeight));
-    presetContainer->setBounds (getWidth() / 2, 20, getWidth() / 2 - 24, 30);
+    auto* preferences = zuvo::PreferencesManager::getInstance();
+
+    if (preferences != nullptr && ! preferences->hasValue (analyticsConsentKey))
+        analyticsDialog->setVisible (true);
+}
+
+//==============================================================================
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return ! referenceTrackOverlay->isVisible();
+}
+
+void PluginEditor::fileDragEnter (const juce::StringArray& files, int, int)
+{
+    referenceTrackViewController->checkDraggedFiles (files);
+}
+
+void PluginEditor::fileDragExit (const juce::StringArray&)
+{
+    referenceTrackViewController->cancelFileDrag();
+}
+
+void PluginEditor::filesDropped (const juce::StringArray&, int, int)
+{
+    referenceTrackViewController->loadDroppedFiles();
 }

@@ -1,55 +1,188 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
+#include "BottomContainer.h"
+#include "CenterContainer.h"
+#include "PlotController.h"
+#include "TopContainer.h"
+#include "settings/EditorPages.h"
+#include "targets/ReferenceTrackOverlay.h"
+#include "targets/ReferenceTrackViewController.h"
 
-#include "presets/PresetContainer.h"
+#include <zuvo_lookandfeel/zuvo_lookandfeel.h>
+#include <zuvo_plot/zuvo_plot.h>
+#include <zuvo_utilities/zuvo_utilities.h>
+#include <zuvo_widgets/zuvo_widgets.h>
 
-#include <array>
 #include <atomic>
+#include <memory>
 
-/** The product's top-level view for now: it shows the processor it is connected to, the layout the
-    processor was prepared with, how many packets each stream has delivered, and one control per
-    parameter. Everything reaches the processor through the view-link framework. */
-class PluginEditor : public movra::TopLevelViewComponent,
-                     private juce::Timer
+/** The window the host shows: the spectrum against its target and corridor, the meters, the
+    readouts, the preset strip and the settings entry.
+
+    It is also the renderer that draws the plots: once per display frame it takes the newest
+    analysis data out of the plot controller and hands it to the containers. With OpenGL on that
+    happens on the OpenGL thread, with OpenGL off on the message thread's 16 ms timer; the
+    preference "UseOpenGL" switches between the two while the editor is open.
+
+    Everything reaches the processor through the view link; the editor holds no pointer to the
+    processor object. Message thread, except renderFrame, showOpenGLError and updateSwapInterval. */
+class PluginEditor : public zuvo::TopLevelViewComponent,
+                     public zuvo::OpenGLWithDirect2DFallback<60>,
+                     public zuvo::PreferencesManager::Listener,
+                     public juce::FileDragAndDropTarget,
+                     public movra::ParameterListener
 {
 public:
-    static constexpr std::array<const char*, 4> streamNames { "magnitudes", "meter_levels", "band_quality", "stereo_properties" };
+    static constexpr int defaultSize = 700;
+    static constexpr int minimumSize = 700;
+    static constexpr int maximumSize = 1050;
+    static constexpr float minimumOpenGLVersion = 3.2f;
+    static constexpr int consentCheckDelayMs = 500;
+    static constexpr int tooltipsShownMode = 1;
+    static constexpr int tooltipsHiddenMode = 3;
 
-    explicit PluginEditor (movra::MemoryViewEndpoint& endpoint);
+    static constexpr const char* useOpenGLKey = "UseOpenGL";
+    static constexpr const char* showTooltipsKey = "ShowTooltips";
+    static constexpr const char* guidedTourTakenKey = "guidedTourTaken";
+    static constexpr const char* analyticsConsentKey = "AnalyticsConsentGiven";
+    static constexpr const char* openGLErrorNotificationId = "e617f224-b906-403c-b752-cf92e6db5f2b";
+
+    explicit PluginEditor (movra::Endpoint& viewEndpoint);
+
+    /** Stops every frame first (OpenGL detached, or the fallback timer stopped, and the renderer's
+        component list emptied), then lets go of the views and the plot controller: closing while
+        audio plays and frames render never reaches a destroyed view. */
     ~PluginEditor() override;
 
+    // View link
     void connectedToNewProcessor (movra::LinkToProcessor& link) override;
-
-    /** Any thread (the host prepares on its own thread): the text is swapped under a lock that the
-        message thread holds only to copy it. */
+    juce::NamedValueSet getViewState() const override;
+    /** A stored size is outside input: it is clamped to the editor's limits before use. */
+    void setViewState (const juce::NamedValueSet& state) override;
+    /** Any thread (the host prepares on its own thread). */
     void processSpecChanged (const movra::ProcessSpec& spec) override;
 
-    juce::NamedValueSet getViewState() const override;
-    void setViewState (const juce::NamedValueSet& state) override;
-
-    void paint (juce::Graphics& g) override;
+    // Component
+    void paint (juce::Graphics&) override {}
     void resized() override;
 
-    /** Any thread: packets delivered so far on the stream with that index of streamNames. */
-    std::int64_t getNumPacketsReceived (std::size_t streamIndex) const { return packets[streamIndex].load(); }
+    // Renderer
+    void showOpenGLError (const juce::String& versionFound) override;
+    void updateSwapInterval (juce::OpenGLContext& context) override;
+    void renderFrame() override;
 
-    movra::DeveloperViewComponent::ParameterComponent& getParameterRows() const noexcept { return *parameterRows; }
-    PresetContainer& getPresetContainer() const noexcept { return *presetContainer; }
+    // Preferences
+    void preferenceChanged (const juce::String& key, const juce::String& value) override;
+    void loadPreferences (zuvo::PreferencesManager& manager);
+    void showAnalyticsDialogIfNeeded();
+
+    // File drops
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // The editor listens to no parameter.
+    void parameterValueChanged (std::string_view, const movra::ParameterValue&) override {}
+
+    /** The swap interval for a display refresh rate: floor (rate / 60), at least 1; 0 (leave the
+        driver's default) for an unknown rate. */
+    static int swapIntervalForRefreshRate (double refreshRate) noexcept;
+
+    /** The text of the notification shown when the driver's OpenGL is too old. */
+    static juce::String openGLErrorText (const juce::String& versionFound);
+
+    /** Frames drawn so far through renderFrame, on either path. */
+    std::int64_t getNumFramesRendered() const noexcept { return framesRendered.load(); }
+
+    PlotController& getPlotController() const noexcept { return *plotController; }
+    ReferenceTrackViewController& getReferenceTrackViewController() const noexcept { return *referenceTrackViewController; }
+    ReferenceTrackOverlay& getReferenceTrackOverlay() const noexcept { return *referenceTrackOverlay; }
+    CenterContainer& getCenterContainer() const noexcept { return *centerContainer; }
+    TopContainer& getTopContainer() const noexcept { return *topContainer; }
+    BottomContainer& getBottomContainer() const noexcept { return *bottomContainer; }
+    Common::SettingsPage& getSettingsPage() const noexcept { return *settingsPage; }
+    Common::Tutorial& getTutorial() const noexcept { return *tutorial; }
+    AnalyticsDialog& getAnalyticsDialog() const noexcept { return *analyticsDialog; }
+    Common::SettingsButton& getSettingsButton() const noexcept { return *settingsButton; }
+    UpdateNotifier& getUpdateNotifier() const noexcept { return *updateNotifier; }
+    zuvo::ResizerComponent& getResizer() const noexcept { return *resizer; }
+    zuvo::TooltipWindow& getTooltipWindow() const noexcept { return *tooltipWindow; }
+    PresetContainer& getPresetContainer() const noexcept { return topContainer->getPresetContainer(); }
 
 private:
-    void timerCallback() override;
+    /** Paces frames while OpenGL is on. Continuous repainting relies on the driver's vertical
+        sync; X servers without it (Xvfb, some drivers) would draw as fast as the CPU allows.
+        This asks for one frame per tick instead, on the message thread, where the context is
+        also attached and detached, so a request never meets a context going away. */
+    class FrameClock : public juce::Timer
+    {
+    public:
+        explicit FrameClock (PluginEditor& o) : owner (o) {}
+        ~FrameClock() override { stopTimer(); }
+        void timerCallback() override
+        {
+            if (owner.isOpenGLEnabled())
+                owner.triggerRepaint();
+        }
 
-    juce::String connectionText { "not connected" };
-    juce::CriticalSection specLock;
-    juce::String specText { "not prepared" };
+    private:
+        PluginEditor& owner;
+    };
 
-    // Written on the stream delivery thread, read on the message thread.
-    std::array<std::atomic<std::int64_t>, streamNames.size()> packets {};
-    std::int64_t packetsShown = -1;
+    /** Asks once for the consent, a moment after opening. A member rather than a free-standing
+        delayed call: an editor closed before it fires takes it along, and nothing is left
+        pending when the plug-in is unloaded. */
+    class ConsentCheck : public juce::Timer
+    {
+    public:
+        explicit ConsentCheck (PluginEditor& o) : owner (o) {}
+        ~ConsentCheck() override { stopTimer(); }
+        void timerCallback() override
+        {
+            stopTimer();
+            owner.showAnalyticsDialogIfNeeded();
+        }
 
-    std::unique_ptr<movra::DeveloperViewComponent::ParameterComponent> parameterRows;
-    juce::Viewport viewport;
-    std::unique_ptr<PresetContainer> presetContainer;
+    private:
+        PluginEditor& owner;
+    };
+
+    zuvo::BackgroundGradient& createBackgroundGradient();
+    juce::Button& createAndAssignSettingsButton();
+    juce::DrawableButton& createProductLogo();
+    zuvo::ResizerComponent& createResizer();
+    ReferenceTrackOverlay& createReferenceTrackOverlay();
+    juce::Component& createAnalyticsDialog();
+    Common::SettingsPage& createSettingsPage();
+    Common::Tutorial& createTutorial();
+    void createChildren();
+
+    void setRendering (bool openGL);
+    void refreshDisplayRate();
+
+    // Children, in the order of their roles; destroyed explicitly, in reverse, by the destructor.
+    std::unique_ptr<juce::DrawableButton> productLogo;
+    std::unique_ptr<TopContainer> topContainer;
+    std::unique_ptr<CenterContainer> centerContainer;
+    std::unique_ptr<BottomContainer> bottomContainer;
+    std::unique_ptr<zuvo::ResizerComponent> resizer;
+    std::unique_ptr<zuvo::BackgroundGradient> backgroundGradient;
+    std::unique_ptr<ReferenceTrackOverlay> referenceTrackOverlay;
+    std::unique_ptr<Common::SettingsPage> settingsPage;
+    std::unique_ptr<Common::SettingsButton> settingsButton;
+    std::unique_ptr<AnalyticsDialog> analyticsDialog;
+    std::unique_ptr<Common::Tutorial> tutorial;
+    std::unique_ptr<zuvo::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PlotController> plotController;
+    std::unique_ptr<ReferenceTrackViewController> referenceTrackViewController;
+    std::unique_ptr<UpdateNotifier> updateNotifier;
+
+    FrameClock frameClock { *this };
+    ConsentCheck consentCheck { *this };
+    std::atomic<double> displayRefreshRate { 0.0 };
+    std::atomic<std::int64_t> framesRendered { 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
+    JUCE_DECLARE_NON_COPYABLE (PluginEditor)
 };

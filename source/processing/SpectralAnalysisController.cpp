@@ -46,10 +46,12 @@ SpectralAnalysisController::SpectralAnalysisController (zuvo::ProcessingControll
     movra::prepareStream<movra::BandQualityTriple> (stream);
     movra::prepareStream<movra::StereoFigures> (stream);
 
-    // The current limits reach the range model before its callback exists: the model keeps its
-    // own limits until the first derived pair arrives (on the message thread).
-    listenToParameters (getParameterLink(), limitParameters, rangeModel, true);
+    // The callback is in place before the range model hears its first limits: the derived pair
+    // reaches it later on the message thread, which in a plug-in host may already be running on
+    // a thread of its own while this constructor runs, so the callback must not be assigned under
+    // it. Until that pair arrives the analysis keeps its own limits.
     rangeModel.onRangeChanged = [this] (FrequencyRangeConversionModel::Range range) { applyRegionLimits (range); };
+    listenToParameters (getParameterLink(), limitParameters, rangeModel, true);
 
     registerRequestHandler (ProcessingRequests::resetMagnitudeIntegration, [this] { resetMagnitudeIntegration(); });
     registerRequestHandler (ProcessingRequests::getReferenceTargetLtas, [this] (std::int32_t index)

@@ -79,6 +79,27 @@ TEST_F (SettingsPageTest, SwitchesShowStoreAndFollowTheirPreferences)
     EXPECT_EQ (reread.getValue ("AnalyticsConsentGiven"), "false");
 }
 
+// Notifications arrive after the write they report. Two writes in quick succession, seen by two
+// pages, must settle on the last value instead of being handed back and forth between them.
+TEST_F (SettingsPageTest, TwoQuickWritesSettleOnTheLastValueWithTwoPagesOpen)
+{
+    preferences->setValue ("UseOpenGL", "true");
+    auto first = makePage();
+    auto second = makePage();
+    deliver();
+
+    PreferenceLog log;
+    preferences->setValue ("UseOpenGL", "false");
+    preferences->setValue ("UseOpenGL", "true");
+    for (int i = 0; i < 20; ++i)
+        deliver();
+
+    EXPECT_EQ (preferences->getValue ("UseOpenGL"), "true");
+    EXPECT_TRUE (first->getUseOpenGlButton().getToggleState());
+    EXPECT_TRUE (second->getUseOpenGlButton().getToggleState());
+    EXPECT_EQ (log.count ("UseOpenGL"), 2) << "only the two writes are reported, none written back";
+}
+
 TEST_F (SettingsPageTest, ShowTutorialForcesTheTourPreferenceAndOpenGlCanBeDisabled)
 {
     preferences->setValue ("guidedTourTaken", "false");

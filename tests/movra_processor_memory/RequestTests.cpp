@@ -166,6 +166,11 @@ TEST (Requests, NotifyAndRequestFromAnotherThreadWhileTheMessageThreadChangesEnt
         }
     });
 
+    // The host thread is under way before the views change the table (on a fast machine the
+    // rounds below could otherwise all finish before it made a single call).
+    while (calls.load() == 0)
+        std::this_thread::yield();
+
     for (int round = 0; round < 20000; ++round)
     {
         const auto owner = "view" + std::to_string (round % 7);

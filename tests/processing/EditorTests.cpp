@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -60,73 +62,149 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorTest, OpensConnectedWithAControlPerParameterAndTheSpecOnceThereIsOne)
+TEST_F (EditorTest, OpensConnectedAtItsSizeAndPassesTheChannelCountToMetersAndReadouts)
 {
     open();
     auto& view = productEditor();
-    auto link = view.lockLinkToProcessor();
-    ASSERT_TRUE (link.has_value());
-    EXPECT_EQ (link->getParameterLink().getNumAttachments(), 18u);
-    EXPECT_EQ (link->getViewEndpoint().id, processor.getViewEndpointId().toStdString());
-    EXPECT_EQ (editor->getWidth(), view.getWidth());
-    link.reset();
-
-    struct SpecProbe : movra::ViewLinkBase
     {
-        using ViewLinkBase::ViewLinkBase;
-        void processSpecChanged (const movra::ProcessSpec& spec) override { sampleRates.push_back (spec.sampleRate); }
-        std::vector<double> sampleRates;
-    } probe ("SpecProbe", view);
+        auto link = view.lockLinkToProcessor();
+        ASSERT_TRUE (link.has_value());
+        EXPECT_EQ (link->getViewEndpoint().id, processor.getViewEndpointId().toStdString());
+    }
+    EXPECT_EQ (view.getWidth(), 700);
+    EXPECT_EQ (view.getHeight(), 700);
+    EXPECT_EQ (editor->getWidth(), 700);
+    EXPECT_FALSE (view.getSettingsPage().getWrapperType().empty()) << "the plug-in format text is fetched on connection";
 
-    // The host prepares on a thread of its own while the editor is open.
-    std::thread host ([&] { processor.prepareToPlay (44100.0, 256); });
-    host.join();
-    EXPECT_EQ (probe.sampleRates, std::vector<double> { 44100.0 });
+    struct Case
+    {
+        juce::AudioChannelSet layout;
+        std::size_t meters;
+        bool stereoViews;
+    };
+    for (const auto& c : { Case { juce::AudioChannelSet::create5point1(), 6, false },
+                           Case { juce::AudioChannelSet::mono(), 1, false },
+                           Case { juce::AudioChannelSet::stereo(), 2, true } })
+    {
+        processor.releaseResources();
+        ASSERT_TRUE (processor.setBusesLayout ({ { c.layout }, { c.layout } })) << c.layout.getDescription();
+        // The host prepares on a thread of its own while the editor is open.
+        std::thread host ([&] { processor.prepareToPlay (48000.0, 256); });
+        host.join();
+        ASSERT_TRUE (arvo::test::pumpUntil ([&]
+        {
+            return view.getTopContainer().getNumericLevelsContainer().getNumChannels() == c.meters
+                   && view.getBottomContainer().isEnabled() == c.stereoViews;
+        })) << c.layout.getDescription();
+        EXPECT_EQ (view.getCenterContainer().getMultiChannelMeter().getNumChannels(), c.meters);
+    }
 }
 
-TEST_F (EditorTest, ReceivesStreamPacketsAndParameterChangesOfTheAudioThread)
+TEST_F (EditorTest, FramesCarryTheStreamsIntoTheViewsAndTheViewState)
 {
-    // The analysis controllers describe their streams like this.
     auto& producer = processor.getProcessorMemory().stream;
+    producer.setRateNegotiator ("magnitudes", [] (float requested, std::string_view) { return requested; });
+    producer.setFormat ("magnitudes", 3, 332);
     producer.setRateNegotiator ("meter_levels", [] (float requested, std::string_view) { return requested; });
-    producer.setFormat ("meter_levels", 3, 6);
+    producer.setFormat ("meter_levels", 2, 6);
 
+    // Without a display the frames come from the software path's timer.
+    zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", false);
     open();
-    ASSERT_TRUE (publish ("meter_levels"));
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return productEditor().getNumPacketsReceived (1) > 0; }));
+    auto& view = productEditor();
+    ASSERT_FALSE (view.isOpenGLEnabled());
+    ASSERT_TRUE (view.isSoftwareTimerRunning());
 
-    juce::Slider* meanSlider = nullptr;
-    for (auto& label : productEditor().getParameterRows().getLabels())
-        if (label->getName() == "hose_target_mean")
-            meanSlider = dynamic_cast<juce::Slider*> (label->getAttachedComponent());
-    ASSERT_NE (meanSlider, nullptr);
+    // Publish until the spectrum curve has moved from its initial -60 dB to near -20 dB.
+    const auto curveLevel = [&]
+    {
+        const auto saved = view.getViewState()["plotControllerState"];
+        return saved.isArray() && saved[0].size() == 996 ? (float) saved[0][0] : -1000.0f;
+    };
+    ASSERT_TRUE (arvo::test::pumpUntil ([&]
+    {
+        publish ("magnitudes");
+        publish ("meter_levels");
+        return std::abs (curveLevel() + 20.0f) < 1.0f;
+    }));
+    EXPECT_GT (view.getNumFramesRendered(), 0);
+    EXPECT_GT (view.getTopContainer().getNumericLevelsContainer().getLevels()[0], -100.0f) << "the level numbers follow the frames";
 
-    std::thread audio ([&] { processor.getProcessorEndpoint().getParameters().hose_target_mean.setValue (-25.0f); });
-    audio.join();
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return meanSlider->getValue() == -25.0; }));
+    zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", true);
+}
+
+TEST_F (EditorTest, PreferencesSwitchDrawingTooltipsAndTheTour)
+{
+    auto& preferences = *zuvo::PreferencesManager::getInstance();
+    preferences.setBool ("guidedTourTaken", true);
+    open();
+    auto& view = productEditor();
+    EXPECT_FALSE (view.getTutorial().isVisible());
+
+    preferences.setBool ("UseOpenGL", false);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view.isOpenGLEnabled(); }));
+    EXPECT_TRUE (view.isSoftwareTimerRunning());
+
+    preferences.setBool ("UseOpenGL", true);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.isOpenGLEnabled(); }));
+    EXPECT_FALSE (view.isSoftwareTimerRunning()) << "one source of frames at a time";
+
+    preferences.setBool ("ShowTooltips", false);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getTooltipWindow().category == PluginEditor::tooltipsHiddenMode; }));
+    preferences.setBool ("ShowTooltips", true);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getTooltipWindow().category == PluginEditor::tooltipsShownMode; }));
+
+    // The settings page's tutorial button writes false with force: the tour starts again.
+    preferences.setValue ("guidedTourTaken", "false", 1);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getTutorial().isVisible(); }));
+    EXPECT_EQ (view.getTutorial().getCurrentIndex(), 0);
+    preferences.setBool ("guidedTourTaken", true);
+}
+
+TEST_F (EditorTest, TheConsentQuestionComesHalfASecondLaterOnlyWhileUnanswered)
+{
+    auto& preferences = *zuvo::PreferencesManager::getInstance();
+    const auto answer = preferences.getValue ("AnalyticsConsentGiven");
+
+    preferences.setValue ("AnalyticsConsentGiven", "", 1);
+    open();
+    EXPECT_FALSE (productEditor().getAnalyticsDialog().isVisible());
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return productEditor().getAnalyticsDialog().isVisible(); }));
+
+    // Closed before the delay: the delayed call finds no editor.
+    editor.reset();
+    open();
+    editor.reset();
+    arvo::test::pumpMessages (700);
+
+    preferences.setValue ("AnalyticsConsentGiven", "false", 1);
+    open();
+    arvo::test::pumpMessages (700);
+    EXPECT_FALSE (productEditor().getAnalyticsDialog().isVisible());
+    preferences.setValue ("AnalyticsConsentGiven", answer, 1);
 }
 
 TEST_F (EditorTest, ClosingKeepsTheViewStateTellsTheHostOnceAndReopeningRestoresIt)
 {
     open();
     EXPECT_EQ (processor.getCachedViewState(), nullptr);
-    productEditor().setSize (900, 650);
+    productEditor().setSize (900, 900);
     EXPECT_EQ (editor->getWidth(), 900);
 
     editor.reset();
     EXPECT_EQ (host.stateChanges, 1);
     const auto* kept = processor.getCachedViewState();
     ASSERT_NE (kept, nullptr);
-    EXPECT_EQ ((int) movra::StateTree (const_cast<movra::detail::state::Tree&> (*kept)).readAttribute ("editorWidth"), 900);
-    EXPECT_EQ (kept->child_trees().count ("GenericViewParameterComponent"), 1u);
+    const auto attributes = movra::StateTree (const_cast<movra::detail::state::Tree&> (*kept)).readAttributes();
+    EXPECT_EQ ((int) attributes["editorWidth"], 900);
+    EXPECT_EQ ((int) attributes["editorHeight"], 900);
+    EXPECT_EQ (attributes["plotControllerState"].size(), 4);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     open();
     EXPECT_EQ (productEditor().getWidth(), 900);
-    EXPECT_EQ (productEditor().getHeight(), 650);
-    EXPECT_EQ (editor->getHeight(), 650);
-
-    // Streams and parameters keep working over the second link.
+    EXPECT_EQ (productEditor().getHeight(), 900);
+    EXPECT_EQ (editor->getHeight(), 900);
     editor.reset();
     EXPECT_EQ (host.stateChanges, 2);
 }
@@ -134,7 +212,7 @@ TEST_F (EditorTest, ClosingKeepsTheViewStateTellsTheHostOnceAndReopeningRestores
 TEST_F (EditorTest, TheViewStateTravelsInThePluginStateAndARestoreReachesAnOpenEditor)
 {
     open();
-    productEditor().setSize (700, 500);
+    productEditor().setSize (900, 900);
     juce::MemoryBlock saved;
     processor.getStateInformation (saved); // with the editor open: its current view state
 
@@ -143,23 +221,137 @@ TEST_F (EditorTest, TheViewStateTravelsInThePluginStateAndARestoreReachesAnOpenE
     second.setStateInformation (saved.getData(), (int) saved.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second.createEditorIfNeeded());
     ASSERT_NE (secondEditor, nullptr);
-    EXPECT_EQ (secondEditor->getWidth(), 700);
-    EXPECT_EQ (secondEditor->getHeight(), 500);
+    EXPECT_EQ (secondEditor->getWidth(), 900);
+    EXPECT_EQ (secondEditor->getHeight(), 900);
     secondEditor.reset();
 
     // A restore on a host thread reaches the open editor later, on the message thread.
-    productEditor().setSize (640, 480);
+    productEditor().setSize (760, 760);
     std::thread host ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
     host.join();
-    EXPECT_EQ (productEditor().getWidth(), 640);
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return productEditor().getWidth() == 700; }));
+    EXPECT_EQ (productEditor().getWidth(), 760);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return productEditor().getWidth() == 900; }));
 
     // A preset carries no view tree: the kept one (taken when the preset was written) is applied
     // again, not a default one.
     const auto preset = processor.getStateAsBytes (false);
-    productEditor().setSize (800, 600);
+    productEditor().setSize (800, 800);
     processor.setStateFromBytes ({ preset.data(), preset.size() });
-    EXPECT_EQ (productEditor().getWidth(), 700);
+    EXPECT_EQ (productEditor().getWidth(), 900);
+}
+
+TEST_F (EditorTest, AStoredSizeIsClampedToTheEditorsLimits)
+{
+    open();
+    auto& view = productEditor();
+
+    struct Case
+    {
+        juce::var width, height;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] {
+        { 900, 900, 900, 900 },
+        { 5000, 5000, 1050, 1050 },
+        { 0, -3, 700, 700 },
+        { std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 700, 1050 },
+        { 1.0e300, -1.0e300, 1050, 700 },
+        { std::numeric_limits<double>::quiet_NaN(), 800.5, 700, 800 },
+        { "wide", juce::var(), 700, 700 },
+    };
+    for (const auto& c : cases)
+    {
+        view.setSize (760, 760);
+        juce::NamedValueSet state;
+        state.set ("editorWidth", c.width);
+        state.set ("editorHeight", c.height);
+        view.setViewState (state);
+        EXPECT_EQ (view.getWidth(), c.expectedWidth) << c.width.toString() << " x " << c.height.toString();
+        EXPECT_EQ (view.getHeight(), c.expectedHeight) << c.width.toString() << " x " << c.height.toString();
+    }
+
+    // One key alone leaves the size alone.
+    view.setSize (760, 760);
+    juce::NamedValueSet onlyWidth;
+    onlyWidth.set ("editorWidth", 900);
+    view.setViewState (onlyWidth);
+    EXPECT_EQ (view.getWidth(), 760);
+}
+
+TEST_F (EditorTest, LaysItsChildrenOutAtTheSmallestAndLargestSize)
+{
+    open();
+    auto& view = productEditor();
+
+    view.setSize (700, 700);
+    EXPECT_EQ (view.getResizer().getBounds(), juce::Rectangle<int> (692, 692, 8, 8));
+    EXPECT_EQ (view.getTopContainer().getBounds(), juce::Rectangle<int> (0, 0, 700, 184));
+    EXPECT_EQ (view.getCenterContainer().getBounds(), juce::Rectangle<int> (0, 184, 700, 420));
+    EXPECT_EQ (view.getBottomContainer().getBounds(), juce::Rectangle<int> (0, 600, 700, 100));
+
+    view.setSize (1050, 1050);
+    EXPECT_EQ (view.getResizer().getBounds(), juce::Rectangle<int> (1038, 1038, 12, 12));
+    EXPECT_EQ (view.getTopContainer().getHeight(), 276);
+    EXPECT_EQ (view.getCenterContainer().getHeight(), 630);
+    EXPECT_EQ (view.getBottomContainer().getHeight(), 150);
+
+    // The corner keeps the editor square and within its limits.
+    auto& constrainer = view.getResizer().getConstrainer();
+    EXPECT_EQ (constrainer.getMinimumWidth(), 700);
+    EXPECT_EQ (constrainer.getMaximumHeight(), 1050);
+    EXPECT_DOUBLE_EQ (constrainer.getFixedAspectRatio(), 1.0);
+}
+
+TEST_F (EditorTest, FileDragsGoToTheReferenceTrackHubOnlyWhileItsOverlayIsHidden)
+{
+    open();
+    auto& view = productEditor();
+    const juce::StringArray files { "/nonexistent/a.wav" };
+
+    EXPECT_TRUE (view.isInterestedInFileDrag (files));
+    view.fileDragEnter (files, 10, 10);
+    EXPECT_EQ (view.getReferenceTrackViewController().getRows().size(), 1u) << "the dragged file has a row";
+    view.fileDragExit (files);
+    EXPECT_TRUE (view.getReferenceTrackViewController().getRows().empty());
+
+    view.getReferenceTrackOverlay().setVisible (true);
+    EXPECT_FALSE (view.isInterestedInFileDrag (files));
+}
+
+TEST_F (EditorTest, AnOpenGLErrorIsShownOnceAndTurnsTheSettingsToggleOff)
+{
+    open();
+    auto& view = productEditor();
+    auto& hub = *zuvo::NotificationHub::getInstance();
+
+    // The renderer reports it on the OpenGL thread.
+    std::thread renderThread ([&] { view.showOpenGLError ("3.1 Mesa 22.3.6"); });
+    renderThread.join();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view.getSettingsPage().getUseOpenGlButton().isEnabled() && hub.isShowingDialog(); }));
+    ASSERT_NE (hub.getCurrentNotification(), nullptr);
+    EXPECT_EQ (hub.getCurrentNotification()->title, "OpenGL Error");
+    EXPECT_EQ (hub.getCurrentNotification()->message, PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6").toStdString());
+    EXPECT_EQ (zuvo::PreferencesManager::getInstance()->getValue ("UseOpenGL"), "true") << "the stored preference keeps its value";
+    hub.dismissAll (false);
+
+    // At most once per process.
+    view.showOpenGLError ("3.1 Mesa 22.3.6");
+    arvo::test::pumpMessages (50);
+    EXPECT_FALSE (hub.isShowingDialog());
+}
+
+TEST (EditorRules, SwapIntervalFollowsTheDisplayRate)
+{
+    for (const auto& [rate, interval] : std::vector<std::pair<double, int>> {
+             { 0.0, 0 }, { -60.0, 0 }, { std::numeric_limits<double>::quiet_NaN(), 0 },
+             { 59.0, 1 }, { 60.0, 1 }, { 75.0, 1 }, { 120.0, 2 }, { 144.0, 2 }, { 240.0, 4 } })
+        EXPECT_EQ (PluginEditor::swapIntervalForRefreshRate (rate), interval) << rate;
+}
+
+TEST (EditorRules, TheOpenGLErrorNamesTheMinimumAndTheDriversVersion)
+{
+    EXPECT_EQ (PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6"),
+               "Your OpenGL version is not supported!\nThe minimum required version is 3.2.x\nYour version: 3.1 Mesa 22.3.6");
 }
 
 // Editors open and close on the message thread while the host prepares on another thread.

@@ -5,6 +5,8 @@
 #include "PluginHostSupport.h"
 #include "SavedStateReader.h"
 
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -78,7 +80,8 @@ juce::String levelsText (const juce::AudioBuffer<float>& buffer)
     return parts.joinIntoString ("; ");
 }
 
-bool captureWindow (juce::Component& window, const juce::File& target)
+/** Saves a picture of the window; whileWaiting runs repeatedly while the capture is taken. */
+bool captureWindow (juce::Component& window, const juce::File& target, const std::function<void()>& whileWaiting)
 {
     target.getParentDirectory().createDirectory();
     target.deleteFile();
@@ -92,7 +95,9 @@ bool captureWindow (juce::Component& window, const juce::File& target)
         if (process.start (juce::StringArray { importTool.getFullPathName(), "-window", "0x" + windowId,
                                                target.getFullPathName() }))
         {
-            process.waitForProcessToFinish (20000);
+            const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+            while (process.isRunning() && juce::Time::getMillisecondCounter() < giveUp)
+                whileWaiting();
             if (target.existsAsFile() && target.getSize() > 0)
                 return true;
         }
@@ -103,6 +108,94 @@ bool captureWindow (juce::Component& window, const juce::File& target)
     juce::PNGImageFormat png;
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
+
+/** Streams the input through the plug-in in blocks, looping, at about real-time pace, running
+    the message loop between blocks as a host's UI does. */
+class Player
+{
+public:
+    Player (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& in, int size, double rate)
+        : plugin (p), input (in), blockSize (size), blockMs (1000.0 * size / rate), block (in.getNumChannels(), size)
+    {
+    }
+
+    /** Plays one block when it is due, else runs the message loop until it is. */
+    void step()
+    {
+        if (input.getNumSamples() <= blockSize)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            return;
+        }
+
+        const auto wait = start + (blocks + 1) * blockMs - juce::Time::getMillisecondCounterHiRes();
+        if (wait > 0.0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (std::max (1, (int) wait));
+            return;
+        }
+
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            block.copyFrom (c, 0, input, c, position, blockSize);
+        position = (position + blockSize) % (input.getNumSamples() - blockSize);
+        plugin.processBlock (block, midi);
+        ++blocks;
+    }
+
+    void playFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            step();
+    }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    const juce::AudioBuffer<float>& input;
+    const int blockSize;
+    const double blockMs;
+    juce::AudioBuffer<float> block;
+    juce::MidiBuffer midi;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    juce::int64 blocks = 0;
+    int position = 0;
+};
+
+/** The offline run keeps its preferences in a folder of its own, deleted at the end: the user's
+    own preferences stay untouched, and the first-start guided tour and consent question (which
+    cover the editor until answered) are marked as seen there, so the screenshot shows the
+    measurement. JUCE finds the preferences folder through HOME, so the run gets a private home
+    whose Documents folder is the user's own: presets still go where the user keeps them. */
+class PrivatePreferences
+{
+public:
+    PrivatePreferences()
+    {
+        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        home.createDirectory();
+        documents.createDirectory();
+        documents.createSymbolicLink (home.getChildFile ("Documents"), true);
+
+        const auto file = home.getChildFile (".config/com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dict>\n"
+                              "  <key>guidedTourTaken</key>\n  <string>true</string>\n"
+                              "  <key>AnalyticsConsentGiven</key>\n  <string>false</string>\n</dict>\n");
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~PrivatePreferences()
+    {
+        setenv ("HOME", userHome.toRawUTF8(), 1);
+        home.getChildFile ("Documents").deleteFile(); // the link only
+        home.deleteRecursively (false);
+    }
+
+private:
+    juce::String userHome { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
+    juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("arvo-offline-home", {}, false) };
+};
 
 int run (const Options& options)
 {
@@ -152,6 +245,42 @@ int run (const Options& options)
     std::cout << "processed in blocks of " << options.blockSize << ": audio "
               << (untouched ? "passed through bit-identical" : "WAS CHANGED") << "\n";
     std::cout << "measured: " << levelsText (input) << "\n";
+
+    bool screenshotOk = true;
+    if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            std::cout << "editor: none\n";
+            screenshotOk = false;
+        }
+        else
+        {
+            juce::DocumentWindow window ("arvoquintel", juce::Colours::black, 0, true);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (editor.get(), true);
+            window.setTopLeftPosition (40, 40);
+            window.setVisible (true);
+
+            // The editor shows what it receives while it is open: play the input again, at about
+            // its own pace, also while the picture is taken, so that it holds the spectrum and
+            // levels of audio that is playing.
+            Player player (*plugin, input, options.blockSize, sampleRate);
+            player.playFor (2500);
+            screenshotOk = captureWindow (window, options.screenshot, [&] { player.step(); });
+            window.clearContentComponent();
+            window.setVisible (false);
+            plugin->editorBeingDeleted (editor.get());
+            editor.reset();
+            std::cout << "editor: " << (screenshotOk ? "screenshot saved to " + options.screenshot.getFullPathName()
+                                                     : juce::String ("screenshot FAILED")) << "\n";
+        }
+    }
+    else
+    {
+        std::cout << "editor: skipped (no display)\n";
+    }
 
     // Every host parameter to the end of its range farther from its default, so the restore below
     // proves each one travels (the range ends are exact values of every parameter).
@@ -210,7 +339,7 @@ int run (const Options& options)
     }
 
     // Each instance writes the preset "default" into the user's preset folder; list what is there.
-    const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getLinkedTarget()
                                   .getChildFile ("korvane/arvoQuintel/Presets");
     juce::StringArray presetNames;
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
@@ -219,37 +348,6 @@ int run (const Options& options)
     presetNames.sortNatural();
     std::cout << "presets in " << presetFolder.getFullPathName() << ": "
               << (presetNames.isEmpty() ? juce::String ("none") : presetNames.joinIntoString (", ")) << "\n";
-
-    bool screenshotOk = true;
-    if (options.withEditor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            std::cout << "editor: none\n";
-            screenshotOk = false;
-        }
-        else
-        {
-            juce::DocumentWindow window ("arvoquintel", juce::Colours::black, 0, true);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setTopLeftPosition (40, 40);
-            window.setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-            screenshotOk = captureWindow (window, options.screenshot);
-            window.clearContentComponent();
-            window.setVisible (false);
-            plugin->editorBeingDeleted (editor.get());
-            editor.reset();
-            std::cout << "editor: " << (screenshotOk ? "screenshot saved to " + options.screenshot.getFullPathName()
-                                                     : juce::String ("screenshot FAILED")) << "\n";
-        }
-    }
-    else
-    {
-        std::cout << "editor: skipped (no display)\n";
-    }
 
     plugin->releaseResources();
     return untouched && restored && averageRestored && screenshotOk ? 0 : 1;
@@ -266,6 +364,7 @@ int main (int argc, char** argv)
     }
 
     arvo::host::prepareXlibForConsoleProgram();
+    const PrivatePreferences preferences;
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     return run (options);

@@ -140,6 +140,89 @@ std::optional<std::vector<float>> readLongTermAverage (const juce::MemoryBlock& 
     return average;
 }
 
+juce::NamedValueSet readEditorViewState (const juce::MemoryBlock& pluginState)
+{
+    const Bytes state (static_cast<const char*> (pluginState.getData()), pluginState.getSize());
+    juce::NamedValueSet attributes;
+
+    // PluginState: 5 main_view_state (Tree); its attributes hold juce::var streams.
+    forEachLengthDelimited (state, [&] (int field, const Bytes& tree)
+    {
+        if (field != 5)
+            return;
+
+        forEachLengthDelimited (tree, [&] (int treeField, const Bytes& entry)
+        {
+            if (treeField != 1)
+                return;
+
+            Bytes key, value;
+            forEachLengthDelimited (entry, [&] (int part, const Bytes& bytes) { (part == 1 ? key : value) = bytes; });
+            juce::MemoryInputStream stream (value.data(), value.size(), false);
+            attributes.set (juce::Identifier (juce::String::fromUTF8 (key.data(), (int) key.size())), juce::var::readFromStream (stream));
+        });
+    });
+    return attributes;
+}
+
+namespace
+{
+void appendVarint (Bytes& out, std::uint64_t value)
+{
+    while (value >= 0x80)
+    {
+        out.push_back ((char) ((value & 0x7f) | 0x80));
+        value >>= 7;
+    }
+    out.push_back ((char) value);
+}
+
+void appendField (Bytes& out, int field, const Bytes& bytes)
+{
+    appendVarint (out, ((std::uint64_t) field << 3) | 2);
+    appendVarint (out, bytes.size());
+    out += bytes;
+}
+} // namespace
+
+juce::MemoryBlock withEditorViewState (const juce::MemoryBlock& hostState, const juce::NamedValueSet& attributes)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return hostState;
+
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    const auto plugin = pluginStateFromHostState (hostState);
+
+    // A second view-state field merges into the first; within its map a later key wins.
+    Bytes tree;
+    for (const auto& attribute : attributes)
+    {
+        juce::MemoryOutputStream stream;
+        attribute.value.writeToStream (stream);
+        Bytes entry;
+        appendField (entry, 1, attribute.name.toString().toStdString());
+        appendField (entry, 2, Bytes (static_cast<const char*> (stream.getData()), stream.getDataSize()));
+        appendField (tree, 1, entry);
+    }
+    Bytes extra;
+    appendField (extra, 5, tree);
+
+    juce::MemoryBlock edited (plugin.getData(), plugin.getSize());
+    edited.append (extra.data(), extra.size());
+    // JUCE's private trailer follows the plug-in's bytes unchanged.
+    edited.append (static_cast<const char*> (bytes.getData()) + plugin.getSize(), bytes.getSize() - plugin.getSize());
+
+    component->deleteAllTextElements();
+    component->addTextElement (edited.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
 std::vector<double> analysisBandFrequencies()
 {
     constexpr int numBands = 332, numLinear = 69;

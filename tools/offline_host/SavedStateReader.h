@@ -18,6 +18,14 @@ juce::MemoryBlock pluginStateFromHostState (const juce::MemoryBlock& hostState);
     bytes hold none. */
 std::optional<std::vector<float>> readLongTermAverage (const juce::MemoryBlock& pluginState);
 
+/** The attributes of the editor's view state that the plug-in's state bytes hold (empty when
+    they hold none). */
+juce::NamedValueSet readEditorViewState (const juce::MemoryBlock& pluginState);
+
+/** The host state with the editor's view state attributes replaced by these, as a project file
+    edited by hand (or by another program) would hold them. */
+juce::MemoryBlock withEditorViewState (const juce::MemoryBlock& hostState, const juce::NamedValueSet& attributes);
+
 /** The analysis' band frequencies in Hz: 69 linear bands from 0 Hz up to 500 Hz, 48 bands per
     octave from 500 Hz, the last band at 22 kHz. */
 std::vector<double> analysisBandFrequencies();

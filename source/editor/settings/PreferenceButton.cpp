@@ -42,8 +42,12 @@ void PreferenceButton::preferenceChanged (const juce::String& key, const juce::S
     if (key != preferenceKey)
         return;
 
-    // With the click notification the handler writes the same text back, which the manager
-    // ignores because nothing changed.
-    setToggleState (value == "true", juce::sendNotificationSync);
+    // The notification is delivered later than the write it reports: when two writes come close
+    // together, the earlier one arrives after the later one was stored. The switch follows the
+    // stored value, not the delivered one, so the click handler below writes back what is stored,
+    // which the manager ignores; writing a stale value back would start another notification and
+    // two switches would hand the value back and forth for ever.
+    const bool on = preferences != nullptr ? preferences->getBool (preferenceKey) : value == "true";
+    setToggleState (on, juce::sendNotificationSync);
 }
 } // namespace Common

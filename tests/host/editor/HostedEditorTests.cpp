@@ -1,9 +1,12 @@
 // The built VST3's editor in JUCE's VST3 hosting, as a DAW shows it: opened in a window while
 // audio runs, closed and opened again.
 #include "PluginHostSupport.h"
+#include "SavedStateReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace
 {
@@ -14,7 +17,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** Counts the host notifications that only non-parameter state changed (the editor's view state
-    is part of the plug-in state, so closing the editor changes it). */
+    is part of the plug-in state, so closing the editor changes it). The plug-in may report from
+    its own message thread. */
 struct StateListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -23,7 +27,7 @@ struct StateListener : juce::AudioProcessorListener
         if (details.nonParameterStateChanged)
             ++stateChanges;
     }
-    int stateChanges = 0;
+    std::atomic<int> stateChanges { 0 };
 };
 
 /** Feeds the plug-in audio in host-sized blocks for a while, running the message loop between
@@ -44,7 +48,249 @@ void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<fl
         arvo::test::pumpMessages (10);
     }
 }
+/** A loaded, prepared stereo instance. */
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+{
+    juce::String error;
+    auto plugin = arvo::host::loadVst3 (ARVO_VST3_BUNDLE, sampleRate, blockSize, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    if (plugin == nullptr)
+        return nullptr;
+    EXPECT_TRUE (arvo::host::setMainLayout (*plugin, juce::AudioChannelSet::stereo()));
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+/** The plug-in's editor in a window of the host, as a DAW shows it. */
+struct EditorWindow
+{
+    explicit EditorWindow (juce::AudioPluginInstance& p) : plugin (p), editor (p.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+    }
+
+    ~EditorWindow()
+    {
+        window.clearContentComponent();
+        if (editor != nullptr)
+            plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        arvo::test::pumpMessages (20);
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "arvoquintel", juce::Colours::black, 0, true };
+};
+
+/** The editor's view state as the plug-in saves it right now (with its editor open, the current one). */
+juce::NamedValueSet currentViewState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return arvo::host::readEditorViewState (arvo::host::pluginStateFromHostState (state));
+}
+
+/** The spread of the displayed spectrum (curve 1) in dB: flat until audio was measured. */
+double spectrumSpread (const juce::NamedValueSet& viewState)
+{
+    const auto& spectrum = viewState["plotControllerState"][0];
+    if (spectrum.size() < 332)
+        return 0.0;
+    double low = 1000.0, high = -1000.0;
+    for (int band = 0; band < 332; ++band)
+    {
+        low = std::min (low, (double) spectrum[band]);
+        high = std::max (high, (double) spectrum[band]);
+    }
+    return high - low;
+}
+
+/** How many channels' RMS levels the displayed meters show above -40 dB. */
+int loudChannels (const juce::NamedValueSet& viewState)
+{
+    const auto& levels = viewState["plotControllerState"][1];
+    int loud = 0;
+    for (int channel = 0; channel < 6 && channel < levels.size(); ++channel)
+        loud += (double) levels[channel] > -40.0 ? 1 : 0;
+    return loud;
+}
+
+/** Plays the audio in short stretches, reading the view state after each, until it satisfies the
+    check (at most about five seconds); returns the last view state read. The state is read while
+    the audio goes on: the display lets the levels fall as soon as no audio arrives, which a loaded
+    machine's pauses between blocks would show. */
+template <typename Check>
+juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& audio, Check done)
+{
+    juce::NamedValueSet viewState;
+    for (int tries = 0; tries < 50; ++tries)
+    {
+        runWithAudio (plugin, audio, 100);
+        viewState = currentViewState (plugin);
+        if (done (viewState))
+            break;
+    }
+    return viewState;
+}
+
+juce::File preferencesFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
+}
+
+/** Takes "UseOpenGL" out of the preferences file, as if it had never been set. */
+void forgetUseOpenGL()
+{
+    auto xml = juce::XmlDocument::parse (preferencesFile());
+    ASSERT_NE (xml, nullptr);
+    auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
+    ASSERT_NE (dict, nullptr);
+    for (auto* key : dict->getChildWithTagNameIterator ("key"))
+    {
+        if (key->getAllSubText() == "UseOpenGL")
+        {
+            dict->removeChildElement (key->getNextElement(), true);
+            dict->removeChildElement (key, true);
+            break;
+        }
+    }
+    ASSERT_TRUE (xml->writeTo (preferencesFile()));
+}
+
+/** Writes the user's "UseOpenGL" preference into the preferences file, as the settings page does;
+    the next instance reads the file when it starts. */
+void storeUseOpenGL (bool on)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                          .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr) << file.getFullPathName();
+    auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
+    ASSERT_NE (dict, nullptr);
+    for (auto* key : dict->getChildWithTagNameIterator ("key"))
+    {
+        if (key->getAllSubText() == "UseOpenGL")
+        {
+            auto* value = key->getNextElement();
+            ASSERT_NE (value, nullptr);
+            value->deleteAllTextElements();
+            value->addTextElement (on ? "true" : "false");
+            ASSERT_TRUE (xml->writeTo (file));
+            return;
+        }
+    }
+    FAIL() << "no UseOpenGL in " << file.getFullPathName();
+}
+/** An instance started with "UseOpenGL" stored as given: a new instance reads the preference
+    file when it starts (a first one makes sure the file exists). */
+std::unique_ptr<juce::AudioPluginInstance> loadPreparedWithUseOpenGL (bool on)
+{
+    if (loadPrepared() == nullptr)
+        return nullptr;
+    storeUseOpenGL (on);
+    return loadPrepared();
+}
 } // namespace
+
+TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    const auto programme = arvo::host::makeTestProgramme (2, sampleRate, 1.0);
+
+    for (const bool openGL : { false, true })
+    {
+        auto plugin = loadPreparedWithUseOpenGL (openGL);
+        ASSERT_NE (plugin, nullptr);
+
+        EditorWindow open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        EXPECT_LT (spectrumSpread (currentViewState (*plugin)), 1.0) << "nothing measured yet";
+
+        const auto mode = openGL ? "OpenGL" : "software";
+        const auto viewState = playUntil (*plugin, programme, [] (const juce::NamedValueSet& state)
+                                          { return spectrumSpread (state) > 10.0 && loudChannels (state) == 2; });
+        EXPECT_GT (spectrumSpread (viewState), 10.0) << mode << ": the spectrum follows the audio";
+        EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
+    }
+    storeUseOpenGL (true);
+}
+
+// A new instance writes the default "true" of a preference the file lacks and tells every
+// listener of the process: an editor open on the software path switches to OpenGL while audio
+// plays, and its frames go on.
+TEST (HostedEditor, UseOpenGLWrittenWhileTheEditorIsOpenSwitchesItOver)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    const auto programme = arvo::host::makeTestProgramme (2, sampleRate, 1.0);
+
+    auto plugin = loadPreparedWithUseOpenGL (false);
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow open (*plugin);
+    ASSERT_NE (open.editor, nullptr);
+    runWithAudio (*plugin, programme, 300);
+
+    forgetUseOpenGL();
+    auto second = loadPrepared();
+    ASSERT_NE (second, nullptr);
+
+    // Frames after the switch: audio brings the levels up, silence lets them fall again.
+    const auto loud = [] (const juce::NamedValueSet& state) { return loudChannels (state) == 2; };
+    EXPECT_TRUE (loud (playUntil (*plugin, programme, loud)));
+
+    juce::AudioBuffer<float> silence (2, programme.getNumSamples());
+    silence.clear();
+    const auto quiet = [] (const juce::NamedValueSet& state) { return loudChannels (state) == 0; };
+    EXPECT_TRUE (quiet (playUntil (*plugin, silence, quiet))) << "the meters fall: frames are drawn after the switch";
+    second.reset();
+}
+
+TEST (HostedEditor, TheViewStateRestoresTheSizeAndClampsAForgedOne)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs a display";
+    auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    struct Case
+    {
+        juce::var width, height;
+        int expected;
+    };
+    for (const auto& c : { Case { 900, 900, 900 }, Case { 5000, 5000, 1050 }, Case { -3, 0, 700 },
+                           Case { juce::var ("900"), juce::var ("900"), 700 } })
+    {
+        juce::NamedValueSet forged;
+        forged.set ("editorWidth", c.width);
+        forged.set ("editorHeight", c.height);
+        const auto edited = arvo::host::withEditorViewState (saved, forged);
+        plugin->setStateInformation (edited.getData(), (int) edited.getSize());
+        arvo::test::pumpMessages (20);
+
+        EditorWindow open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        arvo::test::pumpMessages (100);
+        EXPECT_EQ (open.editor->getWidth(), c.expected) << c.width.toString();
+        EXPECT_EQ (open.editor->getHeight(), c.expected) << c.height.toString();
+    }
+
+    // The size kept at closing comes back with the project.
+    {
+        EditorWindow open (*plugin);
+        arvo::test::pumpMessages (50);
+    }
+    juce::MemoryBlock kept;
+    plugin->getStateInformation (kept);
+    const auto viewState = arvo::host::readEditorViewState (arvo::host::pluginStateFromHostState (kept));
+    EXPECT_EQ ((int) viewState["editorWidth"], 700);
+    EXPECT_TRUE (viewState["plotControllerState"].isArray());
+}
 
 TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
 {
@@ -74,8 +320,8 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
             runWithAudio (*plugin, programme, 600);
 
             // The host's editor takes the size of the plug-in's view.
-            EXPECT_GT (editor->getWidth(), 300) << "round " << round;
-            EXPECT_GT (editor->getHeight(), 200) << "round " << round;
+            EXPECT_EQ (editor->getWidth(), 700) << "round " << round;
+            EXPECT_EQ (editor->getHeight(), 700) << "round " << round;
 
             window.clearContentComponent();
         }
@@ -83,7 +329,7 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
         // Internal parameters that follow the audio (whether audio is incoming, the reference
         // zone's current target) report state changes too, at times of their own: count only
         // what the closing itself reports.
-        const auto changesBeforeClosing = listener.stateChanges;
+        const int changesBeforeClosing = listener.stateChanges.load();
         editor.reset();
         EXPECT_EQ (listener.stateChanges - changesBeforeClosing, 1) << "closing tells the host once that the state changed";
         arvo::test::pumpMessages (50);

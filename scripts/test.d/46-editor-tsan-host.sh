@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The product editor under ThreadSanitizer while audio plays: in process (test_editor_gui: frames
+# on the OpenGL thread and on the software timer, "UseOpenGL" switched both ways, closing while
+# frames render) and as the built VST3 in JUCE's hosting (test_host_editor). The plug-in and both
+# suites are instrumented, in build-tsan-host/.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${root}/build-tsan-host"
+source "${root}/scripts/sanitizer-build.sh"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVO_SANITIZE=thread \
+  -DARVO_BUILD_PLUGIN=ON -DARVO_BUILD_TOOLS=ON -DARVO_BUILD_BENCH=OFF >/dev/null
+timeout 2400 ninja -C "${build}" -j "$(arvo_jobs 2)" test_editor_gui test_host_editor
+
+source "${root}/scripts/xvfb.sh"
+trap stop_display EXIT
+start_display
+export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
+
+# Mesa's driver (with its LLVM code generator, which registers the code it makes through
+# libgcc's frame tables under a lock of their own) and the X libraries are not instrumented: what
+# they share with their own threads is theirs to keep consistent, not the plug-in's. JUCE's X
+# display lock is taken and released through those libraries on several threads, and its OpenGL
+# context's helper window reads a flag the context's thread sets.
+suppressions="${build}/tsan-editor.txt"
+printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0' 'called_from_lib:libX11.so.6' \
+  'called_from_lib:libxcb.so.1' 'called_from_lib:libLLVM-15.so.1' 'called_from_lib:libXext.so.6' \
+  'called_from_lib:libXrandr.so.2' 'called_from_lib:libXinerama.so.1' 'called_from_lib:libgcc_s.so.1' \
+  'deadlock:__register_frame_info_bases' 'mutex:__register_frame_info_bases' \
+  'mutex:juce::XWindowSystemUtilities::ScopedXLock' 'mutex:juce::OpenGLContext::NativeContext::shutdownOnRenderThread' \
+  'race:juce::OpenGLContext::NativeContext::DummyComponent::handleCommandMessage' > "${suppressions}"
+export TSAN_OPTIONS="${TSAN_OPTIONS} suppressions=${suppressions}"
+
+without_aslr timeout 900 "${build}/tests/editor_gui/test_editor_gui" --gtest_repeat=3
+without_aslr timeout 900 "${build}/tests/host/editor/test_host_editor"
