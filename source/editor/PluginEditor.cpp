@@ -178,6 +178,12 @@ juce::Button& PluginEditor::createAndAssignSettingsButton()
         {
             if (settingsPage != nullptr)
                 settingsPage->setVisible (settingsButton->getToggleState());
+
+            if (settingsButton->getToggleState() && ! updateCheckStarted)
+            {
+                updateCheckStarted = true;
+                updateNotifier->startConfiguredCheck();
+            }
         };
     }
     return *settingsButton;

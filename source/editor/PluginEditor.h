@@ -182,6 +182,9 @@ private:
     ConsentCheck consentCheck { *this };
     std::atomic<double> displayRefreshRate { 0.0 };
     std::atomic<std::int64_t> framesRendered { 0 };
+    // The update server is asked once per editor, when the user first opens the settings page:
+    // an editor that is only looked at talks to no one.
+    bool updateCheckStarted = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
     JUCE_DECLARE_NON_COPYABLE (PluginEditor)

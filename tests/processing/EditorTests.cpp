@@ -1,5 +1,6 @@
 // The product editor as the host opens it: connected through the view wrapper, fed with the
 // process spec, stream data and parameter changes, and leaving its view state behind on close.
+#include "LocalHttpServer.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
 
@@ -374,4 +375,38 @@ TEST_F (EditorTest, PreparingWhileEditorsOpenAndCloseIsSafe)
     stop = true;
     host.join();
     EXPECT_EQ (this->host.stateChanges, 20);
+}
+
+TEST_F (EditorTest, TheUpdateServerIsAskedOnceWhenTheSettingsPageFirstOpens)
+{
+    using arvo::test::LocalHttpServer;
+    LocalHttpServer server ([] (const LocalHttpServer::Request&)
+    {
+        LocalHttpServer::Reply reply;
+        reply.body = "9.0.0";
+        return reply;
+    });
+    auto& preferences = *zuvo::PreferencesManager::getInstance();
+    const auto configured = preferences.getValue ("UpdateServerAddress");
+    preferences.setValue ("UpdateServerAddress", juce::String (server.url()), 1);
+
+    open();
+    auto& view = productEditor();
+    arvo::test::pumpMessages (200);
+    EXPECT_TRUE (server.getRequests().empty()) << "an editor only looked at asks no one";
+
+    auto& button = view.getSettingsButton();
+    for (int i = 0; i < 4; ++i) // open, close, open, close
+    {
+        button.triggerClick();
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getSettingsPage().isVisible() == button.getToggleState(); }));
+    }
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view.getUpdateNotifier().getLatestVersion() == "9.0.0"; }, 8000));
+    EXPECT_TRUE (view.getSettingsPage().isUpdateAvailable());
+    EXPECT_TRUE (button.isDotShown());
+    arvo::test::pumpMessages (200);
+    ASSERT_EQ (server.getRequests().size(), 1u);
+    EXPECT_NE (server.getRequests()[0].target.find ("is_up_to_date.php"), std::string::npos);
+
+    preferences.setValue ("UpdateServerAddress", configured, 1);
 }
