@@ -34,17 +34,26 @@ struct StateListener : juce::AudioProcessorListener
     blocks as a host's UI does. */
 void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme, int milliseconds)
 {
+    // The blocks keep pace with the clock, as a host's audio thread does: on a loaded machine (or
+    // under a sanitizer) the message loop between blocks is slow, and one block per turn of it
+    // would feed the analysis too little audio to measure anything.
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (programme.getNumChannels(), blockSize);
     int position = 0;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    juce::int64 samplesProcessed = 0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
 
-    while (juce::Time::getMillisecondCounter() < end)
+    for (double now = start; now < start + milliseconds; now = juce::Time::getMillisecondCounterHiRes())
     {
-        for (int c = 0; c < block.getNumChannels(); ++c)
-            block.copyFrom (c, 0, programme, c, position, blockSize);
-        position = (position + blockSize) % (programme.getNumSamples() - blockSize);
-        plugin.processBlock (block, midi);
+        const auto samplesDue = (juce::int64) ((now - start) * sampleRate / 1000.0) + blockSize;
+        for (int burst = 0; samplesProcessed < samplesDue && burst < 64; ++burst)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                block.copyFrom (c, 0, programme, c, position, blockSize);
+            position = (position + blockSize) % (programme.getNumSamples() - blockSize);
+            plugin.processBlock (block, midi);
+            samplesProcessed += blockSize;
+        }
         arvo::test::pumpMessages (10);
     }
 }
