@@ -336,8 +336,17 @@ TEST (HostedEditor, OpensWhileAudioRunsAndClosesAndReopensCleanly)
         }
 
         // Internal parameters that follow the audio (whether audio is incoming, the reference
-        // zone's current target) report state changes too, at times of their own: count only
-        // what the closing itself reports.
+        // zone's current target) report state changes too, at times of their own: once the audio
+        // has stopped they settle ("audio incoming" turns off a few analysis intervals later),
+        // and only then is what the closing itself reports counted.
+        for (int quietFor = 0, waited = 0, last = listener.stateChanges.load(); quietFor < 1000 && waited < 10000;
+             waited += 50)
+        {
+            arvo::test::pumpMessages (50);
+            const int now = listener.stateChanges.load();
+            quietFor = now == last ? quietFor + 50 : 0;
+            last = now;
+        }
         const int changesBeforeClosing = listener.stateChanges.load();
         editor.reset();
         EXPECT_EQ (listener.stateChanges - changesBeforeClosing, 1) << "closing tells the host once that the state changed";
