@@ -109,6 +109,9 @@ protected:
     void drawRotaryFace (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle,
                          float endAngle, float knobInset, float knobSize, const RotaryColours&, bool fromTop);
 
+    /** A button's rounded rectangle, with square corners where it joins a neighbour. */
+    static juce::Path connectedRoundedRectangle (juce::Button&, juce::Rectangle<float>, float radius);
+
     /** Button text in the classic layout: indents from the corner size, centred, two lines. */
     static void drawButtonTextInClassicLayout (juce::Graphics&, juce::TextButton&, const juce::Font&);
 

@@ -42,12 +42,7 @@ void KorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     const auto thickness = corner * 0.25f;
     const auto inset = thickness / 2.0f + 0.5f;
 
-    juce::Path shape;
-    shape.addRoundedRectangle (inset, inset, w - thickness, h - thickness, corner, corner,
-                               ! (button.isConnectedOnLeft() || button.isConnectedOnTop()),
-                               ! (button.isConnectedOnRight() || button.isConnectedOnTop()),
-                               ! (button.isConnectedOnLeft() || button.isConnectedOnBottom()),
-                               ! (button.isConnectedOnRight() || button.isConnectedOnBottom()));
+    const auto shape = connectedRoundedRectangle (button, { inset, inset, w - thickness, h - thickness }, corner);
 
     if (button.getToggleState())
     {
@@ -86,6 +81,17 @@ void KorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     drawButtonTextInClassicLayout (g, button, font);
+}
+
+juce::Path KorvaneLookAndFeel::connectedRoundedRectangle (juce::Button& button, juce::Rectangle<float> r, float radius)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), radius, radius,
+                               ! (button.isConnectedOnLeft() || button.isConnectedOnTop()),
+                               ! (button.isConnectedOnRight() || button.isConnectedOnTop()),
+                               ! (button.isConnectedOnLeft() || button.isConnectedOnBottom()),
+                               ! (button.isConnectedOnRight() || button.isConnectedOnBottom()));
+    return shape;
 }
 
 void KorvaneLookAndFeel::drawButtonTextInClassicLayout (juce::Graphics& g, juce::TextButton& button, const juce::Font& font)

@@ -7,17 +7,6 @@ namespace
         const auto& properties = component.getProperties();
         return properties.contains (name) ? juce::Colour::fromString (properties[name].toString()) : fallback;
     }
-
-    juce::Path connectedRoundedRectangle (juce::Button& button, juce::Rectangle<float> r, float radius)
-    {
-        juce::Path shape;
-        shape.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), radius, radius,
-                                   ! (button.isConnectedOnLeft() || button.isConnectedOnTop()),
-                                   ! (button.isConnectedOnRight() || button.isConnectedOnTop()),
-                                   ! (button.isConnectedOnLeft() || button.isConnectedOnBottom()),
-                                   ! (button.isConnectedOnRight() || button.isConnectedOnBottom()));
-        return shape;
-    }
 } // namespace
 
 //==============================================================================
