@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using Generator = zuvo::BandLimitedLinLogBandGenerator;
 using Projection = zuvo::dsp::MagnitudeProjection<zuvo::BandProjection<Generator>>;
@@ -168,4 +170,94 @@ TEST (BandProjection, BinInterpolationBetweenCentres)
     // Interpolating the centre frequencies at a bin gives back the bin's frequency.
     for (std::uint64_t k : { 1u, 20u, 100u, 1000u, 1800u })
         EXPECT_NEAR (projection.interpolateAtBin (ramp, k), projection.getBinFrequencies()[k], 0.01f) << k;
+}
+
+TEST (BandProjection, HatsGiveEveryBandItsOwnWeightedSum)
+{
+    // Each set-up projects rows of very different spectra; every band must come out as its own
+    // weighted sum of the bins (taken in double precision) to within 1e-5 of itself (1e-4 dB).
+    struct Case
+    {
+        double sampleRate;
+        std::uint64_t fftSize;
+        float transition, upper;
+        int normalisation;
+        bool lastBandOnABin; // a bin lies exactly on 22 kHz: the last band is that one bin
+    };
+    using Layout = zuvo::BandProjection<Generator>;
+    const Case cases[] = {
+        { 48000.0, 4096, 500.0f, 22000.0f, Layout::noNormalisation, false },
+        { 44100.0, 4096, 500.0f, 22000.0f, Layout::noNormalisation, false },
+        { 96000.0, 8192, 500.0f, 22000.0f, Layout::noNormalisation, false },
+        { 192000.0, 16384, 500.0f, 22000.0f, Layout::noNormalisation, false },
+        { 22050.0, 1024, 500.0f, 22000.0f, Layout::noNormalisation, false },
+        { 44000.0, 4096, 500.0f, 22000.0f, Layout::noNormalisation, true },
+        { 48000.0, 4096, 500.0f, 22000.0f, Layout::divideByBandSum, false },
+        { 48000.0, 4096, 500.0f, 22000.0f, Layout::multiplyByGuardCount, false },
+        { 48000.0, 2048, 200.0f, 16000.0f, Layout::noNormalisation, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.fftSize << " points, mode " << c.normalisation);
+        Layout layout;
+        layout.setNormalisationMode (c.normalisation);
+        layout.setFrequencyRange (c.transition, c.upper);
+        layout.prepare (c.sampleRate, c.fftSize);
+        ASSERT_TRUE (layout.projectsThroughKnots());
+        const auto& outside = layout.getBandsOutsideKnots();
+        if (c.lastBandOnABin)
+        {
+            EXPECT_NE (std::find (outside.begin(), outside.end(), layout.numBands - 1), outside.end());
+        }
+        EXPECT_LE (outside.size(), 1u) << "only the last band may need its own run";
+
+        // Rows: noise, a 120 dB tilt, single bins (tones) every 37 bins, silence, and copies of them
+        // past the eight rows a pass takes.
+        const auto bins = layout.getNumBins();
+        constexpr std::size_t numRows = 11;
+        std::vector<std::vector<float>> rows (numRows, std::vector<float> (layout.getMagnitudeRowLength(), 0.0f));
+        std::mt19937 generator (7);
+        std::uniform_real_distribution<float> noise (0.0f, 1.0f);
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            rows[0][k] = noise (generator);
+            rows[1][k] = std::pow (10.0f, -6.0f * (float) k / (float) bins) * (0.5f + noise (generator));
+            rows[2][k] = k % 37 == 5 ? 1.0f : 0.0f;
+            rows[3][k] = k % 37 == 23 ? 1.0e-3f : 0.0f;
+        }
+        for (std::size_t r = 5; r < numRows; ++r)
+            rows[r] = rows[r % 5];
+
+        std::vector<std::vector<float>> bands (numRows, std::vector<float> (layout.numBands + 3, -1.0f));
+        std::vector<const float*> in;
+        std::vector<float*> out;
+        for (std::size_t r = 0; r < numRows; ++r)
+        {
+            in.push_back (rows[r].data());
+            out.push_back (bands[r].data());
+        }
+        layout.projectMagnitudeRows (in.data(), out.data(), numRows, layout.numBands + 3);
+
+        for (std::size_t r = 0; r < numRows; ++r)
+        {
+            for (std::size_t b = 0; b < layout.numBands; ++b)
+            {
+                // The weights are rounded to a few units in the last place of the largest one (the
+                // slopes end in 1 - x near 0), which bounds what a bin near an edge can differ by.
+                const auto& w = layout.getWeights()[b];
+                const double largest = *std::max_element (w.begin(), w.end());
+                double expected = 0.0, near = 0.0;
+                for (std::size_t k = 0; k < bins; ++k)
+                {
+                    expected += (double) w[k] * rows[r][k];
+                    if ((int) k + 1 >= layout.getStartBins()[b] && (int) k <= layout.getEndBins()[b])
+                        near += rows[r][k];
+                }
+                ASSERT_NEAR (bands[r][b], expected, 1.0e-5 * expected + 1.0e-7 * largest * near) << "row " << r << ", band " << b;
+            }
+            for (std::size_t b = layout.numBands; b < layout.numBands + 3; ++b)
+                ASSERT_EQ (bands[r][b], 0.0f) << "bands past the layout read 0";
+        }
+    }
 }

@@ -21,7 +21,16 @@ namespace zuvo
 
     prepare allocates (not for the audio thread); project allocates nothing. Each band's weights
     over its own bins are also kept packed one run after another, so a projection walks only the
-    weights that count, in order, as vectorised dot products. */
+    weights that count, in order, as vectorised dot products.
+
+    A band's triangle is linear between the layout's band frequencies (its knots), so it is a sum
+    of the narrow triangles ("hats") that rise from one knot to the next and fall to the one after,
+    weighted by the band's own weight at each knot. Every bin lies under two hats only, against
+    eight bands, so the projection sums the bins into the hats and combines seven hats per band: a
+    third of the work of the bands' own runs, with the same figures to a few units in the last
+    place (every term is positive, so nothing cancels). prepare checks every band's weights against
+    the hats; a band they do not reproduce (the last one, whose upper edge is clamped onto its
+    centre) is summed from its own run. */
 template <typename Generator>
 class BandProjection : public Generator
 {
@@ -61,6 +70,7 @@ public:
         computeWeights();
         normalise();
         packWeightRuns();
+        buildKnotProjection();
         computeBinInterpolation();
     }
 
@@ -92,13 +102,32 @@ public:
         bandCount. Rows that start a cache line (dsp::AlignedBuffer) are read fastest. */
     void projectMagnitudeRows (const float* const* rows, float* const* bands, std::size_t count, std::uint64_t bandCount) noexcept
     {
-        auto runs = weightRuns();
-        runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
-        if (runs.numBands > 0)
-            dsp::SpectrumKernels::projectRows (runs, rows, bands, count);
+        const auto used = std::min<std::size_t> (weightRuns().numBands, static_cast<std::size_t> (bandCount));
+
+        if (! knotsUsable || used == 0)
+        {
+            auto runs = weightRuns();
+            runs.numBands = used;
+            if (used > 0)
+                dsp::SpectrumKernels::projectRows (runs, rows, bands, count);
+        }
+        else
+        {
+            for (std::size_t first = 0; first < count; first += maxRowsPerPass)
+            {
+                const auto n = std::min (maxRowsPerPass, count - first);
+                projectThroughKnots (rows + first, bands + first, n, used);
+            }
+        }
+
         for (std::size_t r = 0; r < count; ++r)
-            std::fill (bands[r] + runs.numBands, bands[r] + bandCount, 0.0f);
+            std::fill (bands[r] + used, bands[r] + bandCount, 0.0f);
     }
+
+    /** Whether projections go through the hats (see the class notes), and the bands that are
+        summed from their own runs instead. */
+    bool projectsThroughKnots() const noexcept { return knotsUsable; }
+    const std::vector<std::uint32_t>& getBandsOutsideKnots() const noexcept { return denseBands; }
 
     std::uint64_t getFftSize() const noexcept { return fftSize; }
     std::uint64_t getNumBins() const noexcept { return numBins; }
@@ -121,6 +150,9 @@ public:
 
 private:
     static constexpr std::size_t runPadding = 8;
+    static constexpr std::size_t maxRowsPerPass = 8;
+    /** How closely the hats must rebuild a band's weights, relative to the weight. */
+    static constexpr float knotTolerance = 4.0e-6f;
 
     /** Bins [bins, numBins) of the magnitudes are zero (a shorter spectrum); bands past
         bandCount are not written. */
@@ -128,12 +160,47 @@ private:
     {
         std::fill (magnitudes.data() + bins, magnitudes.data() + magnitudes.size(), 0.0f);
 
+        if (knotsUsable)
+        {
+            const float* row = magnitudes.data();
+            projectMagnitudeRows (&row, &bands, 1, bandCount);
+            return;
+        }
+
         auto runs = weightRuns();
         runs.numBands = std::min<std::size_t> (runs.numBands, static_cast<std::size_t> (bandCount));
 
         if (runs.numBands > 0)
             dsp::SpectrumKernels::project (runs, magnitudes.data(), bands);
         std::fill (bands + runs.numBands, bands + bandCount, 0.0f);
+    }
+
+    /** Up to maxRowsPerPass rows: the bins into the hats, the hats into the bands, and the bands
+        outside the hats from their own runs. */
+    void projectThroughKnots (const float* const* rows, float* const* bands, std::size_t count, std::size_t used) noexcept
+    {
+        float* hats[maxRowsPerPass];
+        float* dense[maxRowsPerPass];
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            hats[r] = knotScratch.data() + r * knotRowStride;
+            dense[r] = denseScratch.data() + r * std::max<std::size_t> (denseBands.size(), 1);
+        }
+
+        dsp::SpectrumKernels::projectRows (knotRuns(), rows, hats, count);
+        if (! denseBands.empty())
+            dsp::SpectrumKernels::projectRows (denseRuns(), rows, dense, count);
+
+        // A band's weights at its own edges are 0: it takes the 2g - 1 hats between them.
+        const auto taps = 2 * static_cast<std::size_t> (this->bandsPerSemitone) - 1;
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            dsp::SpectrumKernels::slidingDot (knotCoefficients.data(), paddedBandCount, taps, hats[r] + 1, bandScratch.data(), paddedBandCount);
+            std::copy_n (bandScratch.data(), used, bands[r]);
+            for (std::size_t d = 0; d < denseBands.size(); ++d)
+                if (denseBands[d] < used)
+                    bands[r][denseBands[d]] = dense[r][d];
+        }
     }
 
     dsp::SpectrumKernels::WeightRuns weightRuns() const noexcept
@@ -144,6 +211,28 @@ private:
         runs.startBins = runStartBins.data();
         runs.paddedLengths = runLengths.data();
         runs.numBands = runOffsets.size();
+        return runs;
+    }
+
+    dsp::SpectrumKernels::WeightRuns knotRuns() const noexcept
+    {
+        dsp::SpectrumKernels::WeightRuns runs;
+        runs.weights = knotRunWeights.data();
+        runs.offsets = knotRunOffsets.data();
+        runs.startBins = knotRunStartBins.data();
+        runs.paddedLengths = knotRunLengths.data();
+        runs.numBands = knotRunOffsets.size();
+        return runs;
+    }
+
+    dsp::SpectrumKernels::WeightRuns denseRuns() const noexcept
+    {
+        dsp::SpectrumKernels::WeightRuns runs;
+        runs.weights = runWeights.data();
+        runs.offsets = denseRunOffsets.data();
+        runs.startBins = denseRunStartBins.data();
+        runs.paddedLengths = denseRunLengths.data();
+        runs.numBands = denseBands.size();
         return runs;
     }
 
@@ -189,68 +278,218 @@ private:
 
     float centre (std::size_t band) const noexcept { return this->bandFrequencies[band + static_cast<std::size_t> (this->bandsPerSemitone)]; }
 
+    /** Band i's triangle: lower edge, centre, upper edge (clamped) and the slopes' reciprocals. */
+    struct Triangle
+    {
+        float lower = 0.0f, centre = 0.0f, upper = 0.0f, fallingReciprocal = 0.0f, risingReciprocal = 0.0f;
+    };
+
+    Triangle triangleOf (std::size_t i) const noexcept
+    {
+        const auto g = static_cast<std::size_t> (this->bandsPerSemitone);
+        const auto& f = this->bandFrequencies;
+        Triangle t;
+        t.lower = f[i];
+        t.centre = f[i + g];
+        t.upper = std::min (f[i + 2 * g], this->upperLimit);
+        // Where the upper edge is clamped onto the centre (the last band) the falling slope is
+        // infinitely steep: bins below the centre get 0, a bin exactly at it the rising slope.
+        t.fallingReciprocal = 1.0f / (t.centre - t.upper);
+        t.risingReciprocal = 1.0f / (t.centre - t.lower);
+        return t;
+    }
+
+    /** The weight of a triangle at a frequency inside its edges (before normalisation). */
+    float weightAt (const Triangle& t, float frequency) const noexcept
+    {
+        const auto guard = static_cast<float> (this->bandsPerSemitone);
+        const float falling = (frequency - t.centre) * t.fallingReciprocal + 1.0f;
+        const float rising = (frequency - t.lower) * t.risingReciprocal;
+        const float smaller = falling < rising ? falling : rising; // a NaN first term yields the second
+        return (smaller > 0.0f ? smaller : 0.0f) / guard;
+    }
+
     void computeWeights() noexcept
     {
         const auto g = static_cast<std::size_t> (this->bandsPerSemitone);
-        const auto guard = static_cast<float> (this->bandsPerSemitone);
         const auto& f = this->bandFrequencies;
+        knotValues.assign (this->numBands * (2 * g + 1), 0.0f);
         if (f.size() < this->numBands + 2 * g)
             return;
 
         for (std::size_t i = 0; i < this->numBands; ++i)
         {
-            const float lower = f[i];
-            const float c = f[i + g];
-            const float upper = std::min (f[i + 2 * g], this->upperLimit);
-
             if (numBins == 0)
                 break;
 
-            const auto start = std::max (0, static_cast<int> (std::ceil (lower / binWidth)));
-            const auto end = static_cast<int> (std::min<double> (std::floor (upper / binWidth) + 1.0, static_cast<double> (numBins)));
+            const auto t = triangleOf (i);
+            const auto start = std::max (0, static_cast<int> (std::ceil (t.lower / binWidth)));
+            const auto end = static_cast<int> (std::min<double> (std::floor (t.upper / binWidth) + 1.0, static_cast<double> (numBins)));
             startBins[i] = start;
             endBins[i] = end;
+
+            // The weights at the knots, for the hats: 0 on and beyond the edges (where the slopes
+            // would leave a rounding residue that the bins' own range check never sees).
+            for (std::size_t p = 0; p <= 2 * g; ++p)
+                if (f[i + p] > t.lower && f[i + p] < t.upper)
+                    knotValues[i * (2 * g + 1) + p] = weightAt (t, f[i + p]);
 
             if (static_cast<std::uint64_t> (start) >= numBins)
                 continue;
 
-            // Where the upper edge is clamped onto the centre (the last band) the falling slope is
-            // infinitely steep: bins below the centre get 0, a bin exactly at it the rising slope.
-            const float fallingReciprocal = 1.0f / (c - upper);
-            const float risingReciprocal = 1.0f / (c - lower);
             auto& w = weights[i];
-
             for (int k = start; k < end; ++k)
-            {
-                const float frequency = binFrequencies[static_cast<std::size_t> (k)];
-                const float falling = (frequency - c) * fallingReciprocal + 1.0f;
-                const float rising = (frequency - lower) * risingReciprocal;
-                const float smaller = falling < rising ? falling : rising; // a NaN first term yields the second
-                w[static_cast<std::size_t> (k)] = (smaller > 0.0f ? smaller : 0.0f) / guard;
-            }
+                w[static_cast<std::size_t> (k)] = weightAt (t, binFrequencies[static_cast<std::size_t> (k)]);
         }
     }
 
     void normalise() noexcept
     {
-        if (normalisationMode == multiplyByGuardCount)
+        const auto taps = 2 * static_cast<std::size_t> (this->bandsPerSemitone) + 1;
+        for (std::size_t b = 0; b < weights.size(); ++b)
         {
-            for (auto& w : weights)
-                for (auto& x : w)
-                    x *= static_cast<float> (this->bandsPerSemitone);
-        }
-        else if (normalisationMode == divideByBandSum)
-        {
-            for (auto& w : weights)
+            float scale = 1.0f;
+            if (normalisationMode == multiplyByGuardCount)
+            {
+                scale = static_cast<float> (this->bandsPerSemitone);
+                for (auto& x : weights[b])
+                    x *= scale;
+            }
+            else if (normalisationMode == divideByBandSum)
             {
                 float sum = 0.0f;
-                for (auto x : w)
+                for (auto x : weights[b])
                     sum += x;
-                if (sum != 0.0f)
-                    for (auto& x : w)
-                        x /= sum;
+                if (sum == 0.0f)
+                    continue;
+                for (auto& x : weights[b])
+                    x /= sum;
+                for (std::size_t p = 0; p < taps && b * taps + p < knotValues.size(); ++p)
+                    knotValues[b * taps + p] /= sum;
+                continue;
+            }
+            for (std::size_t p = 0; p < taps && b * taps + p < knotValues.size(); ++p)
+                knotValues[b * taps + p] *= scale;
+        }
+    }
+
+    /** The hats over the bins, the bands' weights at the knots as the coefficients of a sliding
+        dot product, and the bands the hats do not reproduce. */
+    void buildKnotProjection()
+    {
+        knotsUsable = false;
+        denseBands.clear();
+        knotRunOffsets.clear();
+        knotRunLengths.clear();
+        knotRunStartBins.clear();
+
+        const auto g = static_cast<std::size_t> (this->bandsPerSemitone);
+        const auto bands = this->numBands;
+        const auto& f = this->bandFrequencies;
+        const auto numKnots = bands + 2 * g;
+        if (numBins == 0 || bands == 0 || g == 0 || f.size() < numKnots || knotValues.size() < bands * (2 * g + 1))
+            return;
+        for (std::size_t j = 0; j < numKnots; ++j)
+            if (! std::isfinite (f[j]) || (j > 0 && ! (f[j] > f[j - 1])))
+                return;
+
+        // Segment j holds the bins from knot j up to (not including) knot j + 1.
+        std::vector<std::size_t> segmentStart (numKnots);
+        for (std::size_t j = 0; j < numKnots; ++j)
+            segmentStart[j] = static_cast<std::size_t> (std::lower_bound (binFrequencies.begin(), binFrequencies.end(), f[j])
+                                                        - binFrequencies.begin());
+
+        // Hat j rises over segment j - 1 and falls over segment j.
+        const auto rising = [&] (std::size_t j, std::size_t k) { return (binFrequencies[k] - f[j - 1]) / (f[j] - f[j - 1]); };
+        const auto falling = [&] (std::size_t j, std::size_t k) { return (f[j + 1] - binFrequencies[k]) / (f[j + 1] - f[j]); };
+        const auto hatStart = [&] (std::size_t j) { return j > 0 ? segmentStart[j - 1] : segmentStart[0]; };
+        const auto hatEnd = [&] (std::size_t j) { return j + 1 < numKnots ? segmentStart[j + 1] : segmentStart[j]; };
+        const auto hatAt = [&] (std::size_t j, std::size_t k) {
+            if (j > 0 && k >= segmentStart[j - 1] && k < segmentStart[j])
+                return rising (j, k);
+            if (j + 1 < numKnots && k >= segmentStart[j] && k < segmentStart[j + 1])
+                return falling (j, k);
+            return 0.0f;
+        };
+
+        knotRunOffsets.assign (numKnots, 0);
+        knotRunLengths.assign (numKnots, 0);
+        knotRunStartBins.assign (numKnots, 0);
+        std::size_t total = 0;
+        for (std::size_t j = 0; j < numKnots; ++j)
+        {
+            const auto start = hatStart (j);
+            const auto length = hatEnd (j) > start ? hatEnd (j) - start : 0;
+            const auto lead = length > 0 ? start % runPadding : 0;
+            knotRunStartBins[j] = static_cast<std::int32_t> (start - lead);
+            knotRunOffsets[j] = static_cast<std::uint32_t> (total);
+            knotRunLengths[j] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
+            total += knotRunLengths[j];
+        }
+        knotRunWeights.resize (std::max<std::size_t> (total, 1));
+        for (std::size_t j = 0; j < numKnots; ++j)
+            for (std::uint32_t q = 0; q < knotRunLengths[j]; ++q)
+            {
+                const auto k = static_cast<std::size_t> (knotRunStartBins[j]) + q;
+                if (k < numBins)
+                    knotRunWeights.data()[knotRunOffsets[j] + q] = hatAt (j, k);
+            }
+
+        // Every band's weights rebuilt from the hats, bin by bin, against its own: inside the
+        // band's knots through the hats, outside them the band must have no weight at all.
+        const auto taps = 2 * g + 1;
+        std::vector<bool> reproduced (bands, true);
+        for (std::size_t i = 0; i < bands; ++i)
+        {
+            const float* values = knotValues.data() + i * taps;
+            const auto& w = weights[i];
+            const float largest = *std::max_element (w.begin(), w.end());
+            const auto from = segmentStart[i];
+            const auto to = segmentStart[i + 2 * g];
+            for (std::size_t k = 0; k < numBins && reproduced[i]; ++k)
+                if ((k < from || k >= to) && w[k] != 0.0f)
+                    reproduced[i] = std::abs (w[k]) <= 1.0e-7f * largest;
+
+            // Bin k lies in segment s (knot s up to knot s + 1), under the fall of hat s and the
+            // rise of hat s + 1.
+            std::size_t s = i;
+            for (auto k = from; k < to && reproduced[i]; ++k)
+            {
+                while (s + 1 < i + 2 * g && segmentStart[s + 1] <= k)
+                    ++s;
+                const float rebuilt = values[s - i] * falling (s, k) + values[s + 1 - i] * rising (s + 1, k);
+                const float error = std::abs (rebuilt - w[k]);
+                reproduced[i] = error <= knotTolerance * std::max (std::abs (w[k]), std::abs (rebuilt)) + 1.0e-7f * largest;
             }
         }
+
+        // The coefficients of the sliding dot product: row p - 1 holds every band's weight at its
+        // knot p, for the inner knots 1 .. 2g - 1 (the edges hold 0).
+        paddedBandCount = (bands + runPadding - 1) / runPadding * runPadding;
+        knotCoefficients.resize ((taps - 2) * paddedBandCount);
+        for (std::size_t i = 0; i < bands; ++i)
+            for (std::size_t p = 1; p + 1 < taps; ++p)
+                knotCoefficients.data()[(p - 1) * paddedBandCount + i] = reproduced[i] ? knotValues[i * taps + p] : 0.0f;
+
+        for (std::size_t i = 0; i < bands; ++i)
+            if (! reproduced[i] && runLengthOf (i) > 0)
+                denseBands.push_back (static_cast<std::uint32_t> (i));
+        denseRunOffsets.clear();
+        denseRunLengths.clear();
+        denseRunStartBins.clear();
+        for (auto b : denseBands)
+        {
+            denseRunOffsets.push_back (runOffsets[b]);
+            denseRunLengths.push_back (runLengths[b]);
+            denseRunStartBins.push_back (runStartBins[b]);
+        }
+
+        // The sliding dot product reads taps - 1 hats past the last band of a padded group.
+        knotRowStride = std::max (numKnots, paddedBandCount + taps) + runPadding;
+        knotScratch.resize (maxRowsPerPass * knotRowStride);
+        bandScratch.resize (paddedBandCount);
+        denseScratch.resize (maxRowsPerPass * std::max<std::size_t> (denseBands.size(), 1));
+        knotsUsable = true;
     }
 
     void computeBinInterpolation()
@@ -304,5 +543,22 @@ private:
     std::vector<std::uint32_t> runOffsets;
     std::vector<std::uint32_t> runLengths;
     std::vector<std::int32_t> runStartBins;
+
+    std::vector<float> knotValues; // per band, its weights at its 2g + 1 knots
+    bool knotsUsable = false;
+    dsp::AlignedBuffer knotRunWeights;
+    std::vector<std::uint32_t> knotRunOffsets;
+    std::vector<std::uint32_t> knotRunLengths;
+    std::vector<std::int32_t> knotRunStartBins;
+    dsp::AlignedBuffer knotCoefficients;
+    std::size_t paddedBandCount = 0;
+    std::size_t knotRowStride = 0;
+    dsp::AlignedBuffer knotScratch;
+    dsp::AlignedBuffer bandScratch;
+    dsp::AlignedBuffer denseScratch;
+    std::vector<std::uint32_t> denseBands;
+    std::vector<std::uint32_t> denseRunOffsets;
+    std::vector<std::uint32_t> denseRunLengths;
+    std::vector<std::int32_t> denseRunStartBins;
 };
 } // namespace zuvo

@@ -71,6 +71,18 @@ namespace
 
     void copyBaseline (const float* in, float* out, std::size_t n) noexcept { std::memcpy (out, in, n * sizeof (float)); }
 
+#if ! ZUVO_KERNELS_X86
+    void slidingDotPortable (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out,
+                             std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        for (std::size_t p = 0; p < taps; ++p)
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] += coefficients[p * stride + i] * values[i + p];
+    }
+#endif
+
 
     bool isFinite (float x) noexcept
     {
@@ -192,6 +204,23 @@ namespace
                 hi = _mm_add_ps (hi, _mm_mul_ps (_mm_load_ps (w + k + 4), _mm_loadu_ps (m + k + 4)));
             }
             bands[i] = combineEight (lo, hi);
+        }
+    }
+
+    void slidingDotSse2 (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out,
+                         std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+        {
+            __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+            for (std::size_t p = 0; p < taps; ++p)
+            {
+                const float* c = coefficients + p * stride + i;
+                lo = _mm_add_ps (lo, _mm_mul_ps (_mm_loadu_ps (c), _mm_loadu_ps (values + i + p)));
+                hi = _mm_add_ps (hi, _mm_mul_ps (_mm_loadu_ps (c + 4), _mm_loadu_ps (values + i + p + 4)));
+            }
+            _mm_storeu_ps (out + i, lo);
+            _mm_storeu_ps (out + i + 4, hi);
         }
     }
 
@@ -442,9 +471,22 @@ namespace
                         a[b][r] = _mm256_fmadd_ps (x, _mm256_loadu_ps (magnitudes[r] + start[b] + j), a[b][r]);
                 }
 
-            for (int b = 0; b < B; ++b)
+            if constexpr (B == 4)
+            {
+                // The four bands' sums of one row reduced together: three horizontal additions and
+                // one of the halves in place of four reductions one by one.
                 for (int r = 0; r < R; ++r)
-                    bands[r][i + (std::size_t) b] = combineEight (_mm256_castps256_ps128 (a[b][r]), _mm256_extractf128_ps (a[b][r], 1));
+                {
+                    const __m256 h = _mm256_hadd_ps (_mm256_hadd_ps (a[0][r], a[1][r]), _mm256_hadd_ps (a[2][r], a[3][r]));
+                    _mm_storeu_ps (bands[r] + i, _mm_add_ps (_mm256_castps256_ps128 (h), _mm256_extractf128_ps (h, 1)));
+                }
+            }
+            else
+            {
+                for (int b = 0; b < B; ++b)
+                    for (int r = 0; r < R; ++r)
+                        bands[r][i + (std::size_t) b] = combineEight (_mm256_castps256_ps128 (a[b][r]), _mm256_extractf128_ps (a[b][r], 1));
+            }
         }
         for (; i < runs.numBands; ++i)
             for (int r = 0; r < R; ++r)
@@ -466,27 +508,66 @@ namespace
             projectAvx2 (runs, magnitudes[0], bands[0]);
     }
 
+    /** Eight samples at i into one sum of squares, the peak and the finiteness check. */
     template <bool Window>
-    ZUVO_AVX2 FrameStatistics measureAvx2 (const float* x, const float* window, float* out, std::size_t n) noexcept
+    ZUVO_AVX2 inline void measureStepAvx2 (const float* x, const float* window, float* out, std::size_t i, __m256& sum, __m256& peak,
+                                           __m256i& nonFinite) noexcept
     {
         const __m256i exponentMask = _mm256_set1_epi32 (0x7f800000);
         const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        __m256 sum = _mm256_setzero_ps(), peak = _mm256_setzero_ps();
-        __m256i nonFinite = _mm256_setzero_si256();
+        const __m256 v = _mm256_loadu_ps (x + i);
+        const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (v), exponentMask);
+        nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
+        sum = _mm256_fmadd_ps (v, v, sum);
+        peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
+        if constexpr (Window)
+            _mm256_storeu_ps (out + i, _mm256_mul_ps (v, _mm256_loadu_ps (window + i)));
+    }
+
+    ZUVO_AVX2 void slidingDotAvx2 (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out,
+                                   std::size_t n) noexcept
+    {
         std::size_t i = 0;
+        // Two outputs' registers at a time, so that two chains of multiply-adds run side by side.
+        for (; i + 16 <= n; i += 16)
+        {
+            __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+            for (std::size_t p = 0; p < taps; ++p)
+            {
+                const float* c = coefficients + p * stride + i;
+                a = _mm256_fmadd_ps (_mm256_loadu_ps (c), _mm256_loadu_ps (values + i + p), a);
+                b = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8), _mm256_loadu_ps (values + i + p + 8), b);
+            }
+            _mm256_storeu_ps (out + i, a);
+            _mm256_storeu_ps (out + i + 8, b);
+        }
         for (; i + 8 <= n; i += 8)
         {
-            const __m256 v = _mm256_loadu_ps (x + i);
-            const __m256i exponent = _mm256_and_si256 (_mm256_castps_si256 (v), exponentMask);
-            nonFinite = _mm256_or_si256 (nonFinite, _mm256_cmpeq_epi32 (exponent, exponentMask));
-            sum = _mm256_fmadd_ps (v, v, sum);
-            peak = _mm256_max_ps (peak, _mm256_and_ps (v, magnitudeMask));
-            if constexpr (Window)
-                _mm256_storeu_ps (out + i, _mm256_mul_ps (v, _mm256_loadu_ps (window + i)));
+            __m256 a = _mm256_setzero_ps();
+            for (std::size_t p = 0; p < taps; ++p)
+                a = _mm256_fmadd_ps (_mm256_loadu_ps (coefficients + p * stride + i), _mm256_loadu_ps (values + i + p), a);
+            _mm256_storeu_ps (out + i, a);
         }
+    }
+
+    template <bool Window>
+    ZUVO_AVX2 FrameStatistics measureAvx2 (const float* x, const float* window, float* out, std::size_t n) noexcept
+    {
+        // Four sums of squares, so that the four-cycle latency of one chain of multiply-adds does
+        // not set the pace; the peak and the finiteness check are one cycle a step.
+        __m256 sum[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+        __m256 peak = _mm256_setzero_ps();
+        __m256i nonFinite = _mm256_setzero_si256();
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32)
+            for (int j = 0; j < 4; ++j)
+                measureStepAvx2<Window> (x, window, out, i + 8 * (std::size_t) j, sum[j], peak, nonFinite);
+        for (; i + 8 <= n; i += 8)
+            measureStepAvx2<Window> (x, window, out, i, sum[0], peak, nonFinite);
 
         // Sample i sits in lane i mod 8; folding the halves leaves sample i in sum i mod 4.
-        return finishMeasure<Window> (_mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1)),
+        const __m256 total = _mm256_add_ps (_mm256_add_ps (sum[0], sum[1]), _mm256_add_ps (sum[2], sum[3]));
+        return finishMeasure<Window> (_mm_add_ps (_mm256_castps256_ps128 (total), _mm256_extractf128_ps (total, 1)),
                                       _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)),
                                       _mm256_movemask_epi8 (nonFinite) != 0, x + i, window, out, i, n);
     }
@@ -536,16 +617,17 @@ namespace
         void (*projectRows) (const WeightRuns&, const float* const*, float* const*, std::size_t) noexcept;
         FrameStatistics (*windowAndMeasure) (const float*, const float*, float*, std::size_t) noexcept;
         void (*stereoMagnitudes) (const std::complex<float>*, const std::complex<float>*, float*, float*, float*, std::size_t) noexcept;
+        void (*slidingDot) (const float*, std::size_t, std::size_t, const float*, float*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
-                                  stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2> };
+                                  stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2 };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
-                               windowAndMeasureAvx2, stereoMagnitudesAvx2 };
+                               windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -559,7 +641,7 @@ namespace
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
-                                  stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable> };
+                                  stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -610,6 +692,11 @@ void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* 
                        float* magnitudesOfSum, std::size_t n) noexcept
 {
     active->stereoMagnitudes (l, r, magnitudesL, magnitudesR, magnitudesOfSum, n);
+}
+
+void slidingDot (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out, std::size_t n) noexcept
+{
+    active->slidingDot (coefficients, stride, taps, values, out, n);
 }
 
 const char* instructionSet() noexcept { return active->name; }

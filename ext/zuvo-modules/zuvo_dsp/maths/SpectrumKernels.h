@@ -43,9 +43,16 @@ namespace SpectrumKernels
                            float* magnitudesOfSum, std::size_t n) noexcept;
 
     /** project for several magnitude rows at once (bands[r] from magnitudes[r]), each result as
-        project gives it. The rows share every load of a weight, so two or three channels cost
+        project gives it up to the order in which the eight running sums are finally paired. The rows share every load of a weight, so two or three channels cost
         less than projecting them one by one. */
     void projectRows (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept;
+
+    /** out[i] = the sum over p < taps of coefficients[p * stride + i] * values[i + p], for
+        i < n, with n a multiple of 8: each output a short dot product with its own coefficients
+        over a window sliding along the values. values must hold n + taps - 1 readable values and
+        every coefficient row n. */
+    void slidingDot (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out,
+                     std::size_t n) noexcept;
 
     struct FrameStatistics
     {
