@@ -1,6 +1,7 @@
 #include "StereoAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <limits>
@@ -44,17 +45,39 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
     };
 
     // The bin frequencies rise, so every accumulator covers one contiguous run of bins (both
-    // limits included, so a bin exactly on a limit counts in both neighbouring regions).
-    for (auto& acc : accumulators)
+    // limits included, so a bin exactly on a limit counts in both neighbouring regions). The runs
+    // overlap (the whole range holds the three regions), so the spectrum is summed once, in the
+    // pieces between all their ends, and each accumulator adds up the pieces it covers.
+    std::array<size_t, 4> firsts {}, ends {};
+    std::array<size_t, 8> cuts {};
+    size_t numCuts = 0;
+    for (size_t i = 0; i < 4; ++i)
     {
-        const auto first = (size_t) (std::lower_bound (binFrequencies, binFrequencies + numBins, acc.from) - binFrequencies);
-        const auto end = (size_t) (std::upper_bound (binFrequencies, binFrequencies + numBins, acc.to) - binFrequencies);
-        if (end <= first)
+        firsts[i] = (size_t) (std::lower_bound (binFrequencies, binFrequencies + numBins, accumulators[i].from) - binFrequencies);
+        ends[i] = (size_t) (std::upper_bound (binFrequencies, binFrequencies + numBins, accumulators[i].to) - binFrequencies);
+        if (ends[i] <= firsts[i])
             continue;
-        const auto sums = zuvo::dsp::SpectrumKernels::crossSums (left, right, first, end);
-        acc.sxy = { sums.xyRe, sums.xyIm };
-        acc.sxx = { sums.xx, 0.0f };
-        acc.syy = { sums.yy, 0.0f };
+        cuts[numCuts++] = firsts[i];
+        cuts[numCuts++] = ends[i];
+    }
+    // At most eight ends: sorted in place, repeats dropped.
+    for (size_t i = 1; i < numCuts; ++i)
+        for (size_t j = i; j > 0 && cuts[j - 1] > cuts[j]; --j)
+            std::swap (cuts[j - 1], cuts[j]);
+    numCuts = (size_t) (std::unique (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts) - cuts.begin());
+
+    for (size_t c = 0; c + 1 < numCuts; ++c)
+    {
+        const auto piece = zuvo::dsp::SpectrumKernels::crossSums (left, right, cuts[c], cuts[c + 1]);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if (ends[i] <= firsts[i] || cuts[c] < firsts[i] || cuts[c + 1] > ends[i])
+                continue;
+            auto& acc = accumulators[i];
+            acc.sxy += std::complex<float> (piece.xyRe, piece.xyIm);
+            acc.sxx += std::complex<float> (piece.xx, 0.0f);
+            acc.syy += std::complex<float> (piece.yy, 0.0f);
+        }
     }
 
     for (size_t i = 0; i < 4; ++i)

@@ -275,6 +275,57 @@ TEST (StereoAnalysis, CorrelationsAndWidthsOfTypicalSignals)
         EXPECT_EQ (w, 0.0f);
 }
 
+TEST (StereoAnalysis, EachRegionCorrelatesItsOwnBins)
+{
+    // Bins 100 Hz apart, so limits can sit exactly on a bin (it then counts in both regions next
+    // to it), between bins, the wrong way round, at 0 or past the spectrum.
+    constexpr size_t numBins = 241;
+    std::vector<float> frequencies (numBins);
+    for (size_t k = 0; k < numBins; ++k)
+        frequencies[k] = (float) k * 100.0f;
+
+    // The two channels share a part that grows with frequency, so every region has its own value.
+    juce::Random random (11);
+    std::vector<std::complex<float>> left (numBins), right (numBins);
+    for (size_t k = 0; k < numBins; ++k)
+    {
+        const std::complex<float> common (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f);
+        const float share = (float) k / (float) numBins;
+        left[k] = common + std::complex<float> (random.nextFloat() - 0.5f, 0.0f) * (1.0f - share);
+        right[k] = common * (0.5f + share) + std::complex<float> (0.0f, random.nextFloat() - 0.5f) * (1.0f - share);
+    }
+
+    const auto correlationOf = [&] (float from, float to) {
+        std::complex<double> xy;
+        double xx = 0.0, yy = 0.0;
+        for (size_t k = 0; k < numBins; ++k)
+            if (frequencies[k] >= from && frequencies[k] <= to)
+            {
+                xy += std::complex<double> (left[k]) * std::conj (std::complex<double> (right[k]));
+                xx += std::norm (std::complex<double> (left[k]));
+                yy += std::norm (std::complex<double> (right[k]));
+            }
+        // The correlation's own guard against silence: 2^-23 under the root.
+        return xx * yy > 0.0 ? (float) (xy.real() / std::sqrt (xx * yy + 1.0 / 8388608.0)) : 0.0f;
+    };
+
+    const std::pair<float, float> limits[] = { { 150.0f, 6000.0f }, { 2000.0f, 12000.0f }, { 2050.0f, 12050.0f },
+                                               { 9000.0f, 3000.0f }, { 0.0f, 24000.0f }, { 30000.0f, 40000.0f },
+                                               { 5000.0f, 5000.0f } };
+    StereoAnalysis stereo;
+    for (const auto& [low, high] : limits)
+    {
+        stereo.setLimits (low, high);
+        stereo.computeCorrelations (left.data(), right.data(), frequencies.data(), numBins);
+        const auto& c = stereo.getCorrelations();
+        const float largest = std::numeric_limits<float>::max();
+        EXPECT_NEAR (c[0], correlationOf (0.0f, std::max (low, 0.0f)), 1.0e-5f) << low << ".." << high;
+        EXPECT_NEAR (c[1], correlationOf (low, std::max (low, high)), 1.0e-5f) << low << ".." << high;
+        EXPECT_NEAR (c[2], correlationOf (high, largest), 1.0e-5f) << low << ".." << high;
+        EXPECT_NEAR (c[3], correlationOf (0.0f, largest), 1.0e-5f) << low << ".." << high;
+    }
+}
+
 TEST (StereoAnalysis, OverflowingSumsGiveFiniteCorrelationsAndWidths)
 {
     constexpr size_t numBins = 64;
