@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace zuvo::detail;
 
@@ -98,4 +103,99 @@ TEST (CpuFeatures, LevelRuleFromTheFeatureBits)
     EXPECT_EQ (simdLevel, computeSimdLevel (cpuFeatureWords));
     EXPECT_EQ (hasAvx2, hasAvx2Bit (cpuFeatureWords));
     EXPECT_EQ (hasAvx, simdLevel == 1 || simdLevel == 2);
+}
+
+TEST (SpectrumKernels, MagnitudesOnEveryKernelSet)
+{
+    namespace K = zuvo::dsp::SpectrumKernels;
+
+    // Bins over the whole range whose squares a float holds, among them exact zeros, a square
+    // below the normal range, infinite and NaN parts, so that both the fast roots and the exact
+    // fallback run on every kernel set.
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<float> exponent (-18.0f, 18.0f), sign (-1.0f, 1.0f);
+    constexpr std::size_t n = 203;
+    std::vector<std::complex<float>> a (n), b (n);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        a[k] = { sign (generator) * std::pow (10.0f, exponent (generator)), sign (generator) * std::pow (10.0f, exponent (generator)) };
+        b[k] = { sign (generator) * std::pow (10.0f, exponent (generator)), sign (generator) * std::pow (10.0f, exponent (generator)) };
+    }
+    for (std::size_t k = 0; k < 24; ++k)
+        a[k] = b[k] = 0.0f;
+    a[40] = { 3.0e-20f, 0.0f }; // squared: subnormal
+    b[41] = { 0.0f, 3.0e-20f };
+    a[90] = { std::numeric_limits<float>::infinity(), 1.0f };
+    b[120] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+
+    const auto check = [] (const std::vector<float>& got, const std::vector<std::complex<double>>& exact, const char* what) {
+        for (std::size_t k = 0; k < exact.size(); ++k)
+        {
+            const double expected = std::abs (exact[k]);
+            if (std::isnan (expected))
+                EXPECT_TRUE (std::isnan (got[k])) << what << " bin " << k;
+            else if (std::isinf (expected))
+                EXPECT_EQ (got[k], std::numeric_limits<float>::infinity()) << what << " bin " << k;
+            else if (expected * expected < std::numeric_limits<float>::min())
+                EXPECT_NEAR (got[k], expected, 1.0e-3 * expected) << what << " bin " << k << ": a subnormal square keeps fewer digits";
+            else
+                EXPECT_NEAR (got[k], expected, 5.0e-7 * expected) << what << " bin " << k;
+        }
+    };
+
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "best kernels");
+        K::forceBaseline (baseline);
+        std::vector<std::complex<double>> exactA (n), exactB (n), exactSum (n);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            exactA[k] = std::complex<double> (a[k]);
+            exactB[k] = std::complex<double> (b[k]);
+            // The sum as the kernels form it: in single precision, then exact from there.
+            exactSum[k] = std::complex<double> (a[k] + b[k]);
+        }
+
+        std::vector<float> ma (n), mb (n), ms (n);
+        K::magnitudes (a.data(), ma.data(), n);
+        check (ma, exactA, "magnitudes");
+        K::magnitudesOfSum (a.data(), b.data(), ms.data(), n);
+        check (ms, exactSum, "magnitudes of the sum");
+        std::fill (ma.begin(), ma.end(), -1.0f);
+        std::fill (ms.begin(), ms.end(), -1.0f);
+        K::stereoMagnitudes (a.data(), b.data(), ma.data(), mb.data(), ms.data(), n);
+        check (ma, exactA, "stereo left");
+        check (mb, exactB, "stereo right");
+        check (ms, exactSum, "stereo sum");
+        for (std::size_t k = 0; k < 24; ++k)
+            EXPECT_EQ (ma[k], 0.0f) << "silent bins read exactly 0";
+    }
+    K::forceBaseline (false);
+}
+
+TEST (SpectrumKernels, SlidingDotMatchesItsDefinition)
+{
+    namespace K = zuvo::dsp::SpectrumKernels;
+    constexpr std::size_t n = 40, taps = 7, stride = 48;
+    std::vector<float> coefficients (taps * stride), values (n + taps - 1), out (n);
+    std::mt19937 generator (9);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    for (auto& c : coefficients)
+        c = value (generator);
+    for (auto& v : values)
+        v = value (generator);
+
+    for (const bool baseline : { false, true })
+    {
+        K::forceBaseline (baseline);
+        K::slidingDot (coefficients.data(), stride, taps, values.data(), out.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            double expected = 0.0;
+            for (std::size_t p = 0; p < taps; ++p)
+                expected += (double) coefficients[p * stride + i] * values[i + p];
+            EXPECT_NEAR (out[i], expected, 1.0e-6 * expected) << (baseline ? "baseline " : "best ") << i;
+        }
+    }
+    K::forceBaseline (false);
 }
