@@ -110,8 +110,7 @@ TEST (SpectrumKernels, MagnitudesOnEveryKernelSet)
     namespace K = zuvo::dsp::SpectrumKernels;
 
     // Bins over the whole range whose squares a float holds, among them exact zeros, a square
-    // below the normal range, infinite and NaN parts, so that both the fast roots and the exact
-    // fallback run on every kernel set.
+    // below the normal range, infinite and NaN parts, on every kernel set.
     std::mt19937 generator (5);
     std::uniform_real_distribution<float> exponent (-18.0f, 18.0f), sign (-1.0f, 1.0f);
     constexpr std::size_t n = 203;

@@ -318,31 +318,12 @@ namespace
         return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (h), _MM_SHUFFLE (3, 1, 2, 0)));
     }
 
-    /** The square roots of eight squared magnitudes: the processor's reciprocal square root
-        refined by one Newton step (within 5e-7 of the exact root, against a division's worth of
-        time for the exact one). Zeros give 0; a lane outside the normal range (subnormal,
-        infinite or NaN) sends the whole register to the exact root. */
-    ZUVO_AVX2 inline __m256 squareRoots8 (__m256 x) noexcept
-    {
-        const __m256 smallest = _mm256_set1_ps (1.17549435e-38f), largest = _mm256_set1_ps (3.40282347e38f);
-        const __m256 zero = _mm256_setzero_ps();
-        const __m256 normal = _mm256_and_ps (_mm256_cmp_ps (x, smallest, _CMP_GE_OQ), _mm256_cmp_ps (x, largest, _CMP_LE_OQ));
-        const __m256 usable = _mm256_or_ps (normal, _mm256_cmp_ps (x, zero, _CMP_EQ_OQ));
-        if (_mm256_movemask_ps (usable) != 0xff)
-            return _mm256_sqrt_ps (x);
-
-        const __m256 r = _mm256_and_ps (_mm256_rsqrt_ps (x), normal); // 0 where x is 0
-        const __m256 y = _mm256_mul_ps (x, r);
-        const __m256 e = _mm256_fnmadd_ps (y, r, _mm256_set1_ps (1.0f)); // 1 - x r^2
-        return _mm256_fmadd_ps (_mm256_mul_ps (y, _mm256_set1_ps (0.5f)), e, y);
-    }
-
     ZUVO_AVX2 void magnitudesAvx2 (const std::complex<float>* x, float* out, std::size_t n) noexcept
     {
         const auto* v = reinterpret_cast<const float*> (x);
         std::size_t k = 0;
         for (; k + 8 <= n; k += 8)
-            _mm256_storeu_ps (out + k, squareRoots8 (squaredMagnitudes8 (_mm256_loadu_ps (v + 2 * k), _mm256_loadu_ps (v + 2 * k + 8))));
+            _mm256_storeu_ps (out + k, _mm256_sqrt_ps (squaredMagnitudes8 (_mm256_loadu_ps (v + 2 * k), _mm256_loadu_ps (v + 2 * k + 8))));
         magnitudesSse2 (x + k, out + k, n - k);
     }
 
@@ -355,7 +336,7 @@ namespace
         {
             const __m256 s0 = _mm256_add_ps (_mm256_loadu_ps (u + 2 * k), _mm256_loadu_ps (v + 2 * k));
             const __m256 s1 = _mm256_add_ps (_mm256_loadu_ps (u + 2 * k + 8), _mm256_loadu_ps (v + 2 * k + 8));
-            _mm256_storeu_ps (out + k, squareRoots8 (squaredMagnitudes8 (s0, s1)));
+            _mm256_storeu_ps (out + k, _mm256_sqrt_ps (squaredMagnitudes8 (s0, s1)));
         }
         magnitudesOfSumSse2 (a + k, b + k, out + k, n - k);
     }
@@ -378,9 +359,9 @@ namespace
         {
             const __m256 l0 = _mm256_loadu_ps (u + 2 * k), l1 = _mm256_loadu_ps (u + 2 * k + 8);
             const __m256 r0 = _mm256_loadu_ps (v + 2 * k), r1 = _mm256_loadu_ps (v + 2 * k + 8);
-            _mm256_storeu_ps (ml + k, squareRoots8 (squaredMagnitudes8 (l0, l1)));
-            _mm256_storeu_ps (mr + k, squareRoots8 (squaredMagnitudes8 (r0, r1)));
-            _mm256_storeu_ps (ms + k, squareRoots8 (squaredMagnitudes8 (_mm256_add_ps (l0, r0), _mm256_add_ps (l1, r1))));
+            _mm256_storeu_ps (ml + k, _mm256_sqrt_ps (squaredMagnitudes8 (l0, l1)));
+            _mm256_storeu_ps (mr + k, _mm256_sqrt_ps (squaredMagnitudes8 (r0, r1)));
+            _mm256_storeu_ps (ms + k, _mm256_sqrt_ps (squaredMagnitudes8 (_mm256_add_ps (l0, r0), _mm256_add_ps (l1, r1))));
         }
         magnitudesSse2 (left + k, ml + k, n - k);
         magnitudesSse2 (right + k, mr + k, n - k);

@@ -10,9 +10,8 @@ namespace zuvo::dsp
     AVX2 with FMA; the version that fits the processor is chosen when the library is loaded. On
     other architectures plain loops stand in. None of them allocates, locks or throws.
 
-    The versions differ only in the rounding of their sums (a few units in the last place) and,
-    with AVX2, in magnitudes taken through a refined reciprocal square root (within 5e-7 of the
-    exact root): far below what a level in dB or an average can show. */
+    The versions differ only in the rounding of their sums (a few units in the last place), far
+    below what a level in dB or an average can show. */
 namespace SpectrumKernels
 {
     /** Each band's non-zero weights, stored one run after another. Run i starts at
