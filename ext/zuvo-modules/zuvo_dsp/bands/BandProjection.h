@@ -95,7 +95,7 @@ public:
 
     /** The length of a magnitude row for projectMagnitudeRows: the bins, then zeros that the
         padded ends of the weight runs read. */
-    std::size_t getMagnitudeRowLength() const noexcept { return static_cast<std::size_t> (numBins) + runPadding; }
+    std::size_t getMagnitudeRowLength() const noexcept { return static_cast<std::size_t> (numBins) + rowPadding; }
 
     /** Projects several rows of bin magnitudes at once (bands[r] from rows[r]), as project does
         for one spectrum; every row holds getMagnitudeRowLength() values and every band array
@@ -378,6 +378,7 @@ private:
     void buildKnotProjection()
     {
         knotsUsable = false;
+        rowPadding = runPadding;
         denseBands.clear();
         knotRunOffsets.clear();
         knotRunLengths.clear();
@@ -426,6 +427,23 @@ private:
             knotRunLengths[j] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
             total += knotRunLengths[j];
         }
+        // The projection takes four runs at a time and walks them together as far as the
+        // shortest goes; runs of one length (zeros added) leave it no branchy remainders.
+        total = 0;
+        rowPadding = runPadding;
+        for (std::size_t j = 0; j < numKnots; ++j)
+        {
+            const auto group = j / 4 * 4;
+            std::uint32_t longest = 0;
+            for (auto q = group; q < std::min (group + 4, numKnots); ++q)
+                longest = std::max (longest, knotRunLengths[q]);
+            knotRunLengths[j] = longest;
+            knotRunOffsets[j] = static_cast<std::uint32_t> (total);
+            total += longest;
+            const auto end = static_cast<std::size_t> (knotRunStartBins[j]) + longest;
+            rowPadding = std::max (rowPadding, end > numBins ? end - static_cast<std::size_t> (numBins) : 0);
+        }
+        magnitudes.resize (static_cast<std::size_t> (numBins) + rowPadding);
         knotRunWeights.resize (std::max<std::size_t> (total, 1));
         for (std::size_t j = 0; j < numKnots; ++j)
             for (std::uint32_t q = 0; q < knotRunLengths[j]; ++q)
@@ -546,6 +564,7 @@ private:
 
     std::vector<float> knotValues; // per band, its weights at its 2g + 1 knots
     bool knotsUsable = false;
+    std::size_t rowPadding = runPadding; // readable zeros a magnitude row holds past the last bin
     dsp::AlignedBuffer knotRunWeights;
     std::vector<std::uint32_t> knotRunOffsets;
     std::vector<std::uint32_t> knotRunLengths;

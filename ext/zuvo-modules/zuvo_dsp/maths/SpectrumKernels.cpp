@@ -528,7 +528,24 @@ namespace
                                    std::size_t n) noexcept
     {
         std::size_t i = 0;
-        // Two outputs' registers at a time, so that two chains of multiply-adds run side by side.
+        // Four outputs' registers at a time, so that four chains of multiply-adds run side by side.
+        for (; i + 32 <= n; i += 32)
+        {
+            __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
+            for (std::size_t p = 0; p < taps; ++p)
+            {
+                const float* row = coefficients + p * stride + i;
+                const float* v = values + i + p;
+                a = _mm256_fmadd_ps (_mm256_loadu_ps (row), _mm256_loadu_ps (v), a);
+                b = _mm256_fmadd_ps (_mm256_loadu_ps (row + 8), _mm256_loadu_ps (v + 8), b);
+                c = _mm256_fmadd_ps (_mm256_loadu_ps (row + 16), _mm256_loadu_ps (v + 16), c);
+                d = _mm256_fmadd_ps (_mm256_loadu_ps (row + 24), _mm256_loadu_ps (v + 24), d);
+            }
+            _mm256_storeu_ps (out + i, a);
+            _mm256_storeu_ps (out + i + 8, b);
+            _mm256_storeu_ps (out + i + 16, c);
+            _mm256_storeu_ps (out + i + 24, d);
+        }
         for (; i + 16 <= n; i += 16)
         {
             __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
