@@ -203,37 +203,55 @@ private:
         }
     }
 
-    dsp::SpectrumKernels::WeightRuns weightRuns() const noexcept
+    static dsp::SpectrumKernels::WeightRuns runsOf (const dsp::AlignedBuffer& weightsOfRuns, const std::vector<std::uint32_t>& offsets,
+                                                    const std::vector<std::int32_t>& starts, const std::vector<std::uint32_t>& lengths) noexcept
     {
         dsp::SpectrumKernels::WeightRuns runs;
-        runs.weights = runWeights.data();
-        runs.offsets = runOffsets.data();
-        runs.startBins = runStartBins.data();
-        runs.paddedLengths = runLengths.data();
-        runs.numBands = runOffsets.size();
+        runs.weights = weightsOfRuns.data();
+        runs.offsets = offsets.data();
+        runs.startBins = starts.data();
+        runs.paddedLengths = lengths.data();
+        runs.numBands = offsets.size();
         return runs;
     }
+
+    dsp::SpectrumKernels::WeightRuns weightRuns() const noexcept { return runsOf (runWeights, runOffsets, runStartBins, runLengths); }
 
     dsp::SpectrumKernels::WeightRuns knotRuns() const noexcept
     {
-        dsp::SpectrumKernels::WeightRuns runs;
-        runs.weights = knotRunWeights.data();
-        runs.offsets = knotRunOffsets.data();
-        runs.startBins = knotRunStartBins.data();
-        runs.paddedLengths = knotRunLengths.data();
-        runs.numBands = knotRunOffsets.size();
-        return runs;
+        return runsOf (knotRunWeights, knotRunOffsets, knotRunStartBins, knotRunLengths);
     }
 
+    /** The runs of the bands the hats do not reproduce (one per entry of denseBands). */
     dsp::SpectrumKernels::WeightRuns denseRuns() const noexcept
     {
-        dsp::SpectrumKernels::WeightRuns runs;
-        runs.weights = runWeights.data();
-        runs.offsets = denseRunOffsets.data();
-        runs.startBins = denseRunStartBins.data();
-        runs.paddedLengths = denseRunLengths.data();
-        runs.numBands = denseBands.size();
-        return runs;
+        return runsOf (runWeights, denseRunOffsets, denseRunStartBins, denseRunLengths);
+    }
+
+    /** Places count runs one after another: run i weighs lengthOf (i) bins from startOf (i), and
+        starts at the multiple of 8 bins at or below that bin, with zero weights before it: every
+        load of magnitudes from an aligned row is then aligned too and never straddles two cache
+        lines, which pays for the few extra zeros. Lengths are padded to a multiple of 8. Gives
+        the number of weights the runs hold. */
+    template <typename StartOf, typename LengthOf>
+    static std::size_t layOutRuns (std::size_t count, StartOf startOf, LengthOf lengthOf, std::vector<std::uint32_t>& offsets,
+                                   std::vector<std::uint32_t>& lengths, std::vector<std::int32_t>& starts)
+    {
+        offsets.assign (count, 0);
+        lengths.assign (count, 0);
+        starts.assign (count, 0);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto length = lengthOf (i);
+            const auto start = startOf (i);
+            const auto lead = length > 0 ? start % runPadding : 0;
+            starts[i] = length > 0 ? static_cast<std::int32_t> (start - lead) : 0;
+            offsets[i] = static_cast<std::uint32_t> (total);
+            lengths[i] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
+            total += lengths[i];
+        }
+        return total;
     }
 
     /** Copies each band's weights over its bins into one contiguous array, run after run, so
@@ -241,23 +259,9 @@ private:
     void packWeightRuns()
     {
         const auto bands = weights.size();
-        runOffsets.assign (bands, 0);
-        runLengths.assign (bands, 0);
-        runStartBins.assign (bands, 0);
-
-        // Each run starts at the multiple of 8 bins at or below the band's first bin, with zero
-        // weights before that bin: every load of magnitudes from an aligned row is then aligned
-        // too and never straddles two cache lines, which pays for the few extra zeros.
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < bands; ++i)
-        {
-            const auto length = runLengthOf (i);
-            const auto lead = length > 0 ? static_cast<std::size_t> (startBins[i]) % runPadding : 0;
-            runStartBins[i] = length > 0 ? static_cast<std::int32_t> (static_cast<std::size_t> (startBins[i]) - lead) : 0;
-            runOffsets[i] = static_cast<std::uint32_t> (total);
-            runLengths[i] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
-            total += runLengths[i];
-        }
+        const auto total = layOutRuns (
+            bands, [&] (std::size_t i) { return static_cast<std::size_t> (std::max (0, startBins[i])); },
+            [&] (std::size_t i) { return runLengthOf (i); }, runOffsets, runLengths, runStartBins);
 
         runWeights.resize (std::max<std::size_t> (total, 1));
         for (std::size_t i = 0; i < bands; ++i)
@@ -413,23 +417,13 @@ private:
             return 0.0f;
         };
 
-        knotRunOffsets.assign (numKnots, 0);
-        knotRunLengths.assign (numKnots, 0);
-        knotRunStartBins.assign (numKnots, 0);
-        std::size_t total = 0;
-        for (std::size_t j = 0; j < numKnots; ++j)
-        {
-            const auto start = hatStart (j);
-            const auto length = hatEnd (j) > start ? hatEnd (j) - start : 0;
-            const auto lead = length > 0 ? start % runPadding : 0;
-            knotRunStartBins[j] = static_cast<std::int32_t> (start - lead);
-            knotRunOffsets[j] = static_cast<std::uint32_t> (total);
-            knotRunLengths[j] = static_cast<std::uint32_t> ((lead + length + runPadding - 1) / runPadding * runPadding);
-            total += knotRunLengths[j];
-        }
+        layOutRuns (
+            numKnots, hatStart, [&] (std::size_t j) { return hatEnd (j) > hatStart (j) ? hatEnd (j) - hatStart (j) : 0; },
+            knotRunOffsets, knotRunLengths, knotRunStartBins);
+
         // The projection takes four runs at a time and walks them together as far as the
         // shortest goes; runs of one length (zeros added) leave it no branchy remainders.
-        total = 0;
+        std::size_t total = 0;
         rowPadding = runPadding;
         for (std::size_t j = 0; j < numKnots; ++j)
         {
