@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 using Smoother = MagnitudeFrequencySmootherModel;
 
@@ -95,4 +97,36 @@ TEST (MagnitudeFrequencySmoother, LongerVectorsAndConversions)
     Smoother::linearToDecibels (levels, -100.0f);
     EXPECT_NEAR (levels[0], -20.0f, 1e-5f);
     EXPECT_NEAR (levels[1], -100.0f, 1e-4f);
+}
+
+TEST (MagnitudeFrequencySmoother, MatchesTheFilterRunBandByBand)
+{
+    // The forward and backward passes, one band after the other in double precision, against the
+    // smoother on a rough curve, at every resolution and at the two vector lengths in use.
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<float> level (-90.0f, -10.0f);
+    for (const std::size_t count : { std::size_t { Smoother::numBands }, std::size_t { 400 } })
+        for (int resolution : { 0, 1, 2 })
+        {
+            std::vector<float> values (count);
+            for (auto& v : values)
+                v = level (generator);
+            std::vector<double> expected (count);
+            for (std::size_t i = 0; i < count; ++i)
+                expected[i] = std::pow (10.0, (i <= 325 ? values[i] : values[325]) / 20.0);
+            for (std::size_t i = 1; i < count; ++i)
+            {
+                const double c = Smoother::coefficient (resolution, i);
+                expected[i] = c * expected[i - 1] + (1.0 - c) * expected[i];
+            }
+            for (std::size_t i = count - 1; i-- > 0;)
+            {
+                const double c = Smoother::coefficient (resolution, i);
+                expected[i] = c * expected[i + 1] + (1.0 - c) * expected[i];
+            }
+
+            Smoother::smooth (values.data(), count, resolution);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_NEAR (values[i], 20.0 * std::log10 (expected[i]), 1e-4) << "resolution " << resolution << ", band " << i;
+        }
 }
