@@ -130,14 +130,17 @@ int loudChannels (const juce::NamedValueSet& viewState)
 }
 
 /** Plays the audio in short stretches, reading the view state after each, until it satisfies the
-    check (at most about five seconds); returns the last view state read. The state is read while
-    the audio goes on: the display lets the levels fall as soon as no audio arrives, which a loaded
-    machine's pauses between blocks would show. */
+    check or a minute has passed; returns the last view state read. The state is read while the
+    audio goes on: the display lets the levels fall as soon as no audio arrives, which a loaded
+    machine's pauses between blocks would show. The limit is in time, not in stretches: under
+    ThreadSanitizer on a busy machine one stretch and the state read after it take half a second
+    and more, and the first frames of the software path come late. */
 template <typename Check>
 juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& audio, Check done)
 {
     juce::NamedValueSet viewState;
-    for (int tries = 0; tries < 50; ++tries)
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
     {
         runWithAudio (plugin, audio, 100);
         viewState = currentViewState (plugin);
