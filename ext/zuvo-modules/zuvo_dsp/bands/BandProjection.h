@@ -26,11 +26,12 @@ namespace zuvo
     A band's triangle is linear between the layout's band frequencies (its knots), so it is a sum
     of the narrow triangles ("hats") that rise from one knot to the next and fall to the one after,
     weighted by the band's own weight at each knot. Every bin lies under two hats only, against
-    eight bands, so the projection sums the bins into the hats and combines seven hats per band: a
-    third of the work of the bands' own runs, with the same figures to a few units in the last
-    place (every term is positive, so nothing cancels). prepare checks every band's weights against
-    the hats; a band they do not reproduce (the last one, whose upper edge is clamped onto its
-    centre) is summed from its own run. */
+    eight bands, so the projection sums the bins into the hats and combines seven hats per band:
+    well under half the weights of the bands' own runs, with the same figures to a few units in
+    the last place (every term is positive, so nothing cancels). prepare checks every band's
+    weights against the hats; a band they do not reproduce (the last one when a bin lies exactly
+    on its centre, where its clamped upper edge makes its weight a step) is summed from its own
+    run. */
 template <typename Generator>
 class BandProjection : public Generator
 {
