@@ -546,18 +546,6 @@ namespace
             _mm256_storeu_ps (out + i + 16, c);
             _mm256_storeu_ps (out + i + 24, d);
         }
-        for (; i + 16 <= n; i += 16)
-        {
-            __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
-            for (std::size_t p = 0; p < taps; ++p)
-            {
-                const float* c = coefficients + p * stride + i;
-                a = _mm256_fmadd_ps (_mm256_loadu_ps (c), _mm256_loadu_ps (values + i + p), a);
-                b = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8), _mm256_loadu_ps (values + i + p + 8), b);
-            }
-            _mm256_storeu_ps (out + i, a);
-            _mm256_storeu_ps (out + i + 8, b);
-        }
         for (; i + 8 <= n; i += 8)
         {
             __m256 a = _mm256_setzero_ps();
