@@ -33,8 +33,8 @@ run_step() {
   return 0
 }
 
-# print_step_summary: one block per failed step (exit code, last lines of its log); returns 1
-# when a step failed.
+# print_step_summary: one block per failed step (exit code, the lines of its log that name a
+# failure, its last lines); returns 1 when a step failed.
 print_step_summary() {
   echo "=== Summary"
   if (( ${#arvo_failed_steps[@]} == 0 )); then
@@ -44,7 +44,16 @@ print_step_summary() {
   local entry name code log
   for entry in "${arvo_failed_steps[@]}"; do
     IFS='|' read -r name code log <<< "${entry}"
-    echo "--- FAILED: ${name}, exit code ${code}$( (( code == 124 )) && echo ' (timed out)')$( (( code == 137 )) && echo ' (killed, often for lack of memory)'); last lines of ${log}:"
+    echo "--- FAILED: ${name}, exit code ${code}$( (( code == 124 )) && echo ' (timed out)')$( (( code == 137 )) && echo ' (killed, often for lack of memory)'); its log: ${log}"
+    # A test suite repeated several times, or a sanitizer report followed by more output, ends
+    # with lines that do not say what failed: first the lines that do.
+    local marked
+    marked=$(grep -n -E '^\[  FAILED  \]|: Failure$|WARNING: ThreadSanitizer|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: ' "${log}" | head -n 20)
+    if [[ -n "${marked}" ]]; then
+      echo "  failure lines (line number: text):"
+      echo "${marked}" | sed 's/^/    /'
+    fi
+    echo "  last lines:"
     tail -n "${ARVO_SUMMARY_LINES:-15}" "${log}" | sed 's/^/    /'
   done
   return 1

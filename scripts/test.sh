@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the extra steps in scripts/test.d (sanitizer builds,
 # fuzzing), then the CTest suites, display tests under a private Xvfb. Ends with a summary of the
-# steps that failed: exit code and the last lines of each one's log.
+# steps that failed: exit code, the lines that name a failure and the last lines of each log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
