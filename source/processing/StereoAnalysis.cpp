@@ -60,10 +60,8 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
         cuts[numCuts++] = firsts[i];
         cuts[numCuts++] = ends[i];
     }
-    // At most eight ends: sorted in place, repeats dropped.
-    for (size_t i = 1; i < numCuts; ++i)
-        for (size_t j = i; j > 0 && cuts[j - 1] > cuts[j]; --j)
-            std::swap (cuts[j - 1], cuts[j]);
+    // At most eight ends, sorted in place with repeats dropped.
+    std::sort (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts);
     numCuts = (size_t) (std::unique (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts) - cuts.begin());
 
     for (size_t c = 0; c + 1 < numCuts; ++c)

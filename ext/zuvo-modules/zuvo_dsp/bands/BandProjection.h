@@ -425,7 +425,6 @@ private:
         // The projection takes four runs at a time and walks them together as far as the
         // shortest goes; runs of one length (zeros added) leave it no branchy remainders.
         std::size_t total = 0;
-        rowPadding = runPadding;
         for (std::size_t j = 0; j < numKnots; ++j)
         {
             const auto group = j / 4 * 4;

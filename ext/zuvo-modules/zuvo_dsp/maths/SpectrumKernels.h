@@ -43,8 +43,9 @@ namespace SpectrumKernels
                            float* magnitudesOfSum, std::size_t n) noexcept;
 
     /** project for several magnitude rows at once (bands[r] from magnitudes[r]), each result as
-        project gives it up to the order in which the eight running sums are finally paired. The rows share every load of a weight, so two or three channels cost
-        less than projecting them one by one. */
+        project gives it up to the order in which the eight running sums are finally paired. The
+        rows share every load of a weight, so two or three channels cost less than projecting
+        them one by one. */
     void projectRows (const WeightRuns& runs, const float* const* magnitudes, float* const* bands, std::size_t rows) noexcept;
 
     /** out[i] = the sum over p < taps of coefficients[p * stride + i] * values[i + p], for
