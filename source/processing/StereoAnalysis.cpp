@@ -60,8 +60,11 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
         cuts[numCuts++] = firsts[i];
         cuts[numCuts++] = ends[i];
     }
-    // At most eight ends, sorted in place with repeats dropped.
-    std::sort (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts);
+    // At most eight ends, sorted in place with repeats dropped. (An insertion sort: std::sort's
+    // branch for long ranges makes GCC warn about reading past the array.)
+    for (size_t i = 1; i < numCuts; ++i)
+        std::rotate (std::upper_bound (cuts.begin(), cuts.begin() + (std::ptrdiff_t) i, cuts[i]), cuts.begin() + (std::ptrdiff_t) i,
+                     cuts.begin() + (std::ptrdiff_t) i + 1);
     numCuts = (size_t) (std::unique (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts) - cuts.begin());
 
     for (size_t c = 0; c + 1 < numCuts; ++c)
