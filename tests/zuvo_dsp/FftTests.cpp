@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <string>
 
 using namespace zuvo::dsp;
 
@@ -115,6 +118,99 @@ TEST (RealFFT, SizesAreTakenToTheNearestPowerOfTwo)
     EXPECT_EQ (RealFFT (5700).getSize(), 4096u); // log2 rounded: the crossover is 2^12.5 = 5793
     EXPECT_EQ (RealFFT (5900).getSize(), 8192u);
     EXPECT_EQ (RealFFT (0).getSize(), 1u);
+}
+
+TEST (RealFFT, PairsGiveEachFrameItsOwnSpectrum)
+{
+    // Two frames through one complex transform, against each frame's exact DFT; where the pair
+    // would cost a frame accuracy (levels far apart, silence, a broken sample) the two go
+    // through forward one by one and come out bit for bit as forward gives them.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float gainA, gainB;
+        bool nanInA, shared;
+    };
+    const Case cases[] = {
+        { "equal levels", 1.0f, 1.0f, false, true },
+        { "b 12 dB down (energies 16:1)", 1.0f, 0.25f, false, true },
+        { "a 12 dB down", 0.25f, 1.0f, false, true },
+        { "b 30 dB down", 1.0f, 0.0316f, false, false },
+        { "b silent", 1.0f, 0.0f, false, false },
+        { "a silent", 0.0f, 1.0f, false, false },
+        { "a NaN", 1.0f, 1.0f, true, false },
+    };
+
+    for (std::uint64_t n : { 2u, 8u, 64u, 1024u })
+    {
+        RealFFT fft (n);
+        EXPECT_FALSE (fft.canTransformPairs());
+        fft.preparePairs();
+        EXPECT_TRUE (fft.canTransformPairs());
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", N = " + std::to_string (n));
+            auto a = randomSignal (n, static_cast<unsigned> (n) + 1), b = randomSignal (n, static_cast<unsigned> (n) + 2);
+            for (auto& x : a)
+                x *= c.gainA;
+            for (auto& x : b)
+                x *= c.gainB;
+            if (c.nanInA)
+                a[n / 2] = nan;
+
+            std::vector<std::complex<float>> pairA (fft.getNumBins()), pairB (fft.getNumBins()), ownA (fft.getNumBins()),
+                ownB (fft.getNumBins());
+            fft.forwardPair (a.data(), b.data(), pairA.data(), pairB.data());
+            fft.forward (a.data(), ownA.data());
+            fft.forward (b.data(), ownB.data());
+
+            if (c.shared)
+            {
+                EXPECT_LT (relativeError (pairA, directDft (a)), 1e-5);
+                EXPECT_LT (relativeError (pairB, directDft (b)), 1e-5);
+                EXPECT_EQ (pairA.front().imag(), 0.0f);
+                EXPECT_EQ (pairB.back().imag(), 0.0f);
+
+                // Each output in place over its own frame.
+                std::vector<std::complex<float>> inPlaceA (fft.getNumBins()), inPlaceB (fft.getNumBins());
+                std::copy (a.begin(), a.end(), reinterpret_cast<float*> (inPlaceA.data()));
+                std::copy (b.begin(), b.end(), reinterpret_cast<float*> (inPlaceB.data()));
+                fft.forwardPair (reinterpret_cast<float*> (inPlaceA.data()), reinterpret_cast<float*> (inPlaceB.data()), inPlaceA.data(),
+                                 inPlaceB.data());
+                EXPECT_EQ (inPlaceA, pairA);
+                EXPECT_EQ (inPlaceB, pairB);
+            }
+            else
+            {
+                for (std::size_t k = 0; k < fft.getNumBins(); ++k)
+                {
+                    if (c.nanInA)
+                        EXPECT_TRUE (std::isnan (pairA[k].real()) || std::isnan (pairA[k].imag())) << k;
+                    else
+                        EXPECT_EQ (pairA[k], ownA[k]) << k;
+                    EXPECT_EQ (pairB[k], ownB[k]) << k;
+                }
+                if (c.gainB == 0.0f)
+                {
+                    EXPECT_TRUE (std::all_of (pairB.begin(), pairB.end(), [] (auto x) { return x == std::complex<float> {}; }));
+                }
+            }
+        }
+    }
+}
+
+TEST (RealFFT, PairsWithoutTheirPlanAreTwoTransforms)
+{
+    RealFFT fft (64);
+    const auto a = randomSignal (64, 11), b = randomSignal (64, 12);
+    std::vector<std::complex<float>> pairA (33), pairB (33), ownA (33), ownB (33);
+    fft.forwardPair (a.data(), b.data(), pairA.data(), pairB.data());
+    fft.forward (a.data(), ownA.data());
+    fft.forward (b.data(), ownB.data());
+    EXPECT_EQ (pairA, ownA);
+    EXPECT_EQ (pairB, ownB);
 }
 
 TEST (PffftRealFFT, BothFormsRoundTripAndTheOrderedFormMatchesRealFFT)

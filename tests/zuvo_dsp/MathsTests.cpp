@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace zuvo::detail;
@@ -168,6 +169,98 @@ TEST (SpectrumKernels, MagnitudesOnEveryKernelSet)
         check (ms, exactSum, "stereo sum");
         for (std::size_t k = 0; k < 24; ++k)
             EXPECT_EQ (ma[k], 0.0f) << "silent bins read exactly 0";
+    }
+    K::forceBaseline (false);
+}
+
+TEST (SpectrumKernels, PairsInterleaveAndSplitIntoEachFramesSpectrumOnEveryKernelSet)
+{
+    namespace K = zuvo::dsp::SpectrumKernels;
+    std::mt19937 generator (13);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+
+    for (const std::size_t n : { 1u, 2u, 4u, 8u, 16u, 64u, 256u })
+    {
+        std::vector<float> a (n), b (n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            a[i] = value (generator);
+            b[i] = value (generator);
+        }
+
+        // The exact transforms of a, b and a + i b; z rounded to floats as a transform gives it.
+        std::vector<std::complex<double>> exactA (n / 2 + 1), exactB (n / 2 + 1);
+        std::vector<std::complex<float>> z (n);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            std::complex<double> sa, sb;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const auto twiddle = std::polar (1.0, -2.0 * M_PI * (double) (k * i % n) / (double) n);
+                sa += (double) a[i] * twiddle;
+                sb += (double) b[i] * twiddle;
+            }
+            z[k] = std::complex<float> (sa + std::complex<double> (0.0, 1.0) * sb);
+            if (k <= n / 2)
+            {
+                exactA[k] = sa;
+                exactB[k] = sb;
+            }
+        }
+
+        std::vector<std::complex<float>> splitA[2], splitB[2];
+        for (const bool baseline : { false, true })
+        {
+            SCOPED_TRACE ((baseline ? "baseline kernels, N = " : "best kernels, N = ") + std::to_string (n));
+            K::forceBaseline (baseline);
+
+            std::vector<std::complex<float>> interleaved (n);
+            const auto energies = K::interleavePair (a.data(), b.data(), interleaved.data(), n);
+            double energyA = 0.0, energyB = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (interleaved[i], std::complex<float> (a[i], b[i])) << i;
+                energyA += (double) a[i] * a[i];
+                energyB += (double) b[i] * b[i];
+            }
+            EXPECT_NEAR (energies.a, energyA, 1e-6 * energyA);
+            EXPECT_NEAR (energies.b, energyB, 1e-6 * energyB);
+
+            auto& sa = splitA[baseline ? 1 : 0];
+            auto& sb = splitB[baseline ? 1 : 0];
+            sa.assign (n / 2 + 1, {});
+            sb.assign (n / 2 + 1, {});
+            K::splitPairSpectra (z.data(), sa.data(), sb.data(), n);
+            for (std::size_t k = 0; k <= n / 2; ++k)
+            {
+                // One rounding of z and one of the sum: a few units in the last place of the larger bin.
+                const double scale = std::abs (z[k]) + std::abs (z[(n - k) % n]) + 1e-30;
+                EXPECT_LT (std::abs (std::complex<double> (sa[k]) - exactA[k]), 2e-7 * scale) << k;
+                EXPECT_LT (std::abs (std::complex<double> (sb[k]) - exactB[k]), 2e-7 * scale) << k;
+            }
+            EXPECT_EQ (sa.front().imag(), 0.0f);
+            EXPECT_EQ (sb.back().imag(), 0.0f);
+        }
+        EXPECT_EQ (splitA[0], splitA[1]) << "every kernel set gives the same bits, N = " << n;
+        EXPECT_EQ (splitB[0], splitB[1]) << "every kernel set gives the same bits, N = " << n;
+    }
+
+    // A sample that is not finite shows in its frame's energy only.
+    std::vector<float> a (16, 0.5f), b (16, 0.25f);
+    a[5] = std::numeric_limits<float>::infinity();
+    b[9] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::complex<float>> interleaved (16);
+    for (const bool baseline : { false, true })
+    {
+        K::forceBaseline (baseline);
+        const auto energies = K::interleavePair (a.data(), b.data(), interleaved.data(), 16);
+        EXPECT_EQ (energies.a, std::numeric_limits<float>::infinity());
+        EXPECT_TRUE (std::isnan (energies.b));
+        a.swap (b);
+        const auto swapped = K::interleavePair (a.data(), b.data(), interleaved.data(), 16);
+        EXPECT_TRUE (std::isnan (swapped.a));
+        EXPECT_EQ (swapped.b, std::numeric_limits<float>::infinity());
+        a.swap (b);
     }
     K::forceBaseline (false);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -181,6 +182,52 @@ TEST (Stft, WindowingAndTheSpectrumOfAFrame)
     std::vector<std::complex<float>> expected (9);
     fft.forward (windowed.data(), expected.data());
     expectSpectrum (stft.getSpectra()[0], expected);
+}
+
+TEST (Stft, EveryChannelGetsItsOwnSpectrumWhenChannelsShareTransforms)
+{
+    // Five channels: two pairs share complex transforms (one of them with a silent channel) and
+    // the fifth has its own. Each spectrum matches its channel's own transform, in channel order.
+    constexpr std::uint64_t n = 64;
+    Stft stft;
+    stft.setWindowType (blackmanHarris);
+    stft.prepare (specFor ((int) n, 5));
+    Recorder recorder (stft);
+
+    std::vector<std::vector<float>> channels (5, std::vector<float> (n));
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        channels[0][i] = std::sin (0.3f * (float) i);
+        channels[2][i] = 0.5f * std::cos (1.1f * (float) i);
+        channels[3][i] = (float) (i % 7) - 3.0f;
+        channels[4][i] = 0.25f * (float) (i % 5);
+    }
+    std::vector<float*> pointers;
+    for (auto& c : channels)
+        pointers.push_back (c.data());
+    stft.pushBlock (ChannelBlock (pointers.data(), 5, 0, n));
+
+    RealFFT fft (n);
+    const auto window = createWindow (n, blackmanHarris);
+    for (std::size_t c = 0; c < 5; ++c)
+    {
+        std::vector<float> windowed (n);
+        for (std::size_t i = 0; i < n; ++i)
+            windowed[i] = channels[c][i] * window[i];
+        std::vector<std::complex<float>> expected (n / 2 + 1);
+        fft.forward (windowed.data(), expected.data());
+        const auto& spectrum = stft.getSpectra()[c];
+        ASSERT_EQ (spectrum.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_LT (std::abs (spectrum[k] - expected[k]), 1e-5f) << "channel " << c << " bin " << k;
+    }
+    EXPECT_TRUE (std::all_of (stft.getSpectra()[1].begin(), stft.getSpectra()[1].end(), [] (auto x) { return x == std::complex<float> {}; }))
+        << "a silent channel's spectrum is exactly zero";
+
+    const std::vector<std::string> expectedEvents { "ready",      "windowed",   "spectrum 0", "callback 0", "spectrum 1",
+                                                    "callback 1", "spectrum 2", "callback 2", "spectrum 3", "callback 3",
+                                                    "spectrum 4", "callback 4", "spectra 5",  "transformed" };
+    EXPECT_EQ (recorder.events, expectedEvents);
 }
 
 TEST (Stft, WindowingWithoutAFrameReadyCallbackGivesTheSameFrames)

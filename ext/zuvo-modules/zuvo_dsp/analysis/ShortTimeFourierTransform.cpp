@@ -65,6 +65,8 @@ void Stft::prepare (const ProcessSpec& spec)
     samplesWindowedInPlace = 0;
     if (zeroPadding)
         paddedFrame.assign (n, 0.0f);
+    else if (spec.numChannels >= 2)
+        fft->preparePairs();
 
     hop = std::clamp<std::uint64_t> (static_cast<std::uint64_t> (static_cast<double> (frameLength) * hopFactor), 1, frameLength);
     windowTypeInUse = requestedWindowType;
@@ -219,7 +221,28 @@ void Stft::transformChannels (const ChannelBlock& frame) noexcept
     const auto n = fft->getSize();
     const auto channels = std::min<std::size_t> (frame.numChannels, spectra.size());
 
-    for (std::size_t c = 0; c < channels; ++c)
+    const auto announce = [this] (std::size_t c)
+    {
+        auto& spectrum = spectra[c];
+        callListenersBackwards (listeners, [&] (Listener& l) { l.newChannelSpectrum (spectrum, static_cast<unsigned int> (c)); });
+
+        if (onChannelSpectrum)
+            onChannelSpectrum (spectrum, static_cast<int> (c));
+    };
+
+    std::size_t c = 0;
+    if (fft->canTransformPairs() && ! zeroPadding)
+    {
+        for (; c + 1 < channels; c += 2)
+        {
+            fft->forwardPair (frame.getChannelPointer (static_cast<std::uint32_t> (c)), frame.getChannelPointer (static_cast<std::uint32_t> (c + 1)),
+                              spectra[c].data(), spectra[c + 1].data());
+            announce (c);
+            announce (c + 1);
+        }
+    }
+
+    for (; c < channels; ++c)
     {
         const float* input = frame.getChannelPointer (static_cast<std::uint32_t> (c));
 
@@ -230,13 +253,8 @@ void Stft::transformChannels (const ChannelBlock& frame) noexcept
             input = paddedFrame.data();
         }
 
-        auto& spectrum = spectra[c];
-        fft->forward (input, spectrum.data());
-
-        callListenersBackwards (listeners, [&] (Listener& l) { l.newChannelSpectrum (spectrum, static_cast<unsigned int> (c)); });
-
-        if (onChannelSpectrum)
-            onChannelSpectrum (spectrum, static_cast<int> (c));
+        fft->forward (input, spectra[c].data());
+        announce (c);
     }
 
     callListenersBackwards (listeners, [this] (Listener& l) { l.newSpectra (spectra); });

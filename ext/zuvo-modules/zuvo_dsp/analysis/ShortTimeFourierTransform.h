@@ -38,6 +38,9 @@ struct ShortTimeFourierTransform
         frame-ready callback -> windowing -> frame-windowed callback
         -> per channel: FFT, listeners' newChannelSpectrum (last to first), spectrum callback
         -> listeners' newSpectra -> frame-transformed callback.
+    Without zero padding, channels 0 and 1 (2 and 3, ...) share one complex transform (see
+    RealFFT::forwardPair), so both spectra of a pair are ready before the first of them is
+    handed on.
     Forward only: it never resynthesises audio.
 
     Threads: prepare allocates and makes FFT plans (never the audio thread); pushBlock and reset

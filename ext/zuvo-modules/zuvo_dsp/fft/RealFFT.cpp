@@ -1,4 +1,5 @@
 #include "RealFFT.h"
+#include "../maths/SpectrumKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,45 @@ RealFFT::~RealFFT()
     const std::lock_guard<std::mutex> planner (fftwPlannerLock());
     fftwf_destroy_plan (forwardPlan);
     fftwf_destroy_plan (inversePlan);
+    if (pairPlan != nullptr)
+        fftwf_destroy_plan (pairPlan);
+}
+
+void RealFFT::preparePairs()
+{
+    if (pairPlan != nullptr || size < 2)
+        return;
+
+    pairInput.resize (size);
+    pairOutput.resize (size);
+    const std::lock_guard<std::mutex> planner (fftwPlannerLock());
+    pairPlan = fftwf_plan_dft_1d (static_cast<int> (size), asFftw (pairInput.data()), asFftw (pairOutput.data()), FFTW_FORWARD,
+                                  forwardPlannerFlags());
+    if (pairPlan == nullptr)
+        throw std::bad_alloc();
+}
+
+namespace
+{
+    bool pairKeepsBothAccurate (SpectrumKernels::PairEnergies e) noexcept
+    {
+        // Written so that a NaN fails every comparison.
+        return std::isfinite (e.a) && std::isfinite (e.b) && e.a > 0.0f && e.b > 0.0f && e.a <= RealFFT::maxPairEnergyRatio * e.b
+               && e.b <= RealFFT::maxPairEnergyRatio * e.a;
+    }
+} // namespace
+
+void RealFFT::forwardPair (const float* a, const float* b, std::complex<float>* outA, std::complex<float>* outB) noexcept
+{
+    if (pairPlan != nullptr && pairKeepsBothAccurate (SpectrumKernels::interleavePair (a, b, pairInput.data(), size)))
+    {
+        fftwf_execute (pairPlan);
+        SpectrumKernels::splitPairSpectra (pairOutput.data(), outA, outB, size);
+        return;
+    }
+
+    forward (a, outA);
+    forward (b, outB);
 }
 
 void RealFFT::forward (const float* input, std::complex<float>* output) noexcept

@@ -32,6 +32,23 @@ public:
     /** N real samples -> N/2 + 1 complex bins. */
     void forward (const float* input, std::complex<float>* output) noexcept;
 
+    /** Makes the complex plan forwardPair runs (allocates and plans: never on the audio thread).
+        Without it forwardPair makes two forward transforms. */
+    void preparePairs();
+    bool canTransformPairs() const noexcept { return pairPlan != nullptr; }
+
+    /** The spectra of two frames of N samples, each as forward gives it, from one complex
+        transform of a + i b (about half the cost of two real ones), separated by the transform's
+        symmetry. The rounding of each spectrum then follows the level of both frames, so the two
+        go through forward one by one when their energies differ by more than maxPairEnergyRatio,
+        when either is silent and when either holds a sample that is not finite: a quiet frame
+        keeps its own accuracy, silence stays exact zeros and a broken frame leaves the other
+        alone. outA must overlap neither outB nor b. */
+    void forwardPair (const float* a, const float* b, std::complex<float>* outA, std::complex<float>* outB) noexcept;
+
+    /** The largest ratio of the two frames' sums of squares forwardPair transforms together. */
+    static constexpr float maxPairEnergyRatio = 64.0f;
+
     /** N/2 + 1 complex bins -> N real samples, divided by N. The input is left unchanged. */
     void inverse (const std::complex<float>* input, float* output) noexcept;
 
@@ -47,6 +64,8 @@ private:
     FftwBuffer<std::complex<float>> spectrumScratch;
     fftwf_plan forwardPlan = nullptr;
     fftwf_plan inversePlan = nullptr;
+    FftwBuffer<std::complex<float>> pairInput, pairOutput;
+    fftwf_plan pairPlan = nullptr;
 };
 
 /** Whether [a, a + aBytes) and [b, b + bBytes) share memory. */

@@ -71,7 +71,44 @@ namespace
 
     void copyBaseline (const float* in, float* out, std::size_t n) noexcept { std::memcpy (out, in, n * sizeof (float)); }
 
+    /** interleavePair from sample `first` on, adding to the energies given. */
+    PairEnergies interleavePairFrom (const float* a, const float* b, std::complex<float>* out, std::size_t first, std::size_t n,
+                                     PairEnergies energies) noexcept
+    {
+        for (std::size_t i = first; i < n; ++i)
+        {
+            out[i] = { a[i], b[i] };
+            energies.a += a[i] * a[i];
+            energies.b += b[i] * b[i];
+        }
+        return energies;
+    }
+
+    /** splitPairSpectra for bins first .. end - 1. */
+    void splitPairBins (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB, std::size_t first,
+                        std::size_t end, std::size_t n) noexcept
+    {
+        for (std::size_t k = first; k < end; ++k)
+        {
+            const auto p = z[k];
+            const auto q = z[k == 0 ? 0 : n - k];
+            spectrumA[k] = { 0.5f * (p.real() + q.real()), 0.5f * (p.imag() - q.imag()) };
+            spectrumB[k] = { 0.5f * (p.imag() + q.imag()), 0.5f * (q.real() - p.real()) };
+        }
+    }
+
 #if ! ZUVO_KERNELS_X86
+    PairEnergies interleavePairPortable (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    {
+        return interleavePairFrom (a, b, out, 0, n, {});
+    }
+
+    void splitPairSpectraPortable (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
+                                   std::size_t n) noexcept
+    {
+        splitPairBins (z, spectrumA, spectrumB, 0, n / 2 + 1, n);
+    }
+
     void slidingDotPortable (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out,
                              std::size_t n) noexcept
     {
@@ -304,6 +341,58 @@ namespace
     FrameStatistics windowAndMeasureSse2 (const float* x, const float* window, float* out, std::size_t n) noexcept
     {
         return measureSse2<true> (x, window, out, n);
+    }
+
+    float sumOfLanes (__m128 v) noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, v);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+
+    PairEnergies interleavePairSse2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    {
+        auto* o = reinterpret_cast<float*> (out);
+        __m128 energyA = _mm_setzero_ps(), energyB = _mm_setzero_ps();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (a + i);
+            const __m128 y = _mm_loadu_ps (b + i);
+            energyA = _mm_add_ps (energyA, _mm_mul_ps (x, x));
+            energyB = _mm_add_ps (energyB, _mm_mul_ps (y, y));
+            _mm_storeu_ps (o + 2 * i, _mm_unpacklo_ps (x, y));
+            _mm_storeu_ps (o + 2 * i + 4, _mm_unpackhi_ps (x, y));
+        }
+        return interleavePairFrom (a, b, out, i, n, { sumOfLanes (energyA), sumOfLanes (energyB) });
+    }
+
+    void splitPairSpectraSse2 (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
+                               std::size_t n) noexcept
+    {
+        const auto* v = reinterpret_cast<const float*> (z);
+        auto* a = reinterpret_cast<float*> (spectrumA);
+        auto* b = reinterpret_cast<float*> (spectrumB);
+        const __m128 realLanes = _mm_castsi128_ps (_mm_set_epi32 (0, -1, 0, -1));
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 halfAndMinusHalf = _mm_set_ps (-0.5f, 0.5f, -0.5f, 0.5f);
+
+        splitPairBins (z, spectrumA, spectrumB, 0, 1, n);
+        std::size_t k = 1;
+        // Two bins per step: p = z[k], z[k + 1] and q = z[n - k], z[n - k - 1].
+        for (; k + 1 <= n / 2; k += 2)
+        {
+            const __m128 p = _mm_loadu_ps (v + 2 * k);
+            const __m128 mirrored = _mm_loadu_ps (v + 2 * (n - k - 1));
+            const __m128 q = _mm_shuffle_ps (mirrored, mirrored, _MM_SHUFFLE (1, 0, 3, 2));
+            const __m128 sum = _mm_add_ps (p, q);
+            const __m128 difference = _mm_sub_ps (p, q);
+            // a = (sum re, difference im) / 2; b = (sum im, -difference re) / 2.
+            _mm_storeu_ps (a + 2 * k, _mm_mul_ps (half, _mm_or_ps (_mm_and_ps (realLanes, sum), _mm_andnot_ps (realLanes, difference))));
+            const __m128 t = _mm_or_ps (_mm_and_ps (realLanes, difference), _mm_andnot_ps (realLanes, sum));
+            _mm_storeu_ps (b + 2 * k, _mm_mul_ps (halfAndMinusHalf, _mm_shuffle_ps (t, t, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        splitPairBins (z, spectrumA, spectrumB, k, n / 2 + 1, n);
     }
 
     //==============================================================================
@@ -587,6 +676,55 @@ namespace
         return measureAvx2<true> (x, window, out, n);
     }
 
+    ZUVO_AVX2 PairEnergies interleavePairAvx2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    {
+        auto* o = reinterpret_cast<float*> (out);
+        __m256 energyA = _mm256_setzero_ps(), energyB = _mm256_setzero_ps();
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 x = _mm256_loadu_ps (a + i);
+            const __m256 y = _mm256_loadu_ps (b + i);
+            energyA = _mm256_fmadd_ps (x, x, energyA);
+            energyB = _mm256_fmadd_ps (y, y, energyB);
+            // Within each half: x0 y0 x1 y1 | x4 y4 x5 y5 and x2 y2 x3 y3 | x6 y6 x7 y7.
+            const __m256 low = _mm256_unpacklo_ps (x, y);
+            const __m256 high = _mm256_unpackhi_ps (x, y);
+            _mm256_storeu_ps (o + 2 * i, _mm256_permute2f128_ps (low, high, 0x20));
+            _mm256_storeu_ps (o + 2 * i + 8, _mm256_permute2f128_ps (low, high, 0x31));
+        }
+        const PairEnergies lanes { sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyA), _mm256_extractf128_ps (energyA, 1))),
+                                   sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyB), _mm256_extractf128_ps (energyB, 1))) };
+        return interleavePairFrom (a, b, out, i, n, lanes);
+    }
+
+    ZUVO_AVX2 void splitPairSpectraAvx2 (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
+                                         std::size_t n) noexcept
+    {
+        const auto* v = reinterpret_cast<const float*> (z);
+        auto* a = reinterpret_cast<float*> (spectrumA);
+        auto* b = reinterpret_cast<float*> (spectrumB);
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 halfAndMinusHalf = _mm256_setr_ps (0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f);
+
+        splitPairBins (z, spectrumA, spectrumB, 0, 1, n);
+        std::size_t k = 1;
+        // Four bins per step: p = z[k .. k + 3] and q = z[n - k], z[n - k - 1], z[n - k - 2], z[n - k - 3].
+        for (; k + 3 <= n / 2; k += 4)
+        {
+            const __m256 p = _mm256_loadu_ps (v + 2 * k);
+            const __m256 mirrored = _mm256_loadu_ps (v + 2 * (n - k - 3));
+            const __m256 q = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (mirrored), _MM_SHUFFLE (0, 1, 2, 3)));
+            const __m256 sum = _mm256_add_ps (p, q);
+            const __m256 difference = _mm256_sub_ps (p, q);
+            // a = (sum re, difference im) / 2; b = (sum im, -difference re) / 2.
+            _mm256_storeu_ps (a + 2 * k, _mm256_mul_ps (half, _mm256_blend_ps (sum, difference, 0xaa)));
+            const __m256 t = _mm256_blend_ps (difference, sum, 0xaa);
+            _mm256_storeu_ps (b + 2 * k, _mm256_mul_ps (halfAndMinusHalf, _mm256_permute_ps (t, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        splitPairBins (z, spectrumA, spectrumB, k, n / 2 + 1, n);
+    }
+
     #undef ZUVO_AVX2
 #endif
 
@@ -623,16 +761,20 @@ namespace
         FrameStatistics (*windowAndMeasure) (const float*, const float*, float*, std::size_t) noexcept;
         void (*stereoMagnitudes) (const std::complex<float>*, const std::complex<float>*, float*, float*, float*, std::size_t) noexcept;
         void (*slidingDot) (const float*, std::size_t, std::size_t, const float*, float*, std::size_t) noexcept;
+        PairEnergies (*interleavePair) (const float*, const float*, std::complex<float>*, std::size_t) noexcept;
+        void (*splitPairSpectra) (const std::complex<float>*, std::complex<float>*, std::complex<float>*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
     constexpr Table baselineTable { "sse2", magnitudesSse2, magnitudesOfSumSse2, projectSse2, frameStatisticsSse2,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
-                                  stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2 };
+                                  stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2,
+                                  interleavePairSse2, splitPairSpectraSse2 };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
-                               windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2 };
+                               windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2, interleavePairAvx2,
+                               splitPairSpectraAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -646,7 +788,8 @@ namespace
     constexpr Table baselineTable { "portable", magnitudesPortable, magnitudesOfSumPortable, projectPortable, frameStatisticsPortable,
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
-                                  stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable };
+                                  stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable,
+                                  interleavePairPortable, splitPairSpectraPortable };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -702,6 +845,17 @@ void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* 
 void slidingDot (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out, std::size_t n) noexcept
 {
     active->slidingDot (coefficients, stride, taps, values, out, n);
+}
+
+PairEnergies interleavePair (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+{
+    return active->interleavePair (a, b, out, n);
+}
+
+void splitPairSpectra (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB, std::size_t n) noexcept
+{
+    if (n > 0)
+        active->splitPairSpectra (z, spectrumA, spectrumB, n);
 }
 
 const char* instructionSet() noexcept { return active->name; }

@@ -74,6 +74,25 @@ namespace SpectrumKernels
         the C library's string-move copy handles poorly on some processors. */
     void copy (const float* in, float* out, std::size_t n) noexcept;
 
+    /** The sums of the squares of two frames. */
+    struct PairEnergies
+    {
+        float a = 0.0f, b = 0.0f;
+    };
+
+    /** out[i] = (a[i], b[i]) for n samples: two real frames as the real and imaginary parts of
+        one complex frame, with the sums of their squares from the same pass (infinite or NaN when
+        a sample is). */
+    PairEnergies interleavePair (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept;
+
+    /** From z, the n-point transform of a + i b for real frames a and b, their own spectra for
+        bins k = 0 .. n/2, with m = (n - k) mod n:
+            spectrumA[k] = (z[k] + conj z[m]) / 2,  spectrumB[k] = (z[k] - conj z[m]) / 2i.
+        Every version gives the same bits. n is a power of two; the outputs do not overlap z or
+        each other. */
+    void splitPairSpectra (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
+                           std::size_t n) noexcept;
+
     /** DecibelMaths::amplitudeToDecibels and decibelsToAmplitude, compiled for the processor. */
     void amplitudeToDecibels (const float* in, float* out, int n, float floorDecibels) noexcept;
     void decibelsToAmplitude (const float* in, float* out, int n) noexcept;
