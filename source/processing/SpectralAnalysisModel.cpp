@@ -15,6 +15,9 @@ constexpr int blackmanHarris = 4;
 AnalysisModel::AnalysisModel()
 {
     stft.setWindowType (blackmanHarris);
+    // Nothing here reads the windowed samples (the levels come from the frame figures), so the
+    // channels are windowed straight into their shared transform's input.
+    stft.setWindowedFramesNeeded (false);
     disableLevelMeter();
     disableMixDown();
     setFrequencyRange (500.0f, 22000.0f);

@@ -173,7 +173,7 @@ TEST (SpectrumKernels, MagnitudesOnEveryKernelSet)
     K::forceBaseline (false);
 }
 
-TEST (SpectrumKernels, PairsInterleaveAndSplitIntoEachFramesSpectrumOnEveryKernelSet)
+TEST (SpectrumKernels, PairsInterleaveWindowAndSplitIntoEachFramesSpectrumOnEveryKernelSet)
 {
     namespace K = zuvo::dsp::SpectrumKernels;
     std::mt19937 generator (13);
@@ -225,6 +225,21 @@ TEST (SpectrumKernels, PairsInterleaveAndSplitIntoEachFramesSpectrumOnEveryKerne
             }
             EXPECT_NEAR (energies.a, energyA, 1e-6 * energyA);
             EXPECT_NEAR (energies.b, energyB, 1e-6 * energyB);
+
+            // Windowed on the way: each product rounded once, as multiply gives it.
+            std::vector<float> window (n);
+            for (std::size_t i = 0; i < n; ++i)
+                window[i] = 0.5f + 0.25f * value (generator);
+            const auto windowedEnergies = K::windowPair (a.data(), b.data(), window.data(), interleaved.data(), n);
+            double windowedA = 0.0, windowedB = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (interleaved[i], std::complex<float> (a[i] * window[i], b[i] * window[i])) << i;
+                windowedA += (double) interleaved[i].real() * interleaved[i].real();
+                windowedB += (double) interleaved[i].imag() * interleaved[i].imag();
+            }
+            EXPECT_NEAR (windowedEnergies.a, windowedA, 1e-6 * windowedA);
+            EXPECT_NEAR (windowedEnergies.b, windowedB, 1e-6 * windowedB);
 
             auto& sa = splitA[baseline ? 1 : 0];
             auto& sb = splitB[baseline ? 1 : 0];

@@ -449,6 +449,102 @@ TEST (Stft, FramesWindowedWhilePushingMatchFramesWindowedWhenComplete)
     EXPECT_TRUE (sawNonFinite);
 }
 
+TEST (Stft, ChannelsWindowedStraightIntoTheirSharedTransformGiveTheSameSpectraAndFigures)
+{
+    // Without a reader of the windowed frame the channel pairs are windowed into the transforms'
+    // input as the blocks arrive. Spectra and figures must be those of the usual path, bit for
+    // bit: balanced channels, a channel 40 dB down (the pair falls back to real transforms), an
+    // odd channel out, blocks lacking a channel, an input reset, a reset and a non-finite sample.
+    struct Case
+    {
+        const char* name;
+        std::uint32_t channels;
+        float secondGain;
+    };
+    const Case cases[] = { { "stereo", 2, 0.5f }, { "second channel 40 dB down", 2, 0.01f }, { "three channels", 3, 0.7f } };
+
+    struct Capture
+    {
+        std::vector<std::vector<std::complex<float>>> spectra;
+        std::vector<SpectrumKernels::FrameStatistics> figures;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = [&c] (bool framesNeeded)
+        {
+            Stft stft;
+            stft.setWindowType (blackmanHarris);
+            stft.setMeasureFrames (true);
+            stft.setWindowedFramesNeeded (framesNeeded);
+            stft.prepare (specFor (256, c.channels));
+
+            Capture capture;
+            stft.onFrameWindowed = [&] (Stft::FrameContext&)
+            {
+                for (std::uint32_t ch = 0; ch < c.channels; ++ch)
+                    capture.figures.push_back (stft.getFrameStatistics()[ch]);
+            };
+            stft.onFrameTransformed = [&] (Stft::FrameContext&)
+            {
+                for (const auto& spectrum : stft.getSpectra())
+                    capture.spectra.emplace_back (spectrum.begin(), spectrum.end());
+            };
+
+            std::vector<std::vector<float>> data (c.channels, std::vector<float> (4000));
+            for (std::size_t i = 0; i < 4000; ++i)
+            {
+                data[0][i] = std::sin (0.05f * static_cast<float> (i));
+                data[1][i] = c.secondGain * std::cos (0.013f * static_cast<float> (i * i % 977));
+                if (c.channels > 2)
+                    data[2][i] = 0.25f * static_cast<float> (i % 13) - 1.5f;
+            }
+            data[0][2600] = std::numeric_limits<float>::infinity();
+            std::vector<float*> pointers;
+            for (auto& channel : data)
+                pointers.push_back (channel.data());
+
+            const std::uint64_t sizes[] = { 37, 100, 256, 5, 300, 1, 64 };
+            std::uint64_t start = 0;
+            for (int step = 0; start < 4000; ++step)
+            {
+                const auto n = std::min<std::uint64_t> (sizes[step % 7], 4000 - start);
+                const auto channels = step == 3 || step == 12 ? 1u : c.channels;
+                stft.pushBlock (ChannelBlock (pointers.data(), channels, start, n));
+                start += n;
+                if (step == 9)
+                {
+                    stft.requestInputReset();
+                    stft.applyPendingInputReset();
+                }
+                if (step == 20)
+                    stft.reset();
+            }
+            return capture;
+        };
+
+        const auto shared = run (false);
+        const auto usual = run (true);
+        ASSERT_EQ (shared.figures.size(), usual.figures.size());
+        ASSERT_EQ (shared.spectra.size(), usual.spectra.size());
+        ASSERT_GT (shared.spectra.size(), 12u * c.channels);
+        bool sawNonFinite = false;
+        for (std::size_t f = 0; f < usual.figures.size(); ++f)
+        {
+            EXPECT_EQ (shared.figures[f].allFinite, usual.figures[f].allFinite) << f;
+            EXPECT_EQ (shared.figures[f].peak, usual.figures[f].peak) << f;
+            EXPECT_EQ (shared.figures[f].sumOfSquares, usual.figures[f].sumOfSquares) << f;
+            sawNonFinite = sawNonFinite || ! usual.figures[f].allFinite;
+            if (usual.figures[f].allFinite)
+            {
+                EXPECT_EQ (shared.spectra[f], usual.spectra[f]) << f;
+            }
+        }
+        EXPECT_TRUE (sawNonFinite);
+    }
+}
+
 TEST (Stft, FrameLeavingThePushedWindowingMidwayKeepsItsSamplesInPlace)
 {
     // Pieces windowed into the frame as they arrive skip the history ring. Should the frame have

@@ -40,6 +40,9 @@ void Stft::prepare (const ProcessSpec& spec)
     fft.reset();
     spectra.clear();
     paddedFrame.clear();
+    windowIntoPairs = false;
+    frameInPairs = false;
+    pendingPairEnergies.clear();
     frameLength = 0;
     hop = 0;
     hopReload = 0;
@@ -67,6 +70,13 @@ void Stft::prepare (const ProcessSpec& spec)
         paddedFrame.assign (n, 0.0f);
     else if (spec.numChannels >= 2)
         fft->preparePairs();
+
+    const auto pairs = fft->canTransformPairs() ? spec.numChannels / 2 : 0;
+    windowIntoPairs = pairs > 0 && ! windowedFramesNeeded;
+    frameInPairs = false;
+    pairFrames.resize (windowIntoPairs ? pairs * n : 0);
+    pendingPairEnergies.assign (windowIntoPairs ? pairs : 0, {});
+    silence.assign (windowIntoPairs ? frameLength : 0, 0.0f);
 
     hop = std::clamp<std::uint64_t> (static_cast<std::uint64_t> (static_cast<double> (frameLength) * hopFactor), 1, frameLength);
     windowTypeInUse = requestedWindowType;
@@ -127,7 +137,30 @@ bool Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) n
         return false;
 
     const auto n = static_cast<std::size_t> (std::min (piece.numSamples, frameLength - position));
-    for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
+    const auto* window = analysisWindow.data() + position;
+    std::uint32_t firstSingle = 0;
+    if (windowIntoPairs)
+    {
+        const auto fftSize = static_cast<std::size_t> (fft->getSize());
+        for (std::size_t p = 0; p < pendingPairEnergies.size(); ++p)
+        {
+            const auto c = static_cast<std::uint32_t> (2 * p);
+            for (const auto channel : { c, c + 1 })
+                if (measureFrames && channel < piece.numChannels && channel < pendingStatistics.size())
+                    pendingStatistics[channel] = SpectrumKernels::combine (pendingStatistics[channel],
+                                                                           SpectrumKernels::frameStatistics (piece.getChannelPointer (channel), n));
+
+            // A channel the block lacks carries no signal.
+            const float* a = c < piece.numChannels ? piece.getChannelPointer (c) : silence.data();
+            const float* b = c + 1 < piece.numChannels ? piece.getChannelPointer (c + 1) : silence.data();
+            const auto energies = SpectrumKernels::windowPair (a, b, window, pairFrames.data() + p * fftSize + position, n);
+            pendingPairEnergies[p].a += energies.a;
+            pendingPairEnergies[p].b += energies.b;
+        }
+        firstSingle = static_cast<std::uint32_t> (2 * pendingPairEnergies.size());
+    }
+
+    for (std::uint32_t c = firstSingle; c < frameBuffer.numChannels; ++c)
     {
         if (c >= piece.numChannels)
         {
@@ -137,7 +170,6 @@ bool Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) n
         }
 
         auto* frame = frameBuffer.getChannelPointer (c) + position;
-        const auto* window = analysisWindow.data() + position;
         if (measureFrames && c < pendingStatistics.size())
             pendingStatistics[c] = SpectrumKernels::combine (pendingStatistics[c],
                                                              SpectrumKernels::windowAndMeasure (piece.getChannelPointer (c), window, frame, n));
@@ -155,6 +187,7 @@ void Stft::completeFrame() noexcept
 
     const bool assembledInPlace = samplesWindowedInPlace == frameLength && canWindowWhilePushing();
     samplesWindowedInPlace = 0;
+    frameInPairs = assembledInPlace && windowIntoPairs;
 
     if (assembledInPlace)
     {
@@ -211,6 +244,8 @@ void Stft::completeFrame() noexcept
 
     if (! context.skipTransform)
         transformChannels (frameBuffer);
+    frameInPairs = false;
+    std::fill (pendingPairEnergies.begin(), pendingPairEnergies.end(), SpectrumKernels::PairEnergies {});
 
     if (onFrameTransformed)
         onFrameTransformed (context);
@@ -235,8 +270,13 @@ void Stft::transformChannels (const ChannelBlock& frame) noexcept
     {
         for (; c + 1 < channels; c += 2)
         {
-            fft->forwardPair (frame.getChannelPointer (static_cast<std::uint32_t> (c)), frame.getChannelPointer (static_cast<std::uint32_t> (c + 1)),
-                              spectra[c].data(), spectra[c + 1].data());
+            const auto p = c / 2;
+            if (frameInPairs && p < pendingPairEnergies.size())
+                fft->forwardInterleavedPair (pairFrames.data() + p * n, pendingPairEnergies[p].a, pendingPairEnergies[p].b, spectra[c].data(),
+                                             spectra[c + 1].data());
+            else
+                fft->forwardPair (frame.getChannelPointer (static_cast<std::uint32_t> (c)),
+                                  frame.getChannelPointer (static_cast<std::uint32_t> (c + 1)), spectra[c].data(), spectra[c + 1].data());
             announce (c);
             announce (c + 1);
         }
@@ -265,6 +305,7 @@ void Stft::reset() noexcept
     missingSamples = hopReload;
     samplesWindowedInPlace = 0;
     std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
+    std::fill (pendingPairEnergies.begin(), pendingPairEnergies.end(), SpectrumKernels::PairEnergies {});
     for (auto& spectrum : spectra)
         spectrum.fill ({});
 }
@@ -279,7 +320,10 @@ bool Stft::applyPendingInputReset() noexcept
     // The samples of the current frame that arrived before the reset are silence now.
     for (std::uint32_t c = 0; c < frameBuffer.numChannels; ++c)
         std::fill_n (frameBuffer.getChannelPointer (c), samplesWindowedInPlace, 0.0f);
+    for (std::size_t p = 0; p < pendingPairEnergies.size(); ++p)
+        std::fill_n (pairFrames.data() + p * fft->getSize(), samplesWindowedInPlace, std::complex<float> {});
     std::fill (pendingStatistics.begin(), pendingStatistics.end(), SpectrumKernels::FrameStatistics {});
+    std::fill (pendingPairEnergies.begin(), pendingPairEnergies.end(), SpectrumKernels::PairEnergies {});
     inputResetRequested.exchange (false);
     return true;
 }

@@ -79,6 +79,13 @@ public:
     void setMeasureFrames (bool shouldMeasure) noexcept { measureFrames = shouldMeasure; }
     const std::vector<SpectrumKernels::FrameStatistics>& getFrameStatistics() const noexcept { return frameStatistics; }
 
+    /** Whether the frame-windowed callback reads the windowed samples (the default). When not,
+        and pairs of channels share complex transforms, frames windowed as the samples arrive are
+        written straight into the transforms' input and the frame handed to the callbacks does
+        not hold those channels' samples (the figures of setMeasureFrames stay valid). Takes
+        effect at the next prepare. */
+    void setWindowedFramesNeeded (bool needed) noexcept { windowedFramesNeeded = needed; }
+
     /** Hop as a fraction of the frame length, in (0, 1]; takes effect at the next prepare. */
     void setHopFactor (float factor) noexcept;
     float getHopFactor() const noexcept { return hopFactor; }
@@ -159,6 +166,16 @@ private:
     bool windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) noexcept;
     std::uint64_t samplesWindowedInPlace = 0;
     std::vector<SpectrumKernels::FrameStatistics> pendingStatistics;
+
+    // Without a reader of the windowed frame, channels 2p and 2p + 1 are windowed in place
+    // straight into pair p's complex input (frame length values from pairFrames[p * N]), with
+    // the sums of the squares of their windowed samples.
+    bool windowedFramesNeeded = true;
+    bool windowIntoPairs = false;
+    bool frameInPairs = false;
+    FftwBuffer<std::complex<float>> pairFrames;
+    std::vector<SpectrumKernels::PairEnergies> pendingPairEnergies;
+    std::vector<float> silence;
 };
 
 /** The analyzer's transform. */

@@ -91,15 +91,41 @@ namespace
 
 void RealFFT::forwardPair (const float* a, const float* b, std::complex<float>* outA, std::complex<float>* outB) noexcept
 {
-    if (pairPlan != nullptr && pairKeepsBothAccurate (SpectrumKernels::interleavePair (a, b, pairInput.data(), size)))
+    if (pairPlan == nullptr)
     {
-        fftwf_execute (pairPlan);
+        forward (a, outA);
+        forward (b, outB);
+        return;
+    }
+
+    const auto energies = SpectrumKernels::interleavePair (a, b, pairInput.data(), size);
+    forwardInterleavedPair (pairInput.data(), energies.a, energies.b, outA, outB);
+}
+
+void RealFFT::forwardInterleavedPair (const std::complex<float>* pair, float energyA, float energyB, std::complex<float>* outA,
+                                      std::complex<float>* outB) noexcept
+{
+    if (pairPlan != nullptr && pairKeepsBothAccurate ({ energyA, energyB }))
+    {
+        if (pair != pairInput.data() && ! hasPlanAlignment (pair))
+        {
+            std::memcpy (static_cast<void*> (pairInput.data()), pair, size * sizeof (std::complex<float>));
+            pair = pairInput.data();
+        }
+        // FFTW leaves the input of an out-of-place complex transform as it was.
+        fftwf_execute_dft (pairPlan, asFftw (const_cast<std::complex<float>*> (pair)), asFftw (pairOutput.data()));
         SpectrumKernels::splitPairSpectra (pairOutput.data(), outA, outB, size);
         return;
     }
 
-    forward (a, outA);
-    forward (b, outB);
+    // One frame at a time, each taken out of the real or imaginary parts.
+    const auto* values = reinterpret_cast<const float*> (pair);
+    for (std::size_t part = 0; part < 2; ++part)
+    {
+        for (std::uint64_t i = 0; i < size; ++i)
+            timeScratch.data()[i] = values[2 * i + part];
+        forward (timeScratch.data(), part == 0 ? outA : outB);
+    }
 }
 
 void RealFFT::forward (const float* input, std::complex<float>* output) noexcept

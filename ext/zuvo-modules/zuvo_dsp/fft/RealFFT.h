@@ -43,8 +43,14 @@ public:
         go through forward one by one when their energies differ by more than maxPairEnergyRatio,
         when either is silent and when either holds a sample that is not finite: a quiet frame
         keeps its own accuracy, silence stays exact zeros and a broken frame leaves the other
-        alone. outA must overlap neither outB nor b. */
+        alone. The outputs must not overlap each other; either may overlap the inputs. */
     void forwardPair (const float* a, const float* b, std::complex<float>* outA, std::complex<float>* outB) noexcept;
+
+    /** forwardPair for two frames a caller has already interleaved, as a + i b, into `pair` (N
+        complex values, see SpectrumKernels::interleavePair and windowPair), with the sums of
+        their squares. The outputs must not overlap `pair` or each other. */
+    void forwardInterleavedPair (const std::complex<float>* pair, float energyA, float energyB, std::complex<float>* outA,
+                                 std::complex<float>* outB) noexcept;
 
     /** The largest ratio of the two frames' sums of squares forwardPair transforms together. */
     static constexpr float maxPairEnergyRatio = 64.0f;

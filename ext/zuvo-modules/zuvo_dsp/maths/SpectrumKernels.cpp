@@ -71,15 +71,18 @@ namespace
 
     void copyBaseline (const float* in, float* out, std::size_t n) noexcept { std::memcpy (out, in, n * sizeof (float)); }
 
-    /** interleavePair from sample `first` on, adding to the energies given. */
-    PairEnergies interleavePairFrom (const float* a, const float* b, std::complex<float>* out, std::size_t first, std::size_t n,
-                                     PairEnergies energies) noexcept
+    /** interleavePair (windowPair when Window) from sample `first` on, adding to the energies given. */
+    template <bool Window>
+    PairEnergies interleavePairFrom (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t first,
+                                     std::size_t n, PairEnergies energies) noexcept
     {
         for (std::size_t i = first; i < n; ++i)
         {
-            out[i] = { a[i], b[i] };
-            energies.a += a[i] * a[i];
-            energies.b += b[i] * b[i];
+            const float x = Window ? a[i] * window[i] : a[i];
+            const float y = Window ? b[i] * window[i] : b[i];
+            out[i] = { x, y };
+            energies.a += x * x;
+            energies.b += y * y;
         }
         return energies;
     }
@@ -100,7 +103,12 @@ namespace
 #if ! ZUVO_KERNELS_X86
     PairEnergies interleavePairPortable (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
     {
-        return interleavePairFrom (a, b, out, 0, n, {});
+        return interleavePairFrom<false> (a, b, nullptr, out, 0, n, {});
+    }
+
+    PairEnergies windowPairPortable (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
+    {
+        return interleavePairFrom<true> (a, b, window, out, 0, n, {});
     }
 
     void splitPairSpectraPortable (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
@@ -350,21 +358,38 @@ namespace
         return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
 
-    PairEnergies interleavePairSse2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    template <bool Window>
+    PairEnergies interleaveSse2 (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
     {
         auto* o = reinterpret_cast<float*> (out);
         __m128 energyA = _mm_setzero_ps(), energyB = _mm_setzero_ps();
         std::size_t i = 0;
         for (; i + 4 <= n; i += 4)
         {
-            const __m128 x = _mm_loadu_ps (a + i);
-            const __m128 y = _mm_loadu_ps (b + i);
+            __m128 x = _mm_loadu_ps (a + i);
+            __m128 y = _mm_loadu_ps (b + i);
+            if constexpr (Window)
+            {
+                const __m128 w = _mm_loadu_ps (window + i);
+                x = _mm_mul_ps (x, w);
+                y = _mm_mul_ps (y, w);
+            }
             energyA = _mm_add_ps (energyA, _mm_mul_ps (x, x));
             energyB = _mm_add_ps (energyB, _mm_mul_ps (y, y));
             _mm_storeu_ps (o + 2 * i, _mm_unpacklo_ps (x, y));
             _mm_storeu_ps (o + 2 * i + 4, _mm_unpackhi_ps (x, y));
         }
-        return interleavePairFrom (a, b, out, i, n, { sumOfLanes (energyA), sumOfLanes (energyB) });
+        return interleavePairFrom<Window> (a, b, window, out, i, n, { sumOfLanes (energyA), sumOfLanes (energyB) });
+    }
+
+    PairEnergies interleavePairSse2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    {
+        return interleaveSse2<false> (a, b, nullptr, out, n);
+    }
+
+    PairEnergies windowPairSse2 (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
+    {
+        return interleaveSse2<true> (a, b, window, out, n);
     }
 
     void splitPairSpectraSse2 (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
@@ -676,15 +701,22 @@ namespace
         return measureAvx2<true> (x, window, out, n);
     }
 
-    ZUVO_AVX2 PairEnergies interleavePairAvx2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    template <bool Window>
+    ZUVO_AVX2 PairEnergies interleaveAvx2 (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
     {
         auto* o = reinterpret_cast<float*> (out);
         __m256 energyA = _mm256_setzero_ps(), energyB = _mm256_setzero_ps();
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8)
         {
-            const __m256 x = _mm256_loadu_ps (a + i);
-            const __m256 y = _mm256_loadu_ps (b + i);
+            __m256 x = _mm256_loadu_ps (a + i);
+            __m256 y = _mm256_loadu_ps (b + i);
+            if constexpr (Window)
+            {
+                const __m256 w = _mm256_loadu_ps (window + i);
+                x = _mm256_mul_ps (x, w);
+                y = _mm256_mul_ps (y, w);
+            }
             energyA = _mm256_fmadd_ps (x, x, energyA);
             energyB = _mm256_fmadd_ps (y, y, energyB);
             // Within each half: x0 y0 x1 y1 | x4 y4 x5 y5 and x2 y2 x3 y3 | x6 y6 x7 y7.
@@ -695,7 +727,18 @@ namespace
         }
         const PairEnergies lanes { sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyA), _mm256_extractf128_ps (energyA, 1))),
                                    sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyB), _mm256_extractf128_ps (energyB, 1))) };
-        return interleavePairFrom (a, b, out, i, n, lanes);
+        return interleavePairFrom<Window> (a, b, window, out, i, n, lanes);
+    }
+
+    ZUVO_AVX2 PairEnergies interleavePairAvx2 (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
+    {
+        return interleaveAvx2<false> (a, b, nullptr, out, n);
+    }
+
+    ZUVO_AVX2 PairEnergies windowPairAvx2 (const float* a, const float* b, const float* window, std::complex<float>* out,
+                                           std::size_t n) noexcept
+    {
+        return interleaveAvx2<true> (a, b, window, out, n);
     }
 
     ZUVO_AVX2 void splitPairSpectraAvx2 (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
@@ -763,6 +806,7 @@ namespace
         void (*slidingDot) (const float*, std::size_t, std::size_t, const float*, float*, std::size_t) noexcept;
         PairEnergies (*interleavePair) (const float*, const float*, std::complex<float>*, std::size_t) noexcept;
         void (*splitPairSpectra) (const std::complex<float>*, std::complex<float>*, std::complex<float>*, std::size_t) noexcept;
+        PairEnergies (*windowPair) (const float*, const float*, const float*, std::complex<float>*, std::size_t) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
@@ -770,11 +814,11 @@ namespace
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
                                   stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2,
-                                  interleavePairSse2, splitPairSpectraSse2 };
+                                  interleavePairSse2, splitPairSpectraSse2, windowPairSse2 };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
                                windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2, interleavePairAvx2,
-                               splitPairSpectraAvx2 };
+                               splitPairSpectraAvx2, windowPairAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -789,7 +833,7 @@ namespace
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
                                   stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable,
-                                  interleavePairPortable, splitPairSpectraPortable };
+                                  interleavePairPortable, splitPairSpectraPortable, windowPairPortable };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -850,6 +894,11 @@ void slidingDot (const float* coefficients, std::size_t stride, std::size_t taps
 PairEnergies interleavePair (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept
 {
     return active->interleavePair (a, b, out, n);
+}
+
+PairEnergies windowPair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
+{
+    return active->windowPair (a, b, window, out, n);
 }
 
 void splitPairSpectra (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB, std::size_t n) noexcept

@@ -85,6 +85,10 @@ namespace SpectrumKernels
         a sample is). */
     PairEnergies interleavePair (const float* a, const float* b, std::complex<float>* out, std::size_t n) noexcept;
 
+    /** interleavePair of the windowed frames: out[i] = (a[i] * window[i], b[i] * window[i]), with
+        the sums of the squares of the windowed samples. */
+    PairEnergies windowPair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept;
+
     /** From z, the n-point transform of a + i b for real frames a and b, their own spectra for
         bins k = 0 .. n/2, with m = (n - k) mod n:
             spectrumA[k] = (z[k] + conj z[m]) / 2,  spectrumB[k] = (z[k] - conj z[m]) / 2i.
