@@ -173,7 +173,7 @@ TEST (SpectrumKernels, MagnitudesOnEveryKernelSet)
     K::forceBaseline (false);
 }
 
-TEST (SpectrumKernels, PairsInterleaveWindowAndSplitIntoEachFramesSpectrumOnEveryKernelSet)
+TEST (SpectrumKernels, PairsInterleaveWindowMeasureAndSplitOnEveryKernelSet)
 {
     namespace K = zuvo::dsp::SpectrumKernels;
     std::mt19937 generator (13);
@@ -241,6 +241,21 @@ TEST (SpectrumKernels, PairsInterleaveWindowAndSplitIntoEachFramesSpectrumOnEver
             EXPECT_NEAR (windowedEnergies.a, windowedA, 1e-6 * windowedA);
             EXPECT_NEAR (windowedEnergies.b, windowedB, 1e-6 * windowedB);
 
+            // With the frames' own figures from the same pass: as frameStatistics gives them.
+            std::vector<std::complex<float>> measured (n);
+            K::FrameStatistics figuresA, figuresB;
+            const auto measuredEnergies = K::windowAndMeasurePair (a.data(), b.data(), window.data(), measured.data(), n, figuresA, figuresB);
+            EXPECT_EQ (measured, interleaved);
+            EXPECT_EQ (measuredEnergies.a, windowedEnergies.a);
+            EXPECT_EQ (measuredEnergies.b, windowedEnergies.b);
+            for (const auto& [figures, frame] : { std::pair { figuresA, &a }, std::pair { figuresB, &b } })
+            {
+                const auto own = K::frameStatistics (frame->data(), n);
+                EXPECT_EQ (figures.allFinite, own.allFinite);
+                EXPECT_EQ (figures.sumOfSquares, own.sumOfSquares);
+                EXPECT_EQ (figures.peak, own.peak);
+            }
+
             auto& sa = splitA[baseline ? 1 : 0];
             auto& sb = splitB[baseline ? 1 : 0];
             sa.assign (n / 2 + 1, {});
@@ -271,6 +286,11 @@ TEST (SpectrumKernels, PairsInterleaveWindowAndSplitIntoEachFramesSpectrumOnEver
         const auto energies = K::interleavePair (a.data(), b.data(), interleaved.data(), 16);
         EXPECT_EQ (energies.a, std::numeric_limits<float>::infinity());
         EXPECT_TRUE (std::isnan (energies.b));
+        K::FrameStatistics figuresA, figuresB;
+        const std::vector<float> window (16, 0.5f);
+        K::windowAndMeasurePair (a.data(), b.data(), window.data(), interleaved.data(), 16, figuresA, figuresB);
+        EXPECT_FALSE (figuresA.allFinite);
+        EXPECT_FALSE (figuresB.allFinite);
         a.swap (b);
         const auto swapped = K::interleavePair (a.data(), b.data(), interleaved.data(), 16);
         EXPECT_TRUE (std::isnan (swapped.a));

@@ -145,15 +145,24 @@ bool Stft::windowIntoFrame (const ChannelBlock& piece, std::uint64_t position) n
         for (std::size_t p = 0; p < pendingPairEnergies.size(); ++p)
         {
             const auto c = static_cast<std::uint32_t> (2 * p);
-            for (const auto channel : { c, c + 1 })
-                if (measureFrames && channel < piece.numChannels && channel < pendingStatistics.size())
-                    pendingStatistics[channel] = SpectrumKernels::combine (pendingStatistics[channel],
-                                                                           SpectrumKernels::frameStatistics (piece.getChannelPointer (channel), n));
 
-            // A channel the block lacks carries no signal.
+            // A channel the block lacks carries no signal (and adds nothing to the figures).
             const float* a = c < piece.numChannels ? piece.getChannelPointer (c) : silence.data();
             const float* b = c + 1 < piece.numChannels ? piece.getChannelPointer (c + 1) : silence.data();
-            const auto energies = SpectrumKernels::windowPair (a, b, window, pairFrames.data() + p * fftSize + position, n);
+            auto* pair = pairFrames.data() + p * fftSize + position;
+            SpectrumKernels::PairEnergies energies;
+            if (measureFrames)
+            {
+                SpectrumKernels::FrameStatistics figures[2];
+                energies = SpectrumKernels::windowAndMeasurePair (a, b, window, pair, n, figures[0], figures[1]);
+                for (std::uint32_t q = 0; q < 2; ++q)
+                    if (c + q < piece.numChannels && c + q < pendingStatistics.size())
+                        pendingStatistics[c + q] = SpectrumKernels::combine (pendingStatistics[c + q], figures[q]);
+            }
+            else
+            {
+                energies = SpectrumKernels::windowPair (a, b, window, pair, n);
+            }
             pendingPairEnergies[p].a += energies.a;
             pendingPairEnergies[p].b += energies.b;
         }

@@ -741,6 +741,65 @@ namespace
         return interleaveAvx2<true> (a, b, window, out, n);
     }
 
+    /** Samples i .. i + 7 of a and b windowed into the pair, their squares added to the energies. */
+    ZUVO_AVX2 inline void windowPairStepAvx2 (const float* a, const float* b, const float* window, float* out, std::size_t i,
+                                              __m256& energyA, __m256& energyB) noexcept
+    {
+        const __m256 w = _mm256_loadu_ps (window + i);
+        const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (a + i), w);
+        const __m256 y = _mm256_mul_ps (_mm256_loadu_ps (b + i), w);
+        energyA = _mm256_fmadd_ps (x, x, energyA);
+        energyB = _mm256_fmadd_ps (y, y, energyB);
+        const __m256 low = _mm256_unpacklo_ps (x, y);
+        const __m256 high = _mm256_unpackhi_ps (x, y);
+        _mm256_storeu_ps (out + 2 * i, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (out + 2 * i + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+
+    ZUVO_AVX2 FrameStatistics foldFiguresAvx2 (const __m256* sum, __m256 peak, __m256i nonFinite, const float* x, std::size_t done,
+                                               std::size_t n) noexcept
+    {
+        // As measureAvx2 folds them: sample i ends in sum i mod 4.
+        const __m256 total = _mm256_add_ps (_mm256_add_ps (sum[0], sum[1]), _mm256_add_ps (sum[2], sum[3]));
+        return finishMeasure<false> (_mm_add_ps (_mm256_castps256_ps128 (total), _mm256_extractf128_ps (total, 1)),
+                                     _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)),
+                                     _mm256_movemask_epi8 (nonFinite) != 0, x + done, nullptr, nullptr, done, n);
+    }
+
+    ZUVO_AVX2 PairEnergies windowAndMeasurePairAvx2 (const float* a, const float* b, const float* window, std::complex<float>* out,
+                                                     std::size_t n, FrameStatistics& figuresA, FrameStatistics& figuresB) noexcept
+    {
+        // The figures are summed exactly as frameStatistics sums them, so either path gives the
+        // same bits; the samples are read from memory once.
+        auto* o = reinterpret_cast<float*> (out);
+        __m256 sumA[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+        __m256 sumB[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+        __m256 peakA = _mm256_setzero_ps(), peakB = _mm256_setzero_ps();
+        __m256i nonFiniteA = _mm256_setzero_si256(), nonFiniteB = _mm256_setzero_si256();
+        __m256 energyA = _mm256_setzero_ps(), energyB = _mm256_setzero_ps();
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32)
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto at = i + 8 * (std::size_t) j;
+                measureStepAvx2<false> (a, nullptr, nullptr, at, sumA[j], peakA, nonFiniteA);
+                measureStepAvx2<false> (b, nullptr, nullptr, at, sumB[j], peakB, nonFiniteB);
+                windowPairStepAvx2 (a, b, window, o, at, energyA, energyB);
+            }
+        for (; i + 8 <= n; i += 8)
+        {
+            measureStepAvx2<false> (a, nullptr, nullptr, i, sumA[0], peakA, nonFiniteA);
+            measureStepAvx2<false> (b, nullptr, nullptr, i, sumB[0], peakB, nonFiniteB);
+            windowPairStepAvx2 (a, b, window, o, i, energyA, energyB);
+        }
+
+        figuresA = foldFiguresAvx2 (sumA, peakA, nonFiniteA, a, i, n);
+        figuresB = foldFiguresAvx2 (sumB, peakB, nonFiniteB, b, i, n);
+        const PairEnergies lanes { sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyA), _mm256_extractf128_ps (energyA, 1))),
+                                   sumOfLanes (_mm_add_ps (_mm256_castps256_ps128 (energyB), _mm256_extractf128_ps (energyB, 1))) };
+        return interleavePairFrom<true> (a, b, window, out, i, n, lanes);
+    }
+
     ZUVO_AVX2 void splitPairSpectraAvx2 (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB,
                                          std::size_t n) noexcept
     {
@@ -788,6 +847,18 @@ namespace
             Project (runs, magnitudes[r], bands[r]);
     }
 
+    /** windowAndMeasurePair from the separate kernels: a pass for each frame's figures, then
+        one that windows both into the pair. */
+    template <FrameStatistics (*Figures) (const float*, std::size_t) noexcept,
+              PairEnergies (*WindowPair) (const float*, const float*, const float*, std::complex<float>*, std::size_t) noexcept>
+    PairEnergies windowAndMeasurePairInPasses (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n,
+                                               FrameStatistics& figuresA, FrameStatistics& figuresB) noexcept
+    {
+        figuresA = Figures (a, n);
+        figuresB = Figures (b, n);
+        return WindowPair (a, b, window, out, n);
+    }
+
     struct Table
     {
         const char* name;
@@ -807,6 +878,8 @@ namespace
         PairEnergies (*interleavePair) (const float*, const float*, std::complex<float>*, std::size_t) noexcept;
         void (*splitPairSpectra) (const std::complex<float>*, std::complex<float>*, std::complex<float>*, std::size_t) noexcept;
         PairEnergies (*windowPair) (const float*, const float*, const float*, std::complex<float>*, std::size_t) noexcept;
+        PairEnergies (*windowAndMeasurePair) (const float*, const float*, const float*, std::complex<float>*, std::size_t, FrameStatistics&,
+                                              FrameStatistics&) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
@@ -814,11 +887,12 @@ namespace
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsSse2, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
                                   stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2,
-                                  interleavePairSse2, splitPairSpectraSse2, windowPairSse2 };
+                                  interleavePairSse2, splitPairSpectraSse2, windowPairSse2,
+                                  windowAndMeasurePairInPasses<frameStatisticsSse2, windowPairSse2> };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
                                windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2, interleavePairAvx2,
-                               splitPairSpectraAvx2, windowPairAvx2 };
+                               splitPairSpectraAvx2, windowPairAvx2, windowAndMeasurePairAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -833,7 +907,8 @@ namespace
                                   amplitudeToDecibelsBaseline, decibelsToAmplitudeBaseline, crossSumsBaseline, multiplyPortable, copyBaseline,
                                   projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
                                   stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable,
-                                  interleavePairPortable, splitPairSpectraPortable, windowPairPortable };
+                                  interleavePairPortable, splitPairSpectraPortable, windowPairPortable,
+                                  windowAndMeasurePairInPasses<frameStatisticsPortable, windowPairPortable> };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -899,6 +974,17 @@ PairEnergies interleavePair (const float* a, const float* b, std::complex<float>
 PairEnergies windowPair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept
 {
     return active->windowPair (a, b, window, out, n);
+}
+
+PairEnergies windowAndMeasurePair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n,
+                                   FrameStatistics& figuresA, FrameStatistics& figuresB) noexcept
+{
+    if (n == 0)
+    {
+        figuresA = figuresB = {};
+        return {};
+    }
+    return active->windowAndMeasurePair (a, b, window, out, n, figuresA, figuresB);
 }
 
 void splitPairSpectra (const std::complex<float>* z, std::complex<float>* spectrumA, std::complex<float>* spectrumB, std::size_t n) noexcept

@@ -89,6 +89,11 @@ namespace SpectrumKernels
         the sums of the squares of the windowed samples. */
     PairEnergies windowPair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n) noexcept;
 
+    /** windowPair, and in the same pass over the samples the figures frameStatistics gives for a
+        and for b (the same bits). */
+    PairEnergies windowAndMeasurePair (const float* a, const float* b, const float* window, std::complex<float>* out, std::size_t n,
+                                       FrameStatistics& figuresA, FrameStatistics& figuresB) noexcept;
+
     /** From z, the n-point transform of a + i b for real frames a and b, their own spectra for
         bins k = 0 .. n/2, with m = (n - k) mod n:
             spectrumA[k] = (z[k] + conj z[m]) / 2,  spectrumB[k] = (z[k] - conj z[m]) / 2i.
