@@ -28,6 +28,7 @@ AnalysisModel::AnalysisModel()
     projectionEnabled = false;
     stft.onFrameTransformed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame)
     {
+        crossSumsReady = false;
         if (! frame.skipTransform)
             projectChannels();
         analyseFrame();
@@ -73,8 +74,22 @@ void AnalysisModel::projectChannels() noexcept
 
     if (projectSumOfTwo && channels == 2 && spectra[0].size() >= bins && spectra[1].size() >= bins)
     {
-        zuvo::dsp::SpectrumKernels::stereoMagnitudes (spectra[0].data(), spectra[1].data(), magnitudeRows[0].data(),
-                                                      magnitudeRows[1].data(), magnitudeRows[2].data(), bins);
+        const auto& binFrequencies = projection.getBinFrequencies();
+        const auto correlatedBins = std::min ({ spectra[0].size(), spectra[1].size(), binFrequencies.size() });
+        if (crossSumsFor != nullptr && correlatedBins == bins)
+        {
+            crossSumPieces = crossSumsFor->piecesFor (binFrequencies.data(), correlatedBins);
+            zuvo::dsp::SpectrumKernels::stereoMagnitudesAndCrossSums (spectra[0].data(), spectra[1].data(), magnitudeRows[0].data(),
+                                                                      magnitudeRows[1].data(), magnitudeRows[2].data(), bins,
+                                                                      crossSumPieces.cuts.data(), crossSumPieces.numCuts,
+                                                                      crossSumsOfPieces.data());
+            crossSumsReady = true;
+        }
+        else
+        {
+            zuvo::dsp::SpectrumKernels::stereoMagnitudes (spectra[0].data(), spectra[1].data(), magnitudeRows[0].data(),
+                                                          magnitudeRows[1].data(), magnitudeRows[2].data(), bins);
+        }
         rows[count] = magnitudeRows[2].data();
         bands[count] = sumBandMagnitudes.data();
         ++count;
@@ -130,6 +145,7 @@ SpectralAnalysisModel::SpectralAnalysisModel()
     stft.setMeasureFrames (true);
     stft.onFrameWindowed = [this] (zuvo::dsp::ShortTimeFourierTransform::FrameContext& frame) { updateLevels (frame); };
     projectSumOfTwo = true;
+    crossSumsFor = &stereo;
     AnalysisModel::addListener (this);
 
     bandQuality.setRegionBands (nearestBand (bandFrequencies.data(), numAnalysisBands, 150.0f),
@@ -250,7 +266,12 @@ void SpectralAnalysisModel::analyseFrame() noexcept
     bandQuality.process (smoothedAverage);
 
     const auto& spectra = stft.getSpectra();
-    if (spectra.size() == 2)
+    if (crossSumsReady)
+    {
+        // Summed with the projection of this frame.
+        stereo.computeCorrelations (crossSumPieces, crossSumsOfPieces.data());
+    }
+    else if (spectra.size() == 2)
     {
         const auto& bins = projection.getBinFrequencies();
         const auto numBins = std::min ({ spectra[0].size(), spectra[1].size(), bins.size() });

@@ -64,6 +64,14 @@ protected:
     bool projectSumOfTwo = false;
     BandVector sumBandMagnitudes {};
 
+    /** When set, the projection of two channels and their sum also sums the two spectra for
+        these correlations, from the same pass over the bins: crossSumsReady then says that
+        crossSumPieces and crossSumsOfPieces hold this frame's sums. */
+    const StereoAnalysis* crossSumsFor = nullptr;
+    bool crossSumsReady = false;
+    StereoAnalysis::Pieces crossSumPieces;
+    std::array<zuvo::dsp::SpectrumKernels::CrossSums, 7> crossSumsOfPieces {};
+
 private:
     void sizeMagnitudeRows();
 

@@ -14,7 +14,6 @@ constexpr float epsilon23 = 1.0f / 8388608.0f; // 2^-23
 
 struct Accumulator
 {
-    float from, to;
     std::complex<float> sxy {}, sxx {}, syy {};
 
     /** Sums that overflow (finite samples near the float limit) have no meaningful correlation;
@@ -30,49 +29,58 @@ struct Accumulator
 };
 } // namespace
 
-void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
-                                          const float* binFrequencies, size_t numBins) noexcept
+namespace
 {
-    const float low = lowLimit.load();
-    const float high = highLimit.load();
+struct Region
+{
+    float from, to;
+};
+
+std::array<Region, 4> regionsAt (float low, float high) noexcept
+{
     constexpr float largest = std::numeric_limits<float>::max();
+    return { Region { 0.0f, std::max (low, 0.0f) }, Region { low, std::max (low, high) }, Region { high, std::max (high, largest) },
+             Region { 0.0f, largest } };
+}
+} // namespace
 
-    Accumulator accumulators[4] = {
-        { 0.0f, std::max (low, 0.0f) },
-        { low, std::max (low, high) },
-        { high, std::max (high, largest) },
-        { 0.0f, largest },
-    };
+StereoAnalysis::Pieces StereoAnalysis::piecesFor (const float* binFrequencies, size_t numBins) const noexcept
+{
+    const auto regions = regionsAt (lowLimit.load(), highLimit.load());
 
-    // The bin frequencies rise, so every accumulator covers one contiguous run of bins (both
-    // limits included, so a bin exactly on a limit counts in both neighbouring regions). The runs
+    // The bin frequencies rise, so every region covers one contiguous run of bins (both limits
+    // included, so a bin exactly on a limit counts in both neighbouring regions). The runs
     // overlap (the whole range holds the three regions), so the spectrum is summed once, in the
-    // pieces between all their ends, and each accumulator adds up the pieces it covers.
-    std::array<size_t, 4> firsts {}, ends {};
-    std::array<size_t, 8> cuts {};
-    size_t numCuts = 0;
+    // pieces between all their ends, and each region adds up the pieces it covers.
+    Pieces pieces;
     for (size_t i = 0; i < 4; ++i)
     {
-        firsts[i] = (size_t) (std::lower_bound (binFrequencies, binFrequencies + numBins, accumulators[i].from) - binFrequencies);
-        ends[i] = (size_t) (std::upper_bound (binFrequencies, binFrequencies + numBins, accumulators[i].to) - binFrequencies);
-        if (ends[i] <= firsts[i])
+        pieces.firsts[i] = (size_t) (std::lower_bound (binFrequencies, binFrequencies + numBins, regions[i].from) - binFrequencies);
+        pieces.ends[i] = (size_t) (std::upper_bound (binFrequencies, binFrequencies + numBins, regions[i].to) - binFrequencies);
+        if (pieces.ends[i] <= pieces.firsts[i])
             continue;
-        cuts[numCuts++] = firsts[i];
-        cuts[numCuts++] = ends[i];
+        pieces.cuts[pieces.numCuts++] = pieces.firsts[i];
+        pieces.cuts[pieces.numCuts++] = pieces.ends[i];
     }
     // At most eight ends, sorted in place with repeats dropped. (An insertion sort: std::sort's
     // branch for long ranges makes GCC warn about reading past the array.)
-    for (size_t i = 1; i < numCuts; ++i)
+    auto& cuts = pieces.cuts;
+    for (size_t i = 1; i < pieces.numCuts; ++i)
         std::rotate (std::upper_bound (cuts.begin(), cuts.begin() + (std::ptrdiff_t) i, cuts[i]), cuts.begin() + (std::ptrdiff_t) i,
                      cuts.begin() + (std::ptrdiff_t) i + 1);
-    numCuts = (size_t) (std::unique (cuts.begin(), cuts.begin() + (std::ptrdiff_t) numCuts) - cuts.begin());
+    pieces.numCuts = (size_t) (std::unique (cuts.begin(), cuts.begin() + (std::ptrdiff_t) pieces.numCuts) - cuts.begin());
+    return pieces;
+}
 
-    for (size_t c = 0; c + 1 < numCuts; ++c)
+void StereoAnalysis::computeCorrelations (const Pieces& pieces, const zuvo::dsp::SpectrumKernels::CrossSums* sums) noexcept
+{
+    Accumulator accumulators[4] {};
+    for (size_t c = 0; c + 1 < pieces.numCuts; ++c)
     {
-        const auto piece = zuvo::dsp::SpectrumKernels::crossSums (left, right, cuts[c], cuts[c + 1]);
+        const auto& piece = sums[c];
         for (size_t i = 0; i < 4; ++i)
         {
-            if (ends[i] <= firsts[i] || cuts[c] < firsts[i] || cuts[c + 1] > ends[i])
+            if (pieces.ends[i] <= pieces.firsts[i] || pieces.cuts[c] < pieces.firsts[i] || pieces.cuts[c + 1] > pieces.ends[i])
                 continue;
             auto& acc = accumulators[i];
             acc.sxy += std::complex<float> (piece.xyRe, piece.xyIm);
@@ -83,6 +91,16 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
 
     for (size_t i = 0; i < 4; ++i)
         correlations[i] = accumulators[i].correlation();
+}
+
+void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
+                                          const float* binFrequencies, size_t numBins) noexcept
+{
+    const auto pieces = piecesFor (binFrequencies, numBins);
+    std::array<zuvo::dsp::SpectrumKernels::CrossSums, 7> sums;
+    for (size_t c = 0; c + 1 < pieces.numCuts; ++c)
+        sums[c] = zuvo::dsp::SpectrumKernels::crossSums (left, right, pieces.cuts[c], pieces.cuts[c + 1]);
+    computeCorrelations (pieces, sums.data());
 }
 
 void computeStereoWidths (const BandVector& leftMagnitudes, const BandVector& rightMagnitudes,

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <juce_core/juce_core.h>
+#include <zuvo_dsp/maths/SpectrumKernels.h>
 
 #include "BandVector.h"
 #include "LatestValueBuffer.h"
@@ -25,6 +26,21 @@ public:
         rising. */
     void computeCorrelations (const std::complex<float>* left, const std::complex<float>* right,
                               const float* binFrequencies, size_t numBins) noexcept;
+
+    /** Where the four regions (low, mid, high, all) lie in the bins at the current limits, and
+        the pieces the spectra are summed in: between consecutive cuts. */
+    struct Pieces
+    {
+        std::array<size_t, 4> firsts {}, ends {};
+        std::array<size_t, 8> cuts {};
+        size_t numCuts = 0;
+    };
+
+    /** Audio thread: the pieces for numBins bins at binFrequencies (Hz, rising). */
+    Pieces piecesFor (const float* binFrequencies, size_t numBins) const noexcept;
+
+    /** Audio thread: the correlations from the sums of each piece (numCuts - 1 of them). */
+    void computeCorrelations (const Pieces& pieces, const zuvo::dsp::SpectrumKernels::CrossSums* sums) noexcept;
 
     const std::array<float, 4>& getCorrelations() const noexcept { return correlations; }
 

@@ -300,6 +300,49 @@ TEST (SpectrumKernels, PairsInterleaveWindowMeasureAndSplitOnEveryKernelSet)
     K::forceBaseline (false);
 }
 
+TEST (SpectrumKernels, StereoMagnitudesWithCrossSumsGiveTheSeparateKernelsFigures)
+{
+    // The same bits as stereoMagnitudes and crossSums per piece, whatever the pieces: empty ones,
+    // ones shorter than a vector step, ones beyond the bins, none at all.
+    namespace K = zuvo::dsp::SpectrumKernels;
+    std::mt19937 generator (21);
+    std::uniform_real_distribution<float> value (-2.0f, 2.0f);
+    constexpr std::size_t n = 203;
+    std::vector<std::complex<float>> l (n), r (n);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        l[k] = { value (generator), value (generator) };
+        r[k] = { value (generator), value (generator) };
+    }
+
+    const std::vector<std::vector<std::size_t>> cutSets { {}, { 40 }, { 0, 203 }, { 5, 17, 100, 150 }, { 0, 0, 8, 8, 203 },
+                                                          { 3, 4, 11, 190, 250 } };
+    for (const bool baseline : { false, true })
+    {
+        K::forceBaseline (baseline);
+        std::vector<float> ml (n), mr (n), ms (n), el (n), er (n), es (n);
+        K::stereoMagnitudes (l.data(), r.data(), el.data(), er.data(), es.data(), n);
+        for (const auto& cuts : cutSets)
+        {
+            SCOPED_TRACE ((baseline ? "baseline, " : "best, ") + std::to_string (cuts.size()) + " cuts");
+            std::vector<K::CrossSums> sums (cuts.size() + 1);
+            K::stereoMagnitudesAndCrossSums (l.data(), r.data(), ml.data(), mr.data(), ms.data(), n, cuts.data(), cuts.size(), sums.data());
+            EXPECT_EQ (ml, el);
+            EXPECT_EQ (mr, er);
+            EXPECT_EQ (ms, es);
+            for (std::size_t c = 0; c + 1 < cuts.size(); ++c)
+            {
+                const auto expected = K::crossSums (l.data(), r.data(), std::min (cuts[c], n), std::min (cuts[c + 1], n));
+                EXPECT_EQ (sums[c].xyRe, expected.xyRe) << c;
+                EXPECT_EQ (sums[c].xyIm, expected.xyIm) << c;
+                EXPECT_EQ (sums[c].xx, expected.xx) << c;
+                EXPECT_EQ (sums[c].yy, expected.yy) << c;
+            }
+        }
+    }
+    K::forceBaseline (false);
+}
+
 TEST (SpectrumKernels, SlidingDotMatchesItsDefinition)
 {
     namespace K = zuvo::dsp::SpectrumKernels;

@@ -542,6 +542,55 @@ namespace
                                                                  foldAvx2 (lr[0], lr[1]), foldAvx2 (ls[0], ls[1])));
     }
 
+    /** stereoMagnitudesAvx2 over bins first .. end - 1 with crossSumsAvx2 of the same bins from
+        the same loads, summed exactly as crossSumsAvx2 sums them. */
+    ZUVO_AVX2 CrossSums stereoPieceAvx2 (const std::complex<float>* left, const std::complex<float>* right, float* ml, float* mr, float* ms,
+                                         std::size_t first, std::size_t end) noexcept
+    {
+        const auto* u = reinterpret_cast<const float*> (left);
+        const auto* v = reinterpret_cast<const float*> (right);
+        __m256 ll[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, rr[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+        __m256 lr[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, ls[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+        std::size_t k = first;
+        for (; k + 8 <= end; k += 8)
+        {
+            const __m256 l[2] = { _mm256_loadu_ps (u + 2 * k), _mm256_loadu_ps (u + 2 * k + 8) };
+            const __m256 r[2] = { _mm256_loadu_ps (v + 2 * k), _mm256_loadu_ps (v + 2 * k + 8) };
+            _mm256_storeu_ps (ml + k, _mm256_sqrt_ps (squaredMagnitudes8 (l[0], l[1])));
+            _mm256_storeu_ps (mr + k, _mm256_sqrt_ps (squaredMagnitudes8 (r[0], r[1])));
+            _mm256_storeu_ps (ms + k, _mm256_sqrt_ps (squaredMagnitudes8 (_mm256_add_ps (l[0], r[0]), _mm256_add_ps (l[1], r[1]))));
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m256 swapped = _mm256_permute_ps (r[h], _MM_SHUFFLE (2, 3, 0, 1));
+                ll[h] = _mm256_fmadd_ps (l[h], l[h], ll[h]);
+                rr[h] = _mm256_fmadd_ps (r[h], r[h], rr[h]);
+                lr[h] = _mm256_fmadd_ps (l[h], r[h], lr[h]);
+                ls[h] = _mm256_fmadd_ps (l[h], swapped, ls[h]);
+            }
+        }
+        magnitudesSse2 (left + k, ml + k, end - k);
+        magnitudesSse2 (right + k, mr + k, end - k);
+        magnitudesOfSumSse2 (left + k, right + k, ms + k, end - k);
+        return crossSumsPortable (u, v, k, end, finishCrossSums (foldAvx2 (ll[0], ll[1]), foldAvx2 (rr[0], rr[1]),
+                                                                 foldAvx2 (lr[0], lr[1]), foldAvx2 (ls[0], ls[1])));
+    }
+
+    ZUVO_AVX2 void stereoMagnitudesAndCrossSumsAvx2 (const std::complex<float>* l, const std::complex<float>* r, float* ml, float* mr,
+                                                     float* ms, std::size_t n, const std::size_t* cuts, std::size_t numCuts,
+                                                     CrossSums* sums) noexcept
+    {
+        std::size_t done = 0;
+        for (std::size_t c = 0; c + 1 < numCuts; ++c)
+        {
+            const auto first = std::clamp (cuts[c], done, n);
+            const auto end = std::clamp (cuts[c + 1], first, n);
+            stereoMagnitudesAvx2 (l + done, r + done, ml + done, mr + done, ms + done, first - done);
+            sums[c] = stereoPieceAvx2 (l, r, ml, mr, ms, first, end);
+            done = end;
+        }
+        stereoMagnitudesAvx2 (l + done, r + done, ml + done, mr + done, ms + done, n - done);
+    }
+
     /** B bands at a time for R rows: B x R independent chains of multiply-adds (each band's sum is
         one chain, so a single chain would keep the units waiting), one load of each weight for
         all rows. Every band sums exactly as dotAvx2 does. */
@@ -859,6 +908,23 @@ namespace
         return WindowPair (a, b, window, out, n);
     }
 
+    /** stereoMagnitudesAndCrossSums from the separate kernels. */
+    template <void (*StereoMagnitudes) (const std::complex<float>*, const std::complex<float>*, float*, float*, float*, std::size_t) noexcept,
+              CrossSums (*Sums) (const std::complex<float>*, const std::complex<float>*, std::size_t, std::size_t) noexcept>
+    void stereoMagnitudesAndCrossSumsInPasses (const std::complex<float>* l, const std::complex<float>* r, float* ml, float* mr, float* ms,
+                                               std::size_t n, const std::size_t* cuts, std::size_t numCuts, CrossSums* sums) noexcept
+    {
+        StereoMagnitudes (l, r, ml, mr, ms, n);
+        std::size_t done = 0;
+        for (std::size_t c = 0; c + 1 < numCuts; ++c)
+        {
+            const auto first = std::clamp (cuts[c], done, n);
+            const auto end = std::clamp (cuts[c + 1], first, n);
+            sums[c] = Sums (l, r, first, end);
+            done = end;
+        }
+    }
+
     struct Table
     {
         const char* name;
@@ -880,6 +946,8 @@ namespace
         PairEnergies (*windowPair) (const float*, const float*, const float*, std::complex<float>*, std::size_t) noexcept;
         PairEnergies (*windowAndMeasurePair) (const float*, const float*, const float*, std::complex<float>*, std::size_t, FrameStatistics&,
                                               FrameStatistics&) noexcept;
+        void (*stereoMagnitudesAndCrossSums) (const std::complex<float>*, const std::complex<float>*, float*, float*, float*, std::size_t,
+                                              const std::size_t*, std::size_t, CrossSums*) noexcept;
     };
 
 #if ZUVO_KERNELS_X86
@@ -888,11 +956,12 @@ namespace
                                   projectRowsOneByOne<projectSse2>, windowAndMeasureSse2,
                                   stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, slidingDotSse2,
                                   interleavePairSse2, splitPairSpectraSse2, windowPairSse2,
-                                  windowAndMeasurePairInPasses<frameStatisticsSse2, windowPairSse2> };
+                                  windowAndMeasurePairInPasses<frameStatisticsSse2, windowPairSse2>,
+                                  stereoMagnitudesAndCrossSumsInPasses<stereoMagnitudesOneByOne<magnitudesSse2, magnitudesOfSumSse2>, crossSumsSse2> };
     constexpr Table avx2Table { "avx2+fma", magnitudesAvx2, magnitudesOfSumAvx2, projectAvx2, frameStatisticsAvx2,
                                amplitudeToDecibelsAvx2, decibelsToAmplitudeAvx2, crossSumsAvx2, multiplyAvx2, copyAvx2, projectManyAvx2,
                                windowAndMeasureAvx2, stereoMagnitudesAvx2, slidingDotAvx2, interleavePairAvx2,
-                               splitPairSpectraAvx2, windowPairAvx2, windowAndMeasurePairAvx2 };
+                               splitPairSpectraAvx2, windowPairAvx2, windowAndMeasurePairAvx2, stereoMagnitudesAndCrossSumsAvx2 };
 
     bool processorHasAvx2AndFma() noexcept
     {
@@ -908,7 +977,9 @@ namespace
                                   projectRowsOneByOne<projectPortable>, windowAndMeasureBaseline,
                                   stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>, slidingDotPortable,
                                   interleavePairPortable, splitPairSpectraPortable, windowPairPortable,
-                                  windowAndMeasurePairInPasses<frameStatisticsPortable, windowPairPortable> };
+                                  windowAndMeasurePairInPasses<frameStatisticsPortable, windowPairPortable>,
+                                  stereoMagnitudesAndCrossSumsInPasses<stereoMagnitudesOneByOne<magnitudesPortable, magnitudesOfSumPortable>,
+                                                                       crossSumsBaseline> };
     const Table* const bestTable = &baselineTable;
 #endif
 
@@ -959,6 +1030,12 @@ void stereoMagnitudes (const std::complex<float>* l, const std::complex<float>* 
                        float* magnitudesOfSum, std::size_t n) noexcept
 {
     active->stereoMagnitudes (l, r, magnitudesL, magnitudesR, magnitudesOfSum, n);
+}
+
+void stereoMagnitudesAndCrossSums (const std::complex<float>* l, const std::complex<float>* r, float* magnitudesL, float* magnitudesR,
+                                   float* magnitudesOfSum, std::size_t n, const std::size_t* cuts, std::size_t numCuts, CrossSums* sums) noexcept
+{
+    active->stereoMagnitudesAndCrossSums (l, r, magnitudesL, magnitudesR, magnitudesOfSum, n, cuts, numCuts, sums);
 }
 
 void slidingDot (const float* coefficients, std::size_t stride, std::size_t taps, const float* values, float* out, std::size_t n) noexcept

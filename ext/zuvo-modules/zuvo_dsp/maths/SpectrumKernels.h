@@ -115,6 +115,13 @@ namespace SpectrumKernels
 
     CrossSums crossSums (const std::complex<float>* l, const std::complex<float>* r, std::size_t first, std::size_t end) noexcept;
 
+    /** stereoMagnitudes over n bins, and from the same pass over the spectra the crossSums of
+        every piece between consecutive cuts: sums[i] = crossSums (l, r, cuts[i], cuts[i + 1]) for
+        i + 1 < numCuts (the same figures). The cuts rise; parts beyond n are left out. */
+    void stereoMagnitudesAndCrossSums (const std::complex<float>* l, const std::complex<float>* r, float* magnitudesL, float* magnitudesR,
+                                       float* magnitudesOfSum, std::size_t n, const std::size_t* cuts, std::size_t numCuts,
+                                       CrossSums* sums) noexcept;
+
     /** out[i] = in[i] * window[i], and in the same pass the figures frameStatistics gives for in. */
     FrameStatistics windowAndMeasure (const float* in, const float* window, float* out, std::size_t n) noexcept;
 
