@@ -14,16 +14,17 @@ constexpr float epsilon23 = 1.0f / 8388608.0f; // 2^-23
 
 struct Accumulator
 {
-    std::complex<float> sxy {}, sxx {}, syy {};
+    // The correlation is the real part of the cross sum over the root of the two energies.
+    float sxy = 0.0f, sxx = 0.0f, syy = 0.0f;
 
     /** Sums that overflow (finite samples near the float limit) have no meaningful correlation;
         they read as 0, uncorrelated, so nothing non-finite reaches the streams or the state. */
     float correlation() const noexcept
     {
-        const auto divisor = std::sqrt (sxx * syy + std::complex<float> (epsilon23, 0.0f));
-        if (! std::isfinite (divisor.real()) || ! std::isfinite (divisor.imag()) || divisor == std::complex<float>())
+        const float divisor = std::sqrt (sxx * syy + epsilon23);
+        if (! std::isfinite (divisor) || divisor == 0.0f)
             return 0.0f;
-        const auto value = (sxy / divisor).real();
+        const float value = sxy / divisor;
         return std::isfinite (value) ? value : 0.0f;
     }
 };
@@ -83,9 +84,9 @@ void StereoAnalysis::computeCorrelations (const Pieces& pieces, const zuvo::dsp:
             if (pieces.ends[i] <= pieces.firsts[i] || pieces.cuts[c] < pieces.firsts[i] || pieces.cuts[c + 1] > pieces.ends[i])
                 continue;
             auto& acc = accumulators[i];
-            acc.sxy += std::complex<float> (piece.xyRe, piece.xyIm);
-            acc.sxx += std::complex<float> (piece.xx, 0.0f);
-            acc.syy += std::complex<float> (piece.yy, 0.0f);
+            acc.sxy += piece.xyRe;
+            acc.sxx += piece.xx;
+            acc.syy += piece.yy;
         }
     }
 
