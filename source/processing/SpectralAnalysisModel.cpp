@@ -232,16 +232,18 @@ void SpectralAnalysisModel::updateLevels (zuvo::dsp::ShortTimeFourierTransform::
 
 void SpectralAnalysisModel::averageActiveChannels() noexcept
 {
-    currentSpectrum.fill (0.0f);
     int active = 0;
     for (const auto& row : channelBandLevels)
     {
         // Any band above the floor makes the row active; the first one found settles it.
         if (std::none_of (row.begin(), row.end(), [] (float level) { return level > floorDecibels; }))
             continue;
-        ++active;
-        for (size_t band = 0; band < numAnalysisBands; ++band)
-            currentSpectrum[band] += row[band];
+        // The first active row is copied (what adding it to zeros gives), the others added.
+        if (active++ == 0)
+            std::copy_n (row.begin(), numAnalysisBands, currentSpectrum.begin());
+        else
+            for (size_t band = 0; band < numAnalysisBands; ++band)
+                currentSpectrum[band] += row[band];
     }
 
     if (active > 1)

@@ -810,6 +810,21 @@ namespace
     {
         // As measureAvx2 folds them: sample i ends in sum i mod 4.
         const __m256 total = _mm256_add_ps (_mm256_add_ps (sum[0], sum[1]), _mm256_add_ps (sum[2], sum[3]));
+        if (done == n && _mm256_movemask_epi8 (nonFinite) == 0)
+        {
+            // No samples left over and all finite (the usual block): the lanes combined in
+            // registers, in the order finishMeasure combines them.
+            const __m128 lanes = _mm_add_ps (_mm256_castps256_ps128 (total), _mm256_extractf128_ps (total, 1));
+            const __m128 pairs = _mm_add_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (2, 3, 0, 1)));
+            __m128 largest = _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1));
+            largest = _mm_max_ps (largest, _mm_movehl_ps (largest, largest));
+            largest = _mm_max_ps (largest, _mm_shuffle_ps (largest, largest, _MM_SHUFFLE (1, 1, 1, 1)));
+            FrameStatistics s;
+            s.allFinite = true;
+            s.sumOfSquares = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+            s.peak = _mm_cvtss_f32 (largest);
+            return s;
+        }
         return finishMeasure<false> (_mm_add_ps (_mm256_castps256_ps128 (total), _mm256_extractf128_ps (total, 1)),
                                      _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1)),
                                      _mm256_movemask_epi8 (nonFinite) != 0, x + done, nullptr, nullptr, done, n);
