@@ -39,6 +39,29 @@ namespace
         std::vector<float*> pointers;
     };
 
+    /** Pushes 4000 samples in blocks of uneven sizes (a one-sample block among them), with an
+        input reset after the tenth block and a reset after the twenty-first; channelsAt (step)
+        says how many channels each block carries. */
+    template <typename ChannelsAt>
+    void pushUnevenBlocksWithResets (Stft& stft, float* const* pointers, ChannelsAt channelsAt)
+    {
+        const std::uint64_t sizes[] = { 37, 100, 256, 5, 300, 1, 64 };
+        std::uint64_t start = 0;
+        for (int step = 0; start < 4000; ++step)
+        {
+            const auto n = std::min<std::uint64_t> (sizes[step % 7], 4000 - start);
+            stft.pushBlock (ChannelBlock (pointers, channelsAt (step), start, n));
+            start += n;
+            if (step == 9)
+            {
+                stft.requestInputReset();
+                stft.applyPendingInputReset();
+            }
+            if (step == 20)
+                stft.reset();
+        }
+    }
+
     ProcessSpec specFor (int fftSize, std::uint32_t channels)
     {
         ProcessSpec spec (48000.0, 512, channels);
@@ -411,21 +434,7 @@ TEST (Stft, FramesWindowedWhilePushingMatchFramesWindowedWhenComplete)
         data[1][1500] = std::numeric_limits<float>::infinity();
         float* pointers[2] = { data[0].data(), data[1].data() };
 
-        const std::uint64_t sizes[] = { 37, 100, 256, 5, 300, 1, 64 };
-        std::uint64_t start = 0;
-        for (int step = 0; start < 4000; ++step)
-        {
-            const auto n = std::min<std::uint64_t> (sizes[step % 7], 4000 - start);
-            stft.pushBlock (ChannelBlock (pointers, 2, start, n));
-            start += n;
-            if (step == 9)
-            {
-                stft.requestInputReset();
-                stft.applyPendingInputReset();
-            }
-            if (step == 20)
-                stft.reset();
-        }
+        pushUnevenBlocksWithResets (stft, pointers, [] (int) { return 2u; });
         return capture;
     };
 
@@ -505,22 +514,8 @@ TEST (Stft, ChannelsWindowedStraightIntoTheirSharedTransformGiveTheSameSpectraAn
             for (auto& channel : data)
                 pointers.push_back (channel.data());
 
-            const std::uint64_t sizes[] = { 37, 100, 256, 5, 300, 1, 64 };
-            std::uint64_t start = 0;
-            for (int step = 0; start < 4000; ++step)
-            {
-                const auto n = std::min<std::uint64_t> (sizes[step % 7], 4000 - start);
-                const auto channels = step == 3 || step == 12 ? 1u : c.channels;
-                stft.pushBlock (ChannelBlock (pointers.data(), channels, start, n));
-                start += n;
-                if (step == 9)
-                {
-                    stft.requestInputReset();
-                    stft.applyPendingInputReset();
-                }
-                if (step == 20)
-                    stft.reset();
-            }
+            pushUnevenBlocksWithResets (stft, pointers.data(),
+                                        [&c] (int step) { return step == 3 || step == 12 ? 1u : c.channels; });
             return capture;
         };
 
