@@ -6,23 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 namespace
 {
-/** Counts the host notifications that only non-parameter state changed. */
+/** Counts the host notifications, sent on the message thread, that only non-parameter state
+    changed. The internal "Audio Incoming" parameter sends the same notification from the
+    activity timer's thread when it turns false (no audio reaches these tests; on a slow run the
+    timer gets to tick), which is not what these tests count. */
 struct HostListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
         if (details.nonParameterStateChanged && ! details.latencyChanged && ! details.parameterInfoChanged
-            && ! details.programChanged)
+            && ! details.programChanged && juce::MessageManager::existsAndIsCurrentThread())
             ++stateChanges;
     }
-    int stateChanges = 0;
+    std::atomic<int> stateChanges { 0 };
 };
 
 class EditorTest : public ::testing::Test
