@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -30,32 +32,60 @@ struct StateListener : juce::AudioProcessorListener
     std::atomic<int> stateChanges { 0 };
 };
 
-/** Feeds the plug-in audio in host-sized blocks for a while, running the message loop between
-    blocks as a host's UI does. */
-void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme, int milliseconds)
+/** A host's audio thread for as long as it lives: feeds the plug-in the programme in host-sized
+    blocks, in time with the clock, while the test's thread runs the message loop as a host's UI
+    thread does. The audio does not wait for the messages: on the software path the editor draws
+    on the message thread, and a frame drawn under a sanitizer takes a third of a second and more,
+    longer than the analysis takes to decide that no audio is coming in. */
+class AudioThread
 {
-    // The blocks keep pace with the clock, as a host's audio thread does: on a loaded machine (or
-    // under a sanitizer) the message loop between blocks is slow, and one block per turn of it
-    // would feed the analysis too little audio to measure anything.
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> block (programme.getNumChannels(), blockSize);
-    int position = 0;
-    juce::int64 samplesProcessed = 0;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-
-    for (double now = start; now < start + milliseconds; now = juce::Time::getMillisecondCounterHiRes())
+public:
+    AudioThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
+        : thread ([this, &plugin, &programme] { play (plugin, programme); })
     {
-        const auto samplesDue = (juce::int64) ((now - start) * sampleRate / 1000.0) + blockSize;
-        for (int burst = 0; samplesProcessed < samplesDue && burst < 64; ++burst)
+    }
+
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    void play (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (programme.getNumChannels(), blockSize);
+        int position = 0;
+        juce::int64 samplesProcessed = 0;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (! stop.load())
         {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto samplesDue = (juce::int64) ((now - start) * sampleRate / 1000.0) + blockSize;
+            if (samplesProcessed >= samplesDue)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
             for (int c = 0; c < block.getNumChannels(); ++c)
                 block.copyFrom (c, 0, programme, c, position, blockSize);
             position = (position + blockSize) % (programme.getNumSamples() - blockSize);
             plugin.processBlock (block, midi);
             samplesProcessed += blockSize;
         }
-        arvo::test::pumpMessages (10);
     }
+
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** Plays the programme for a while with the message loop running. */
+void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme, int milliseconds)
+{
+    const AudioThread audio (plugin, programme);
+    arvo::test::pumpMessages (milliseconds);
 }
 /** A loaded, prepared stereo instance. */
 std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
@@ -129,20 +159,19 @@ int loudChannels (const juce::NamedValueSet& viewState)
     return loud;
 }
 
-/** Plays the audio in short stretches, reading the view state after each, until it satisfies the
-    check or a minute has passed; returns the last view state read. The state is read while the
-    audio goes on: the display lets the levels fall as soon as no audio arrives, which a loaded
-    machine's pauses between blocks would show. The limit is in time, not in stretches: under
-    ThreadSanitizer on a busy machine one stretch and the state read after it take half a second
-    and more, and the first frames of the software path come late. */
+/** Plays the audio, reading the view state every tenth of a second, until it satisfies the check
+    or a minute has passed; returns the last view state read. The state is read while the audio
+    goes on: the display lets the levels fall as soon as no audio arrives. The limit is in time:
+    under ThreadSanitizer on a busy machine the first frames of the software path come late. */
 template <typename Check>
 juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& audio, Check done)
 {
+    const AudioThread playing (plugin, audio);
     juce::NamedValueSet viewState;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
     {
-        runWithAudio (plugin, audio, 100);
+        arvo::test::pumpMessages (100);
         viewState = currentViewState (plugin);
         if (done (viewState))
             break;
