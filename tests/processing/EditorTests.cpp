@@ -133,7 +133,12 @@ TEST_F (EditorTest, FramesCarryTheStreamsIntoTheViewsAndTheViewState)
         return std::abs (curveLevel() + 20.0f) < 1.0f;
     }));
     EXPECT_GT (view.getNumFramesRendered(), 0);
-    EXPECT_GT (view.getTopContainer().getNumericLevelsContainer().getLevels()[0], -100.0f) << "the level numbers follow the frames";
+    // The numbers take the frames' levels on their own timer, twice a second.
+    EXPECT_TRUE (arvo::test::pumpUntil ([&]
+    {
+        publish ("meter_levels");
+        return view.getTopContainer().getNumericLevelsContainer().getLevels()[0] > -100.0f;
+    })) << "the level numbers follow the frames";
 
     zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", true);
 }
