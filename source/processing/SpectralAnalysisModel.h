@@ -70,7 +70,7 @@ protected:
     const StereoAnalysis* crossSumsFor = nullptr;
     bool crossSumsReady = false;
     StereoAnalysis::Pieces crossSumPieces;
-    std::array<zuvo::dsp::SpectrumKernels::CrossSums, 7> crossSumsOfPieces {};
+    StereoAnalysis::PieceSums crossSumsOfPieces {};
 
 private:
     void sizeMagnitudeRows();

@@ -98,7 +98,7 @@ void StereoAnalysis::computeCorrelations (const std::complex<float>* left, const
                                           const float* binFrequencies, size_t numBins) noexcept
 {
     const auto pieces = piecesFor (binFrequencies, numBins);
-    std::array<zuvo::dsp::SpectrumKernels::CrossSums, 7> sums;
+    PieceSums sums;
     for (size_t c = 0; c + 1 < pieces.numCuts; ++c)
         sums[c] = zuvo::dsp::SpectrumKernels::crossSums (left, right, pieces.cuts[c], pieces.cuts[c + 1]);
     computeCorrelations (pieces, sums.data());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <complex>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
         std::array<size_t, 8> cuts {};
         size_t numCuts = 0;
     };
+
+    /** The sums of the two spectra over each piece: at most one piece fewer than cuts. */
+    using PieceSums = std::array<zuvo::dsp::SpectrumKernels::CrossSums, std::tuple_size_v<decltype (Pieces::cuts)> - 1>;
 
     /** Audio thread: the pieces for numBins bins at binFrequencies (Hz, rising). */
     Pieces piecesFor (const float* binFrequencies, size_t numBins) const noexcept;
