@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace targetviews;
@@ -368,6 +369,9 @@ TEST_F (Centre, FramesFromTheDrawingThreadRaceOffsetChangesAndPainting)
             frame.plotData.tracks[(std::size_t) i % numReferenceTracks].visible = (i % 3) == 0;
             frame.levels.rms.fill (level);
             container->updatePlots (frame);
+            // A drawing thread renders a frame at a time, not back to back: without a pause,
+            // under ThreadSanitizer the painting thread could wait minutes for the plots' locks.
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
