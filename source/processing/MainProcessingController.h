@@ -8,7 +8,7 @@
 #include "LevelMeterController.h"
 #include "MainProcessingModel.h"
 #include "SpectralAnalysisController.h"
-#include "editor/PresetController.h"
+#include "presets/PresetController.h"
 #include "LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderController.h"
 #include "targets/TargetController.h"

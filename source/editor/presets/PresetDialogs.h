@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PresetController.h"
+#include "presets/PresetController.h"
 
 #include <zuvo_lookandfeel/zuvo_lookandfeel.h>
 

@@ -1,6 +1,6 @@
 #include "PresetController.h"
 
-#include "PluginProcessor.h"
+#include "processing/ProductName.h"
 
 #include <movra_state/movra_state.h>
 
@@ -59,7 +59,7 @@ juce::File PresetController::getPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
         .getChildFile ("korvane")
-        .getChildFile (juce::String ("arvoQuintel").removeCharacters (" "))
+        .getChildFile (juce::String (productName.data(), productName.size()).removeCharacters (" "))
         .getChildFile ("Presets");
 }
 
@@ -221,7 +221,7 @@ bool PresetController::loadPresetData (int index)
     }
 
     // Only a state of this product is applied: a corrupt or foreign file changes nothing.
-    if (movra::PluginStateFormat::read (data.getData(), (int) data.getSize(), PluginProcessor::productName) == nullptr)
+    if (movra::PluginStateFormat::read (data.getData(), (int) data.getSize(), productName) == nullptr)
     {
         sendError ("Preset could not be loaded: " + file.getFullPathName()
                    + "\nThe file is not a preset of this plug-in.");
