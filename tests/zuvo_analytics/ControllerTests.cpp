@@ -144,13 +144,38 @@ TEST_F (Controller, WithoutConsentLoggingReachesNoDestination)
     EXPECT_EQ (events[0].parameters["ErrorMessage"], "x");
 }
 
-TEST (AnalyticsController, WrapperTypeTexts)
+TEST_F (Controller, StartupNamesTheFormatOfTheProcessor)
 {
-    const std::pair<int, const char*> cases[] = {
-        { 0, "Undefined" }, { 1, "VST" },  { 2, "VST3" },       { 3, "AU" },   { 4, "AUv3" },
-        { 5, "RTAS" },      { 6, "AAX" },  { 7, "Standalone" }, { 8, "Unity" }, { 9, "" }, { -1, "" },
+    std::vector<AnalyticsEvent> events;
+    juce::Analytics::getInstance()->addDestination (new RecordingDestination (events));
+    setConsent ("true");
+
+    // As JUCE's format glue does before it builds the processor; a graph is the smallest
+    // concrete processor there is.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    const juce::AudioProcessorGraph processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    zuvo::AnalyticsController controller;
+    controller.logStartup (processor);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].name, "startup");
+    EXPECT_EQ (events[0].eventType, 0);
+    EXPECT_EQ (events[0].parameters["wrapperType"], "Standalone");
+}
+
+TEST (AnalyticsController, WrapperTypeTextsFollowTheEnumerators)
+{
+    using P = juce::AudioProcessor;
+    const std::pair<P::WrapperType, const char*> cases[] = {
+        { P::wrapperType_Undefined, "Undefined" },   { P::wrapperType_VST, "VST" },
+        { P::wrapperType_VST3, "VST3" },             { P::wrapperType_AudioUnit, "AU" },
+        { P::wrapperType_AudioUnitv3, "AUv3" },      { P::wrapperType_AAX, "AAX" },
+        { P::wrapperType_Standalone, "Standalone" }, { P::wrapperType_Unity, "Unity" },
+        { P::wrapperType_LV2, "Unknown" },           { static_cast<P::WrapperType> (-1), "" },
+        { static_cast<P::WrapperType> (P::wrapperType_LV2 + 1), "" },
     };
 
     for (const auto& [type, text] : cases)
-        EXPECT_EQ (zuvo::AnalyticsController::getWrapperTypeText (type), text) << type;
+        EXPECT_EQ (zuvo::AnalyticsController::getWrapperTypeText (type), text) << (int) type;
 }

@@ -85,16 +85,30 @@ void AnalyticsController::logEditorStartup()
     logEvent ("editorStartup", {}, 20);
 }
 
-juce::String AnalyticsController::getWrapperTypeText (int wrapperType)
+juce::String AnalyticsController::getWrapperTypeText (juce::AudioProcessor::WrapperType wrapperType)
 {
-    static const char* const texts[] = { "Undefined", "VST", "VST3", "AU", "AUv3", "RTAS", "AAX", "Standalone", "Unity" };
-    return wrapperType >= 0 && wrapperType < (int) std::size (texts) ? juce::String (texts[wrapperType]) : juce::String();
+    // By enumerator, not by number: JUCE renumbered the wrapper types when it dropped RTAS, and a
+    // table indexed by the raw value would name a Standalone "AAX".
+    using P = juce::AudioProcessor;
+    switch (wrapperType)
+    {
+        case P::wrapperType_Undefined:   return "Undefined";
+        case P::wrapperType_VST:         return "VST";
+        case P::wrapperType_VST3:        return "VST3";
+        case P::wrapperType_AudioUnit:   return "AU";
+        case P::wrapperType_AudioUnitv3: return "AUv3";
+        case P::wrapperType_AAX:         return "AAX";
+        case P::wrapperType_Standalone:  return "Standalone";
+        case P::wrapperType_Unity:       return "Unity";
+        case P::wrapperType_LV2:         return "Unknown";
+    }
+    return {};
 }
 
 void AnalyticsController::logStartup (const juce::AudioProcessor& processor)
 {
     juce::StringPairArray parameters;
-    parameters.set ("wrapperType", getWrapperTypeText ((int) processor.wrapperType));
+    parameters.set ("wrapperType", getWrapperTypeText (processor.wrapperType));
     logEvent ("startup", parameters, 0);
 }
 

@@ -41,8 +41,9 @@ public:
 
     /** 32 lower-case hexadecimal digits of a fresh random (version 4) UUID. */
     static juce::String createUserId();
-    /** The text "wrapperType" carries for a JUCE wrapper type; empty for unknown values. */
-    static juce::String getWrapperTypeText (int wrapperType);
+    /** The text "wrapperType" carries for a JUCE wrapper type ("Unknown" for a format without a
+        name of its own); empty for a value that is no wrapper type. */
+    static juce::String getWrapperTypeText (juce::AudioProcessor::WrapperType wrapperType);
 
     const juce::String& getConsentKey() const noexcept { return consentKey; }
     const juce::String& getUserIdKey() const noexcept { return userIdKey; }
