@@ -13,11 +13,13 @@ inline juce::Colour darkened (juce::Colour c)
                          (juce::uint8) (c.getBlue() * factor), c.getAlpha());
 }
 
-/** JUCE's brightening by 0.4: each channel moves 2/7 of the way to white, truncated. */
+/** JUCE's brightening by 0.4: each channel moves 2/7 of the way to white. The whole result is
+    truncated, not the distance to white first, so a channel never ends a step brighter than
+    JUCE's own: 0xffc6c6c6 becomes 0xffd6d6d6. */
 inline juce::Colour brightened (juce::Colour c)
 {
     constexpr float factor = 5.0f / 7.0f;
-    const auto up = [] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((float) (255 - v) * factor)); };
+    const auto up = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (float) (255 - v) * factor); };
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
 }
 
