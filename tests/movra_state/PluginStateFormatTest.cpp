@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <random>
 
 using namespace movra;
@@ -124,4 +125,52 @@ TEST (PluginStateFormat, AStateTooLargeLeavesTheDestinationEmptyAndSaysWhy)
 
     EXPECT_TRUE (PluginStateFormat::write (*state, destination, error));
     EXPECT_EQ (destination.getSize(), state->ByteSizeLong());
+}
+
+TEST (PluginStateFormat, AnEncoderThatFailsLeavesTheDestinationEmptyAndSaysHow)
+{
+    // Stands in for a message: each case fails at one point of sizing or encoding.
+    struct FailingMessage
+    {
+        std::function<void()> whileSizing, whileEncoding;
+        bool encodes = true;
+
+        std::size_t ByteSizeLong() const
+        {
+            if (whileSizing)
+                whileSizing();
+            return 8;
+        }
+
+        bool SerializeToArray (void*, int) const
+        {
+            if (whileEncoding)
+                whileEncoding();
+            return encodes;
+        }
+    };
+
+    const auto raise = [] { throw std::runtime_error ("disk on fire"); };
+    struct Case
+    {
+        const char* what;
+        FailingMessage message;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "encoding raises", { {}, raise }, "Caught exceptiondisk on fire" },
+        { "sizing raises", { raise, {} }, "Caught exceptiondisk on fire" },
+        { "encoding raises no std::exception", { {}, [] { throw 42; } }, "the state could not be written" },
+        { "encoder reports failure", { {}, {}, false }, "the state could not be encoded" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock destination ("old content", 11);
+        juce::String error;
+        EXPECT_FALSE (PluginStateFormat::writeMessage (c.message, destination, error, 1024));
+        EXPECT_EQ (destination.getSize(), 0u);
+        EXPECT_EQ (error, c.error);
+    }
 }

@@ -4,7 +4,6 @@
 
 #include "Parameters.pb.h"
 
-#include <exception>
 
 namespace movra
 {
@@ -27,37 +26,7 @@ std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::build (const 
 bool PluginStateFormat::write (const PluginState& state, juce::MemoryBlock& destination, juce::String& error,
                                std::size_t maxBytes)
 {
-    try
-    {
-        const auto size = state.ByteSizeLong();
-        if (size > maxBytes)
-        {
-            destination.reset();
-            error = "the state needs " + juce::String ((juce::uint64) size) + " bytes, more than the "
-                    + juce::String ((juce::uint64) maxBytes) + " a state may have";
-            return false;
-        }
-
-        destination.setSize (size, false);
-        if (size > 0 && ! state.SerializeToArray (destination.getData(), static_cast<int> (size)))
-        {
-            destination.reset();
-            error = "the state could not be encoded";
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        destination.reset();
-        error = juce::String ("the state could not be written: ") + e.what();
-    }
-    catch (...)
-    {
-        destination.reset();
-        error = "the state could not be written";
-    }
-    return false;
+    return writeMessage (state, destination, error, maxBytes);
 }
 
 std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const void* data, int size,

@@ -6,6 +6,7 @@
 #include "StateVersion.h"
 
 #include <cstddef>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -34,6 +35,45 @@ struct PluginStateFormat
         why, and the result is false: the host never gets bytes of undefined content. */
     static bool write (const PluginState& state, juce::MemoryBlock& destination, juce::String& error,
                        std::size_t maxBytes = static_cast<std::size_t> (std::numeric_limits<int>::max()));
+
+    /** write's steps for any message that can size and encode itself. An exception raised while
+        the message is encoded reads "Caught exception" followed by the exception's own text. */
+    template <typename Message>
+    static bool writeMessage (const Message& message, juce::MemoryBlock& destination, juce::String& error,
+                              std::size_t maxBytes)
+    {
+        try
+        {
+            const auto size = message.ByteSizeLong();
+            if (size > maxBytes)
+            {
+                destination.reset();
+                error = "the state needs " + juce::String ((juce::uint64) size) + " bytes, more than the "
+                        + juce::String ((juce::uint64) maxBytes) + " a state may have";
+                return false;
+            }
+
+            destination.setSize (size, false);
+            if (size > 0 && ! message.SerializeToArray (destination.getData(), static_cast<int> (size)))
+            {
+                destination.reset();
+                error = "the state could not be encoded";
+                return false;
+            }
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            destination.reset();
+            error = juce::String ("Caught exception") + e.what();
+        }
+        catch (...)
+        {
+            destination.reset();
+            error = "the state could not be written";
+        }
+        return false;
+    }
 
     /** The state held by the bytes, or nothing when they cannot be a state of the named product:
         empty input, bytes that do not parse, and messages that do not carry the product's name
