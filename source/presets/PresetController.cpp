@@ -4,6 +4,8 @@
 
 #include <movra_state/movra_state.h>
 
+#include <google/protobuf/util/message_differencer.h>
+
 #include <algorithm>
 
 const juce::Identifier PresetController::selectedPresetIndexId { "selectedPresetIndex" };
@@ -39,6 +41,25 @@ bool replaceFileAtomically (const juce::File& target, const std::vector<std::byt
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+/** Whether two states of this product hold the same values. The selection index a state carries
+    is left out: it is ignored when a preset is applied, and it follows the folder's listing. */
+bool holdsSameState (const juce::MemoryBlock& stored, const std::vector<std::byte>& current)
+{
+    auto a = movra::PluginStateFormat::read (stored.getData(), (int) stored.getSize(), productName);
+    auto b = movra::PluginStateFormat::read (current.data(), (int) current.size(), productName);
+    if (a == nullptr || b == nullptr)
+        return false;
+
+    for (auto* state : { a.get(), b.get() })
+    {
+        auto& children = *state->mutable_processor_state()->mutable_child_trees();
+        if (const auto presets = children.find (std::string (PresetController::controllerName)); presets != children.end())
+            presets->second.mutable_attributes()->erase (PresetController::selectedPresetIndexId.toString().toStdString());
+    }
+    // Compared as messages, not as bytes: the order in which maps are encoded is not fixed.
+    return google::protobuf::util::MessageDifferencer::Equals (*a, *b);
 }
 } // namespace
 
@@ -106,14 +127,14 @@ int PresetController::findPresetIndex (const std::string& name) const
 std::string PresetController::getSelectedPresetName() const
 {
     const auto found = presets.find (selectedPresetIndex.load());
-    return found != presets.end() ? found->second.name.toStdString() : std::string ("default");
+    return found != presets.end() ? found->second.name.toStdString() : std::string (defaultPresetName);
 }
 
 const char* PresetController::findNameError (const std::string& name)
 {
     const juce::String text (juce::CharPointer_UTF8 (name.c_str()));
 
-    if (name == "default")
+    if (name == defaultPresetName)
         return "You cannot overwrite the default preset!";
     if (name.empty())
         return "The preset name cannot be empty!";
@@ -162,6 +183,16 @@ bool PresetController::savePreset (const std::string& name)
     // The file holds the current state: selecting it applies nothing. This matters when the main
     // controller saves "default" while the processor is still being built.
     return applyPreset (name, false);
+}
+
+bool PresetController::saveDefaultPreset()
+{
+    juce::MemoryBlock stored;
+    if (presetFolder.getChildFile (defaultPresetName).loadFileAsData (stored)
+        && holdsSameState (stored, getMainController().getStateAsBytes (false)))
+        return applyPreset (defaultPresetName, false);
+
+    return savePreset (defaultPresetName);
 }
 
 bool PresetController::selectPreset (const std::string& name)

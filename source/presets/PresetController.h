@@ -28,12 +28,19 @@ class PresetController : public zuvo::ProcessingController
 {
 public:
     static constexpr std::string_view controllerName = "PresetController";
+    static constexpr const char* defaultPresetName = "default";
     static const juce::Identifier selectedPresetIndexId;
 
     explicit PresetController (zuvo::ProcessingController& parent);
 
     /** Writes the current state under the name (replacing any file of that name) and selects it. */
     bool savePreset (const std::string& name);
+
+    /** Makes the preset "default" hold the current state, which the main controller calls while
+        every parameter still holds its default, and selects it. The file is written only when it
+        is missing, is no preset of ours or holds another state: hosts build an instance at every
+        plug-in scan, and an unchanged file is left as it is. */
+    bool saveDefaultPreset();
 
     /** Applies the named preset's state and makes it the selection. */
     bool selectPreset (const std::string& name);

@@ -20,9 +20,9 @@ MainProcessingController::MainProcessingController (Context context)
     getProcessorMemory().requests.registerHandler (ProcessingRequests::getPluginWrapperType, std::string(),
                                                    [wrapperType = context.wrapperType] { return wrapperType; });
 
-    // Every parameter holds its default and nothing has been restored yet, so this rewrites the
-    // preset "default" with the factory state.
-    presets.savePreset ("default");
+    // Every parameter holds its default and nothing has been restored yet: the preset "default"
+    // gets the factory state (written only when the file holds anything else) and is selected.
+    presets.saveDefaultPreset();
 }
 
 MainProcessingController::~MainProcessingController() = default;

@@ -3,6 +3,7 @@
 #include "ControllerTestSupport.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -94,23 +95,73 @@ TEST (ControllerState, RestoredStatesOf102TakeTheReferenceZoneFromTheInternalVal
     }
 }
 
-TEST (ControllerState, EveryNewInstanceRewritesThePresetDefaultWithTheFactoryState)
+TEST (ControllerState, ThePresetDefaultIsWrittenOnlyWhenItDoesNotHoldTheFactoryState)
 {
-    const auto defaultPreset = PresetController::getPresetFolder().getChildFile ("default");
+    const auto folder = PresetController::getPresetFolder();
+    const auto defaultPreset = folder.getChildFile ("default");
+    const auto factoryBytes = [&]
     {
+        folder.deleteRecursively();
         ProcessorFixture first;
-    }
-    ASSERT_TRUE (defaultPreset.existsAsFile());
-    ASSERT_TRUE (defaultPreset.replaceWithText ("saved by the user"));
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (defaultPreset.loadFileAsData (bytes));
+        return bytes;
+    }();
+    const auto otherValues = []
+    {
+        ProcessorFixture other;
+        other.link().setValue ("hose_target_mean", -20.0f);
+        const auto bytes = other.main().getStateAsBytes (false);
+        return juce::MemoryBlock (bytes.data(), bytes.size());
+    }();
 
-    ProcessorFixture second;
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (defaultPreset.loadFileAsData (bytes));
-    const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize(), PluginProcessor::productName);
-    ASSERT_NE (state, nullptr);
-    EXPECT_FALSE (state->has_main_view_state()) << "presets carry no view tree";
-    EXPECT_EQ (state->parameters().hose_target_mean(), -48.0f);
-    EXPECT_EQ (state->parameters().general_analyzer_speed(), 2);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        bool written;
+    };
+    const Case cases[] = {
+        { "missing", [&] { defaultPreset.deleteFile(); }, true },
+        { "not a preset of ours", [&] { defaultPreset.replaceWithText ("saved by the user"); }, true },
+        { "another state", [&] { defaultPreset.replaceWithData (otherValues.getData(), otherValues.getSize()); }, true },
+        { "the factory state", [&] { defaultPreset.replaceWithData (factoryBytes.getData(), factoryBytes.getSize()); }, false },
+        // Another preset moves "default" to another place in the listing, and so the selection
+        // index a state carries; the values are the same.
+        { "the factory state beside another preset",
+          [&] {
+              defaultPreset.replaceWithData (factoryBytes.getData(), factoryBytes.getSize());
+              folder.getChildFile ("A first").replaceWithData (otherValues.getData(), otherValues.getSize());
+          },
+          false },
+    };
+
+    // A time no write of this run can give the file.
+    const juce::Time past (2001, 0, 1, 0, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        c.prepare();
+        if (defaultPreset.existsAsFile())
+        {
+            ASSERT_TRUE (defaultPreset.setLastModificationTime (past));
+        }
+
+        ProcessorFixture instance;
+        EXPECT_EQ (defaultPreset.getLastModificationTime() != past, c.written);
+        EXPECT_EQ (std::string (instance.memory().requests.request (PresetRequests::getSelectedPreset)), "default");
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (defaultPreset.loadFileAsData (bytes));
+        const auto state = movra::PluginStateFormat::read (bytes.getData(), (int) bytes.getSize(), PluginProcessor::productName);
+        ASSERT_NE (state, nullptr);
+        EXPECT_FALSE (state->has_main_view_state()) << "presets carry no view tree";
+        EXPECT_EQ (state->parameters().hose_target_mean(), -48.0f);
+        EXPECT_EQ (state->parameters().general_analyzer_speed(), 2);
+    }
+    folder.deleteRecursively();
 }
 
 TEST (ControllerState, APresetSavedThroughTheRequestsRestoresItsParametersWhenSelected)
