@@ -1,5 +1,8 @@
 #include "PlotController.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 constexpr std::string_view processingActiveId = ::Parameters::general_processing_active.id;
@@ -14,9 +17,30 @@ bool hasShape (const movra::ReadChannels& channels, std::size_t count, std::size
     return true;
 }
 
-/** Up to out.size() numbers of the array at index of state; false when there is no such array. */
-template <typename Out>
-bool readNumbers (const juce::var& state, int index, Out&& write, std::size_t expected)
+/** The numbers a restored figure may take. A stored state comes from a project file, which may be
+    foreign or forged: a number outside its figure's range (NaN among them) keeps the value shown
+    now instead of reaching the plots. */
+struct Range
+{
+    double low, high;
+    bool holds (double v) const noexcept { return v >= low && v <= high; }
+};
+
+// Levels in dB: from the measurement's -100 dB floor to far above full scale.
+constexpr Range levelRange { -100.0, 100.0 };
+// Differences of two levels in dB (the mono difference curve).
+constexpr Range levelDifferenceRange { -200.0, 200.0 };
+constexpr Range toleranceRange { 0.0, 100.0 };
+constexpr Range correlationRange { -1.0, 1.0 };
+// Stereo width in percent, -100 left to +100 right.
+constexpr Range widthRange { -100.0, 100.0 };
+// Any finite number: the quality flag is set above 0.5.
+constexpr Range anyFiniteRange { -std::numeric_limits<double>::max(), std::numeric_limits<double>::max() };
+
+/** Writes the expected count of numbers of the array at index of state that lie in their range
+    (rangeOf (i)); false when there is no such array or it is shorter. */
+template <typename RangeOf, typename Out>
+bool readNumbers (const juce::var& state, int index, std::size_t expected, RangeOf&& rangeOf, Out&& write)
 {
     if (! state.isArray() || index >= state.size())
         return false;
@@ -24,7 +48,13 @@ bool readNumbers (const juce::var& state, int index, Out&& write, std::size_t ex
     if (numbers == nullptr || (std::size_t) numbers->size() < expected)
         return false;
     for (std::size_t i = 0; i < expected; ++i)
-        write (i, (float) static_cast<double> (numbers->getReference ((int) i)));
+    {
+        const auto& number = numbers->getReference ((int) i);
+        if (! (number.isInt() || number.isInt64() || number.isDouble() || number.isBool()))
+            continue;
+        if (const auto value = static_cast<double> (number); rangeOf (i).holds (value))
+            write (i, (float) value);
+    }
     return true;
 }
 } // namespace
@@ -177,28 +207,50 @@ void PlotController::restoreState (const juce::var& state)
 {
     const juce::ScopedLock scoped (lock);
 
-    SpectrumFrame spectrum;
-    if (readNumbers (state, 0, [&] (std::size_t i, float v)
-                     { (i < 332 ? spectrum.curve1[i] : i < 664 ? spectrum.curve2[i - 332] : spectrum.curve3[i - 664]) = v; },
-                     3 * numDisplayBands))
-        spectrumBuffer.push (spectrum);
-
-    MeterLevels levels;
-    if (readNumbers (state, 1, [&] (std::size_t i, float v)
-                     { (i < 6 ? levels.rms[i] : i < 12 ? levels.peak[i - 6] : levels.peakHold[i - 12]) = v; },
-                     3 * numMeterChannels))
-        levelBuffer.push (levels);
-
-    std::array<float, 12> qualityNumbers {};
-    if (readNumbers (state, 2, [&] (std::size_t i, float v) { qualityNumbers[i] = v; }, qualityNumbers.size()))
+    // What the plots show now: a restored number that cannot be shown keeps it.
+    SavedFrame current;
     {
-        BandQualityTriple quality;
-        for (std::size_t r = 0; r < 3; ++r)
-            quality[r] = { qualityNumbers[r * 4], qualityNumbers[r * 4 + 1], qualityNumbers[r * 4 + 2], qualityNumbers[r * 4 + 3] > 0.5f };
-        bandQualityBuffer.push (quality);
+        const juce::SpinLock::ScopedLockType savedScope (savedLock);
+        current = saved;
     }
 
-    StereoProperties stereo {};
-    if (readNumbers (state, 3, [&] (std::size_t i, float v) { stereo[i] = v; }, stereo.size()))
+    auto& spectrum = current.spectrum;
+    if (readNumbers (state, 0, 3 * numDisplayBands,
+                     [] (std::size_t i) { return i < 664 ? levelRange : levelDifferenceRange; },
+                     [&] (std::size_t i, float v)
+                     { (i < 332 ? spectrum.curve1[i] : i < 664 ? spectrum.curve2[i - 332] : spectrum.curve3[i - 664]) = v; }))
+        spectrumBuffer.push (spectrum);
+
+    auto& levels = current.levels;
+    if (readNumbers (state, 1, 3 * numMeterChannels, [] (std::size_t) { return levelRange; },
+                     [&] (std::size_t i, float v)
+                     { (i < 6 ? levels.rms[i] : i < 12 ? levels.peak[i - 6] : levels.peakHold[i - 12]) = v; }))
+        levelBuffer.push (levels);
+
+    // Per region: level, target level, tolerance, flag.
+    auto& quality = current.bandQuality;
+    constexpr Range qualityRanges[] { levelRange, levelRange, toleranceRange, anyFiniteRange };
+    if (readNumbers (state, 2, 12, [&] (std::size_t i) { return qualityRanges[i % 4]; },
+                     [&] (std::size_t i, float v)
+                     {
+                         auto& region = quality[i / 4];
+                         switch (i % 4)
+                         {
+                             case 0: region.level = v; break;
+                             case 1: region.targetLevel = v; break;
+                             case 2: region.tolerance = v; break;
+                             default: region.flag = v > 0.5f; break;
+                         }
+                     }))
+        bandQualityBuffer.push (quality);
+
+    auto& stereo = current.stereo;
+    if (readNumbers (state, 3, stereo.size(), [] (std::size_t i) { return i < 4 ? correlationRange : widthRange; },
+                     [&] (std::size_t i, float v) { stereo[i] = v; }))
+    {
+        // As from the stream: a width range's high end is never below its low end.
+        for (std::size_t i = 5; i < stereo.size(); i += 2)
+            stereo[i] = std::max (stereo[i - 1], stereo[i]);
         stereoBuffer.push (stereo);
+    }
 }

@@ -42,7 +42,9 @@ public:
     juce::var getState() const;
 
     /** Message thread: a saved state becomes the newest record of each stream. Arrays that are
-        missing, not arrays, or shorter than their length leave that record as it is. */
+        missing, not arrays, or shorter than their length leave that record as it is; a number
+        outside its figure's range (not finite, or beyond what the measurement can give) keeps
+        the value shown now. */
     void restoreState (const juce::var& state);
 
     // Delivery thread: the stream consumers, public so a test can feed them directly.

@@ -314,13 +314,16 @@ void PluginEditor::setViewState (const juce::NamedValueSet& state)
 
     if (width != nullptr && height != nullptr)
     {
-        // From a project file: a forged or foreign size must not give a window of any size.
+        // From a project file: a forged or foreign size must not give a window of any size or
+        // shape. The editor is square (as the resizer keeps it), so the width decides and the
+        // height follows.
         const auto limit = [] (const juce::var& value)
         {
             const double number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool() ? (double) value : 0.0;
             return std::isfinite (number) ? (int) juce::jlimit ((double) minimumSize, (double) maximumSize, number) : minimumSize;
         };
-        setSize (limit (*width), limit (*height));
+        const auto side = limit (*width);
+        setSize (side, side);
     }
 
     if (const auto* plotState = state.getVarPointer (plotControllerStateKey))

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <thread>
 
 using editortest::FakeProcessor;
@@ -258,6 +260,79 @@ TEST_F (PlotControllerTest, StatesThatGetStateCannotWriteChangeNothing)
         const auto& frame = controller->prepareFrame();
         EXPECT_EQ (frame.levels.rms[0], -100.0f);
         EXPECT_FALSE (frame.bandQuality[0].flag);
+    }
+}
+
+TEST_F (PlotControllerTest, RestoredNumbersOutsideTheirFiguresRangeKeepTheValueShown)
+{
+    // A steady picture: every figure shows what the streams delivered.
+    std::vector<std::vector<float>> spectrum (3, std::vector<float> (332, -30.0f));
+    controller->receiveMagnitudes (editortest::channelsOf (spectrum));
+    std::vector<std::vector<float>> levels { std::vector<float> (6, -12.0f), std::vector<float> (6, -6.0f) };
+    controller->receiveMeterLevels (editortest::channelsOf (levels));
+    std::vector<std::vector<float>> quality (3, std::vector<float> { -20, -24, 2, 1 });
+    controller->receiveBandQuality (editortest::channelsOf (quality));
+    std::vector<std::vector<float>> stereo { { 0.5f, 0.5f, 0.5f, 0.5f, -10, 10, -10, 10, -10, 10, -10, 10 } };
+    controller->receiveStereoProperties (editortest::channelsOf (stereo));
+    for (int i = 0; i < 600; ++i)
+        controller->prepareFrame();
+    const DisplayFrame shown = controller->prepareFrame();
+    const auto saved = controller->getState();
+
+    // The figure at (array, index) of the saved state, as a frame shows it.
+    const auto figure = [] (const DisplayFrame& f, int array, int i) -> float
+    {
+        const auto at = (std::size_t) i;
+        switch (array)
+        {
+            case 0: return at < 332 ? f.spectrum.curve1[at] : f.spectrum.curve2[at - 332];
+            case 1: return at < 6 ? f.levels.rms[at] : f.levels.peak[at - 6];
+            case 2:
+            {
+                const auto& region = f.bandQuality[at / 4];
+                const float numbers[] { region.level, region.targetLevel, region.tolerance, region.flag ? 1.0f : 0.0f };
+                return numbers[at % 4];
+            }
+            default: return f.stereo[at];
+        }
+    };
+
+    struct Case
+    {
+        int array, index;
+        juce::var bad;
+        int validIndex; // given a valid new value in the same state, to show the array was read
+        float valid;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { 0, 10, nan, 11, -40.0f },     { 0, 340, 1.0e30, 341, -40.0f },  { 0, 20, -101.0, 21, -40.0f },
+        { 1, 0, nan, 1, -20.0f },       { 1, 6, 1.0e30, 7, -20.0f },      { 1, 2, -inf, 3, -20.0f },
+        { 2, 0, nan, 4, -30.0f },       { 2, 2, -1.0, 6, 3.0f },          { 2, 3, nan, 7, 0.0f },
+        { 2, 1, "-50", 5, -10.0f },     { 3, 0, 2.0, 1, -0.5f },          { 3, 5, 1.0e30, 7, 20.0f },
+        { 3, 4, -150.0, 6, -20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("array " + std::to_string (c.array) + " index " + std::to_string (c.index));
+        PlotController reopened (root);
+        // The reopened editor first shows the saved picture, then the forged state arrives.
+        reopened.restoreState (saved);
+        for (int i = 0; i < 600; ++i)
+            reopened.prepareFrame();
+
+        auto forged = saved.clone();
+        auto* numbers = forged[c.array].getArray();
+        ASSERT_NE (numbers, nullptr);
+        numbers->set (c.index, c.bad);
+        numbers->set (c.validIndex, c.valid);
+        reopened.restoreState (forged);
+        const auto& next = reopened.prepareFrame();
+
+        EXPECT_NEAR (figure (next, c.array, c.index), figure (shown, c.array, c.index), 1.0e-3f);
+        EXPECT_GT (std::abs (figure (next, c.array, c.validIndex) - figure (shown, c.array, c.validIndex)), 1.0e-3f);
     }
 }
 

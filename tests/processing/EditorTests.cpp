@@ -250,7 +250,7 @@ TEST_F (EditorTest, TheViewStateTravelsInThePluginStateAndARestoreReachesAnOpenE
     EXPECT_EQ (productEditor().getWidth(), 900);
 }
 
-TEST_F (EditorTest, AStoredSizeIsClampedToTheEditorsLimits)
+TEST_F (EditorTest, AStoredSizeRestoresASquareOfTheStoredWidthWithinTheEditorsLimits)
 {
     open();
     auto& view = productEditor();
@@ -258,16 +258,18 @@ TEST_F (EditorTest, AStoredSizeIsClampedToTheEditorsLimits)
     struct Case
     {
         juce::var width, height;
-        int expectedWidth, expectedHeight;
+        int expectedSide;
     };
     const Case cases[] {
-        { 900, 900, 900, 900 },
-        { 5000, 5000, 1050, 1050 },
-        { 0, -3, 700, 700 },
-        { std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 700, 1050 },
-        { 1.0e300, -1.0e300, 1050, 700 },
-        { std::numeric_limits<double>::quiet_NaN(), 800.5, 700, 800 },
-        { "wide", juce::var(), 700, 700 },
+        { 900, 900, 900 },
+        { 900, 700, 900 },
+        { 760, 1050, 760 },
+        { 5000, 5000, 1050 },
+        { 0, -3, 700 },
+        { std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 700 },
+        { 1.0e300, -1.0e300, 1050 },
+        { std::numeric_limits<double>::quiet_NaN(), 800.5, 700 },
+        { "wide", juce::var(), 700 },
     };
     for (const auto& c : cases)
     {
@@ -276,8 +278,8 @@ TEST_F (EditorTest, AStoredSizeIsClampedToTheEditorsLimits)
         state.set ("editorWidth", c.width);
         state.set ("editorHeight", c.height);
         view.setViewState (state);
-        EXPECT_EQ (view.getWidth(), c.expectedWidth) << c.width.toString() << " x " << c.height.toString();
-        EXPECT_EQ (view.getHeight(), c.expectedHeight) << c.width.toString() << " x " << c.height.toString();
+        EXPECT_EQ (view.getWidth(), c.expectedSide) << c.width.toString() << " x " << c.height.toString();
+        EXPECT_EQ (view.getHeight(), c.expectedSide) << c.width.toString() << " x " << c.height.toString();
     }
 
     // One key alone leaves the size alone.

@@ -304,8 +304,9 @@ TEST (HostedEditor, TheViewStateRestoresTheSizeAndClampsAForgedOne)
         juce::var width, height;
         int expected;
     };
-    for (const auto& c : { Case { 900, 900, 900 }, Case { 5000, 5000, 1050 }, Case { -3, 0, 700 },
-                           Case { juce::var ("900"), juce::var ("900"), 700 } })
+    // A width and height that differ give a square of the width, as the resizer would.
+    for (const auto& c : { Case { 900, 900, 900 }, Case { 900, 700, 900 }, Case { 5000, 5000, 1050 },
+                           Case { -3, 0, 700 }, Case { juce::var ("900"), juce::var ("900"), 700 } })
     {
         juce::NamedValueSet forged;
         forged.set ("editorWidth", c.width);
