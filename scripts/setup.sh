@@ -16,6 +16,7 @@ PACKAGES=(
   sox
   fonts-croscore fonts-inter
   libebur128-dev
+  locales
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #include "QualityCheckController.h"
 
+#include <zuvo_utilities/zuvo_utilities.h>
+
 #include <cmath>
-#include <cstdio>
 
 float QualityCheckController::Ramp::step (float newTarget) noexcept
 {
@@ -86,10 +87,8 @@ void QualityCheckController::updateLevel (int kind, const RegionFigures& region)
 
     auto withAmount = [] (std::string text, float amount)
     {
-        char number[32];
-        std::snprintf (number, sizeof (number), "%.1f", (double) amount);
         if (const auto at = text.find ("XX"); at != std::string::npos)
-            text.replace (at, 2, number);
+            text.replace (at, 2, zuvo::toFixedText ((double) amount, 1));
         return text;
     };
 

@@ -1,6 +1,8 @@
 #include "FakeProcessor.h"
 #include "editor/targets/DifferenceReadout.h"
 
+#include "DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 using namespace targetviews;
@@ -38,6 +40,18 @@ TEST_F (Readout, ShowsTheSignedDifferenceWithOneDecimal)
     }
     EXPECT_EQ (readout.getComponentID(), "DifferenceReadout::Low");
     EXPECT_EQ (readout.label, "diff");
+}
+
+TEST_F (Readout, KeepsTheDecimalPointWhenTheHostUsesADecimalComma)
+{
+    const arvo::test::DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+
+    for (const auto& [level, text] : { std::pair { -20.0f, "+1.3" }, std::pair { -22.0f, "-0.7" } })
+    {
+        readout.setValues (level, -21.26f, juce::Colours::white);
+        EXPECT_EQ (readout.getValueText(), text) << level;
+    }
 }
 
 TEST_F (Readout, UnchangedValuesQueueNoRepaint)

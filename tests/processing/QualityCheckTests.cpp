@@ -1,5 +1,7 @@
 #include <processing/QualityCheckController.h>
 
+#include "DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +68,19 @@ TEST (QualityCheck, MessagesAsTheUserReadsThem)
         const auto& result = settle (check, c.stereo, c.regions).at (c.kind);
         EXPECT_EQ (result.verdict, c.verdict) << c.message;
         EXPECT_EQ (result.message, c.message);
+    }
+}
+
+TEST (QualityCheck, MessagesKeepTheDecimalPointWhenTheHostUsesADecimalComma)
+{
+    const arvo::test::DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+
+    for (const auto& [lows, message] : { std::pair { -27.0f, "You could increase the level of the Lows by 1.0 dB." },
+                                         std::pair { -19.5f, "You could reduce the level of the Lows by 2.5 dB." } })
+    {
+        Q check;
+        EXPECT_EQ (settle (check, stereoWith (0.5f, 0, 0), regionsAt (lows, -24, -24)).at (Q::lowLevel).message, message);
     }
 }
 

@@ -4,9 +4,9 @@ BEGIN_JUCE_MODULE_DECLARATION
   vendor:           korvane
   version:          1.0.3
   name:             zuvo utilities
-  description:      Library constants and singletons, type names, constant maps, the variant,
-                    var printing, smoothed random values, serialisation of values to var arrays
-                    and the preferences manager.
+  description:      Library constants and singletons, type names, locale-free number texts,
+                    constant maps, the variant, var printing, smoothed random values,
+                    serialisation of values to var arrays and the preferences manager.
   dependencies:     juce_core juce_events
 END_JUCE_MODULE_DECLARATION
 */
@@ -21,6 +21,7 @@ END_JUCE_MODULE_DECLARATION
 #include "statics/LibrarySingleton.h"
 #include "types/TypeHelpers.h"
 #include "types/ListenerWalk.h"
+#include "text/NumberText.h"
 #include "maps/ConstantMap.h"
 #include "maps/ReadingStatusTexts.h"
 #include "variant/Variant.h"

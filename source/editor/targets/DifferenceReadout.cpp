@@ -1,7 +1,7 @@
 #include "DifferenceReadout.h"
 #include "TargetViewHelpers.h"
 
-#include <cstdio>
+#include <zuvo_utilities/zuvo_utilities.h>
 
 DifferenceReadout::DifferenceReadout (movra::ViewLinkBase& parent, const juce::String& idSuffix)
     : ViewComponentWithRepaintTimer<2, juce::Component> (parent, "DifferenceReadout::" + idSuffix)
@@ -31,9 +31,7 @@ juce::String DifferenceReadout::getValueText() const
         return "-";
 
     const auto d = level - reference;
-    char text[64];
-    std::snprintf (text, sizeof (text), "%.*f", juce::jlimit (0, 9, numDecimals), (double) d);
-    return (d >= plusThreshold ? "+" : "") + juce::String (text);
+    return (d >= plusThreshold ? "+" : "") + juce::String (zuvo::toFixedText ((double) d, numDecimals));
 }
 
 void DifferenceReadout::paint (juce::Graphics& g)
