@@ -51,6 +51,8 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         style.fillMode = zuvo::PlotStyle::fillToBottom;
         style.gradient = zuvo::Gradient (spectrum.withAlpha ((juce::uint8) 0x00), 0.0f, 0.0f, spectrum.withAlpha ((juce::uint8) 0x8C), 0.0f, 1.0f, false);
         addAndMakeVisible (createAndAssignPlot (spectrumFillPlot, style));
+        // The guided tour finds the parts it explains by these ids.
+        spectrumFillPlot->setComponentID ("CenterContainer::spectrumFillPlot");
     }
     {
         zuvo::PlotStyle style;
@@ -59,6 +61,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         const auto white = juce::Colour (0xffffffff).withAlpha ((juce::uint8) 0x40);
         style.gradient = zuvo::Gradient (white, 0.0f, 0.0f, white, 0.0f, 1.0f, false);
         addAndMakeVisible (createAndAssignPlot (referenceZonePlot, style));
+        referenceZonePlot->setComponentID ("CenterContainer::referenceZonePlot");
     }
     for (std::size_t i = 0; i < numReferenceTracks; ++i)
     {
@@ -69,6 +72,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         zuvo::PlotStyle style;
         style.colour = findColour (monoCheckColourId);
         addChildComponent (createAndAssignPlot (monoCheckPlot, style));
+        monoCheckPlot->setComponentID ("CenterContainer::monoCheckPlot");
     }
     {
         zuvo::PlotStyle style;
