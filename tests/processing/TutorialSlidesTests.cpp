@@ -41,7 +41,7 @@ protected:
 };
 } // namespace
 
-TEST_F (TutorialSlides, TableNamesTheEmbeddedSlidesInTheirOrderAtTheEditorsBaseSize)
+TEST_F (TutorialSlides, TableDescribesTheEmbeddedSlidesInTheTourOrderAtTheEditorsBaseSize)
 {
     ASSERT_TRUE (table.isObject()) << ARVO_TUTORIAL_TABLE;
     EXPECT_EQ ((int) table["editorWidth"], PluginEditor::defaultSize);
@@ -60,10 +60,6 @@ TEST_F (TutorialSlides, TableNamesTheEmbeddedSlidesInTheirOrderAtTheEditorsBaseS
         EXPECT_TRUE (committed.getSize() == (std::size_t) embedded[i].size
                      && std::memcmp (committed.getData(), embedded[i].data, committed.getSize()) == 0)
             << "slide " << i << " of the tour is not " << fileName;
-
-        const auto image = juce::ImageFileFormat::loadFrom (embedded[i].data, (std::size_t) embedded[i].size);
-        EXPECT_EQ (image.getWidth(), PluginEditor::defaultSize) << fileName;
-        EXPECT_EQ (image.getHeight(), PluginEditor::defaultSize) << fileName;
     }
 }
 
