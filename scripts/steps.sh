@@ -2,6 +2,7 @@
 # says which steps failed and why, so a failure in a long run is not lost in its scroll-back.
 
 ARVO_STEP_LOGS="${ARVO_STEP_LOGS:-$(mktemp -d)}"
+mkdir -p "${ARVO_STEP_LOGS}"
 arvo_failed_steps=()
 
 # run_step <name> <command...>
@@ -48,7 +49,7 @@ print_step_summary() {
     # A test suite repeated several times, or a sanitizer report followed by more output, ends
     # with lines that do not say what failed: first the lines that do.
     local marked
-    marked=$(grep -n -E '^\[  FAILED  \]|: Failure$|WARNING: ThreadSanitizer|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: ' "${log}" | head -n 20)
+    marked=$(grep -n -E '^\[  FAILED  \]|: Failure$|WARNING: ThreadSanitizer|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: ' "${log}" | head -n 20 || true)
     if [[ -n "${marked}" ]]; then
       echo "  failure lines (line number: text):"
       echo "${marked}" | sed 's/^/    /'

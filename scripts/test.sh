@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the extra steps in scripts/test.d (sanitizer builds,
-# fuzzing), then the CTest suites, display tests under a private Xvfb. Ends with a summary of the
-# steps that failed: exit code, the lines that name a failure and the last lines of each log.
+# Builds everything and runs every test: the Release build and its CTest suites (display tests
+# under a private Xvfb), and the extra steps in scripts/test.d (sanitizer builds, fuzzing). Ends
+# with a summary of the steps that failed: exit code, the lines that name a failure and the last
+# lines of each log.
+#
+# The instrumented folders (build-asan, build-tsan, build-fuzz; scripts/sanitizer-build.sh) are
+# built one after the other, each once with every target its steps name and with all the jobs the
+# memory allows, while the steps whose folder is ready, and the CTest suites, run beside the build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,11 +15,12 @@ export CCACHE_BASEDIR="$root"
 # Debug builds would otherwise hash the build folder's absolute path, and another clone would
 # miss the cache for every instrumented object.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-# Five instrumented builds with debug information do not fit ccache's default 5 GB.
+# Three instrumented builds with debug information do not fit ccache's default 5 GB.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 source scripts/jobs.sh
 source scripts/steps.sh
+source scripts/sanitizer-build.sh
 echo "Step logs: ${ARVO_STEP_LOGS}"
 
 run_step "build" bash scripts/build.sh
@@ -26,20 +32,70 @@ source scripts/xvfb.sh
 trap stop_display EXIT
 start_display
 
-# Three workers run the steps side by side, so that one step's tests and fuzzing overlap the
-# others' compiling. The steps with build folders of their own (fuzzing, hosted editor) are the
-# longest and go first; steps sharing a build folder take turns through the folder's lock
-# (scripts/sanitizer-build.sh). The instrumented compilers take about 2 GB each, so the workers
-# share the job count the memory allows.
-workers=3
-ARVO_JOBS="$(arvo_jobs 2)"
-export ARVO_JOBS=$(( ARVO_JOBS / workers > 0 ? ARVO_JOBS / workers : 1 ))
-
 shopt -s nullglob
 steps=(scripts/test.d/*.sh)
-ordered=()
-for step in "${steps[@]}"; do [[ "${step}" == *-fuzz.sh || "${step}" == *-host.sh ]] && ordered+=("${step}"); done
-for step in "${steps[@]}"; do [[ "${step}" == *-fuzz.sh || "${step}" == *-host.sh ]] || ordered+=("${step}"); done
+
+# The instrumented folders, in the order they are built: the smallest first, so that its steps
+# start early; folders not listed here follow in the order the steps name them.
+trees=("${root}/build-fuzz" "${root}/build-tsan" "${root}/build-asan")
+declare -A tree_sanitizers=() tree_targets=() step_trees=()
+for step in "${steps[@]}"; do
+  while IFS=$'\t' read -r folder sanitizers targets; do
+    [[ -z "${folder}" ]] && continue
+    if [[ -n "${tree_sanitizers[${folder}]:-}" && "${tree_sanitizers[${folder}]}" != "${sanitizers}" ]]; then
+      echo "FAILED: ${step} builds ${folder} with \"${sanitizers}\", another step with \"${tree_sanitizers[${folder}]}\""
+      arvo_failed_steps+=("${step}|2|/dev/null")
+    fi
+    tree_sanitizers[${folder}]="${sanitizers}"
+    for target in ${targets}; do
+      [[ " ${tree_targets[${folder}]:-} " == *" ${target} "* ]] || tree_targets[${folder}]+=" ${target}"
+    done
+    step_trees[${step}]+=" ${folder}"
+    [[ " ${trees[*]} " == *" ${folder} "* ]] || trees+=("${folder}")
+  done < <(sanitizer_builds_named_in "${step}")
+done
+built_trees=()
+for folder in "${trees[@]}"; do [[ -n "${tree_targets[${folder}]:-}" ]] && built_trees+=("${folder}"); done
+
+# The folders' locks are taken before any step starts and each is released when its folder is
+# built: a step waits for its folder in its own sanitizer_build, which then has nothing to do.
+declare -A tree_locks=()
+close_fd() { eval "exec $1>&-"; }
+for folder in "${built_trees[@]}"; do
+  mkdir -p "${folder}"
+  exec {fd}> "${folder}/.build.lock"
+  flock "${fd}"
+  tree_locks[${folder}]=${fd}
+done
+(
+  export ARVO_STEP_QUIET=1
+  arvo_failed_steps=()
+  for folder in "${built_trees[@]}"; do
+    # shellcheck disable=SC2086 # the targets are words
+    run_step "instrumented build ${folder#"${root}"/}" \
+      sanitizer_build_unlocked "${folder}" "${tree_sanitizers[${folder}]}" ${tree_targets[${folder}]}
+    close_fd "${tree_locks[${folder}]}"
+  done
+  printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/instrumented-builds.failed"
+) &
+builder_pid=$!
+for folder in "${built_trees[@]}"; do close_fd "${tree_locks[${folder}]}"; done
+
+# The CTest suites first: they need no instrumented folder and run beside the builds, starting
+# no new test while the machine's load is above its core count. Then the steps in the order
+# their folders are built (a step waits for the last of its folders).
+ordered=("CTest")
+for rank in $(seq 0 "${#built_trees[@]}"); do
+  for step in "${steps[@]}"; do
+    last=0
+    for folder in ${step_trees[${step}]:-}; do
+      for i in "${!built_trees[@]}"; do
+        [[ "${built_trees[i]}" == "${folder}" ]] && (( i + 1 > last )) && last=$(( i + 1 ))
+      done
+    done
+    (( last == rank )) && ordered+=("${step}")
+  done
+done
 
 next_step="${ARVO_STEP_LOGS}/next-step"
 echo 0 > "${next_step}"
@@ -54,31 +110,37 @@ take_step() {
   ) 9> "${next_step}.lock"
 }
 
+# Four workers: the CTest suites take one for most of the build, the steps share the others.
+workers=4
 worker_pids=()
 for worker in $(seq 1 "${workers}"); do
   (
     export ARVO_STEP_QUIET=1
     arvo_failed_steps=()
     while index=$(take_step) && (( index < ${#ordered[@]} )); do
-      run_step "${ordered[index]}" bash "${ordered[index]}"
+      if [[ "${ordered[index]}" == "CTest" ]]; then
+        run_step "CTest" ctest --test-dir build --output-on-failure -j "$(nproc)" --test-load "$(nproc)" --timeout 600
+      else
+        run_step "${ordered[index]}" bash "${ordered[index]}"
+      fi
     done
     printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/worker-${worker}.failed"
   ) &
   worker_pids+=($!)
 done
-# Only the workers: the display server is a background job of this shell too.
-wait "${worker_pids[@]}"
-# The steps' output, whole and in order, then what failed.
-for step in "${steps[@]}"; do
-  echo "=== ${step}"
-  cat "${ARVO_STEP_LOGS}/$(echo "${step}" | tr -c 'A-Za-z0-9._-' '_').log" 2>/dev/null || echo "(no log)"
+# Only the workers and the builder: the display server is a background job of this shell too.
+wait "${builder_pid}" "${worker_pids[@]}"
+# The output of the builds and the steps, whole and in order, then what failed.
+names=()
+for folder in "${built_trees[@]}"; do names+=("instrumented build ${folder#"${root}"/}"); done
+for name in "${names[@]}" "${steps[@]}" "CTest"; do
+  echo "=== ${name}"
+  cat "${ARVO_STEP_LOGS}/$(echo "${name}" | tr -c 'A-Za-z0-9._-' '_').log" 2>/dev/null || echo "(no log)"
 done
-for worker in $(seq 1 "${workers}"); do
+for failed in "${ARVO_STEP_LOGS}/instrumented-builds.failed" "${ARVO_STEP_LOGS}"/worker-*.failed; do
   while IFS= read -r entry; do
     [[ -n "${entry}" ]] && arvo_failed_steps+=("${entry}")
-  done < "${ARVO_STEP_LOGS}/worker-${worker}.failed"
+  done < "${failed}"
 done
-
-run_step "CTest" ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 print_step_summary

@@ -4,21 +4,11 @@
 # in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
 # sanitizer report or slow input fails.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${root}/build-fuzz"
+build="${ARVO_ROOT}/build-fuzz"
 seconds="${ARVO_FUZZ_SECONDS:-60}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
-
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-
-CC=clang CXX=clang++ timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
-  -DARVO_FUZZ=ON -DARVO_SANITIZE="address;undefined" \
-  -DARVO_BUILD_PLUGIN=OFF -DARVO_BUILD_TOOLS=OFF -DARVO_BUILD_BENCH=OFF >/dev/null
-timeout 1800 ninja -C "${build}" -j "${ARVO_JOBS:-$(nproc)}" fuzz_plugin_state fuzz_preset_file fuzz_reference_track
+sanitizer_build "${build}" "fuzzer;address;undefined" fuzz_plugin_state fuzz_preset_file fuzz_reference_track
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT

@@ -2,23 +2,14 @@
 # The product editor under ThreadSanitizer while audio plays: in process (test_editor_gui: frames
 # on the OpenGL thread and on the software timer, "UseOpenGL" switched both ways, closing while
 # frames render) and as the built VST3 in JUCE's hosting (test_host_editor). The plug-in and both
-# suites are instrumented, in build-tsan-host/.
+# suites are instrumented, in build-tsan/.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${root}/build-tsan-host"
-source "${root}/scripts/sanitizer-build.sh"
+build="${ARVO_ROOT}/build-tsan"
+sanitizer_build "${build}" thread test_editor_gui test_host_editor
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-timeout 1800 cmake -S "${root}" -B "${build}" -G Ninja "${launcher[@]}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVO_SANITIZE=thread \
-  -DARVO_BUILD_PLUGIN=ON -DARVO_BUILD_TOOLS=ON -DARVO_BUILD_BENCH=OFF >/dev/null
-timeout 2400 ninja -C "${build}" -j "$(arvo_jobs 2)" test_editor_gui test_host_editor
-
-source "${root}/scripts/xvfb.sh"
+source "${ARVO_ROOT}/scripts/xvfb.sh"
 trap stop_display EXIT
 start_display
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2

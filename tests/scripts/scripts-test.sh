@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks the job count of the builds against made-up memory figures, and that the test command's
-# summary names a failed step with its exit code and the end of its log.
+# Checks the job count of the builds against made-up memory figures, that the test command's
+# summary names a failed step with its exit code and the end of its log, and how the test command
+# runs the steps: in a copy of the scripts with made-up steps and stand-ins for the tools, each
+# instrumented folder is built once with every target its steps name, before those steps run.
 #   scripts-test.sh <scripts folder>
 set -uo pipefail
 scripts="$1"
@@ -48,5 +50,76 @@ grep -q -- "--- FAILED: scripts/test.d/99-breaks.sh, exit code 3" <<< "${summary
 grep -q "cc1plus: out of memory" <<< "${summary#*=== Summary}" || fail "summary lacks the end of the step's log"
 grep -q "FAILED: passes\|FAILED: still runs" <<< "${summary}" && fail "a step that passed is reported as failed"
 grep -q "summary returned 1" <<< "${summary}" || fail "summary does not report the failure in its status"
+
+# The test command on made-up steps. cmake, ninja, ctest, xdpyinfo and the Release build are
+# stand-ins that log what they were asked to do.
+fake="${work}/checkout"
+mkdir -p "${fake}/scripts/test.d" "${work}/bin"
+cp "${scripts}"/{test.sh,jobs.sh,steps.sh,sanitizer-build.sh,xvfb.sh} "${fake}/scripts/"
+trace="${work}/trace"
+export ARVO_TEST_TRACE="${trace}"
+printf '%s\n' '#!/usr/bin/env bash' 'echo "release build" >> "${ARVO_TEST_TRACE}"' > "${fake}/scripts/build.sh"
+cat > "${work}/bin/cmake" <<'STUB'
+#!/usr/bin/env bash
+while (( $# )); do [[ "$1" == -B ]] && build="$2"; shift; done
+touch "${build}/build.ninja"
+echo "configure ${build##*/} CC=${CC:-} $(cat /proc/$$/cmdline | tr '\0' ' ')" >> "${ARVO_TEST_TRACE}"
+STUB
+cat > "${work}/bin/ninja" <<'STUB'
+#!/usr/bin/env bash
+dir="$2"; shift 4
+echo "ninja ${dir##*/} $*" >> "${ARVO_TEST_TRACE}"
+sleep 1
+for target in "$@"; do touch "${dir}/${target}"; done
+STUB
+printf '%s\n' '#!/usr/bin/env bash' 'echo "ctest $*" >> "${ARVO_TEST_TRACE}"' > "${work}/bin/ctest"
+printf '%s\n' '#!/usr/bin/env bash' 'exit 0' > "${work}/bin/xdpyinfo"
+chmod +x "${work}/bin/"*
+cat > "${fake}/scripts/test.d/10-both.sh" <<'STEP'
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+sanitizer_build "${ARVO_ROOT}/build-tsan" thread test_one
+[[ -f "${ARVO_ROOT}/build-tsan/test_two" ]] || echo "10-both: build-tsan not built before the step" >> "${ARVO_TEST_TRACE}"
+sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_one
+echo "step 10-both" >> "${ARVO_TEST_TRACE}"
+STEP
+cat > "${fake}/scripts/test.d/20-tsan.sh" <<'STEP'
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+build="${ARVO_ROOT}/build-tsan"
+sanitizer_build "${build}" thread \
+  test_two test_one
+echo "step 20-tsan" >> "${ARVO_TEST_TRACE}"
+STEP
+cat > "${fake}/scripts/test.d/30-fuzz.sh" <<'STEP'
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+build="${ARVO_ROOT}/build-fuzz"
+sanitizer_build "${build}" "fuzzer;address;undefined" fuzz_one
+echo "step 30-fuzz" >> "${ARVO_TEST_TRACE}"
+STEP
+cat > "${fake}/scripts/test.d/40-breaks.sh" <<'STEP'
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_three
+echo "the step's last words"
+exit 3
+STEP
+output=$(PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 \
+  timeout 120 bash "${fake}/scripts/test.sh" 2>&1)
+status=$?
+[[ -n "${ARVO_SCRIPTS_TEST_VERBOSE:-}" ]] && echo "${output}" && cat "${trace}"
+(( status == 1 )) || fail "test command on a failing step returned ${status}"
+grep -q -- "--- FAILED: scripts/test.d/40-breaks.sh, exit code 3" <<< "${output}" || fail "summary lacks the failed step"
+grep -q "the step's last words" <<< "${output#*=== Summary}" || fail "summary lacks the failed step's log"
+for step in 10-both 20-tsan 30-fuzz; do
+  grep -qx "step ${step}" "${trace}" || fail "step ${step} did not run"
+done
+grep -q "not built before the step" "${trace}" && fail "a step ran before its folder was built"
+grep -q "^ctest --test-dir build" "${trace}" || fail "the CTest suites did not run"
+# Each folder built once, first the fuzzing one, with every target its steps name; the steps' own
+# builds come after.
+builds=$(grep '^ninja' "${trace}" | awk '!seen[$2]++')
+expected=$'ninja build-fuzz fuzz_one\nninja build-tsan test_one test_two\nninja build-asan test_one test_three'
+[[ "${builds}" == "${expected}" ]] || fail "instrumented builds were, first for each folder: ${builds}"
+grep -q "^configure build-fuzz CC=clang .*-DARVO_FUZZ=ON.*-DARVO_SANITIZE=address;undefined" "${trace}" || fail "the fuzzing folder is not configured for clang and libFuzzer"
+(( $(grep -c "^configure build-tsan" "${trace}") == 1 )) || fail "build-tsan was configured more than once"
+grep -q "^configure build-asan CC= .*-DARVO_BUILD_PLUGIN=ON" "${trace}" || fail "build-asan is not configured with the plug-in"
 
 exit $(( failures > 0 ))
