@@ -21,6 +21,12 @@ suppressions="${build}/lsan-editor-host.txt"
 printf '%s\n' 'leak:libX11' 'leak:libfontconfig' 'leak:libfreetype' 'leak:libxcb' \
   'leak:juce::OpenGLContext::CachedImage::CachedImage' 'leak:swrast_dri' 'leak:libGLX_mesa' > "${suppressions}"
 
+# JUCE's GIF decoder reads its code table at a negative index when it decodes the dragging-hand
+# cursor, which the reference-track overlay shows (cmake/ArvoJuce.cmake): that read is JUCE's.
+ubsan_suppressions="${build}/ubsan-editor-host.txt"
+printf '%s\n' 'bounds:juce_GIFLoader.cpp' > "${ubsan_suppressions}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS} suppressions=${ubsan_suppressions}"
+
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1 ${ASAN_OPTIONS:-}" \
 LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
   timeout 600 "${build}/tests/host/editor/test_host_editor"
