@@ -30,8 +30,8 @@ function(arvo_make_juce_library name)
   endif()
   # JUCE's GIF decoder reads its code table at a negative index (juce_GIFLoader.cpp); every
   # editor that shows X11's dragging hand decodes that cursor with it. Index checks in JUCE's
-  # graphics still report and stop (halt_on_error), but can be suppressed by name, so that the
-  # steps opening the whole editor name that one read (scripts/test.d/45-editor-asan-host.sh).
+  # graphics still report and stop (halt_on_error), but can be suppressed by name: the hosted
+  # editor step names that one read (scripts/test.d/45-editor-asan-host.sh).
   if("undefined" IN_LIST ARVO_SANITIZE)
     set_source_files_properties(${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
       PROPERTIES COMPILE_OPTIONS -fsanitize-recover=bounds)
