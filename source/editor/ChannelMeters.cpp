@@ -196,7 +196,12 @@ void NumericLevelsContainer::setLevels (const MeterLevels& newLevels)
 
 juce::String NumericLevelsContainer::getSlotText (std::size_t slot) const
 {
-    return levelReadoutText (levels[channelDisplayOrder (numChannels)[slot]]);
+    return slotText (getLevels(), slot);
+}
+
+juce::String NumericLevelsContainer::slotText (const MeterLevels::Group& shown, std::size_t slot) const
+{
+    return levelReadoutText (shown[channelDisplayOrder (numChannels)[slot]]);
 }
 
 juce::Rectangle<float> NumericLevelsContainer::getSlotArea (std::size_t slot) const
@@ -214,7 +219,8 @@ void NumericLevelsContainer::paint (juce::Graphics& g)
     if (rotated)
         g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi));
 
+    const auto shown = getLevels();
     for (std::size_t slot = 0; slot < numChannels; ++slot)
-        g.drawText (getSlotText (slot), getSlotArea (slot),
+        g.drawText (slotText (shown, slot), getSlotArea (slot),
                     rotated ? juce::Justification::centredLeft : juce::Justification::centredBottom, false);
 }

@@ -95,7 +95,7 @@ public:
 
     /** Drawing thread: shows the held-peak group C when it changed. */
     void setLevels (const MeterLevels& levels);
-    const MeterLevels::Group& getLevels() const noexcept { return levels; }
+    MeterLevels::Group getLevels() const { return readShared (levels); }
 
     /** The text of display slot i and the rectangle it is drawn in. */
     juce::String getSlotText (std::size_t slot) const;
@@ -105,9 +105,12 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    juce::String slotText (const MeterLevels::Group& shown, std::size_t slot) const;
+
     std::size_t numChannels = 1;
     bool rotated = false;
     juce::Rectangle<float> cell;
-    // Starts at the floor, so the view reads "-inf" until the first levels arrive.
+    // Starts at the floor, so the view reads "-inf" until the first levels arrive. Written by the
+    // drawing thread, copied by paint.
     MeterLevels::Group levels = MeterLevels::makeGroup (-100.0f);
 };

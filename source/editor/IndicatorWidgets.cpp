@@ -24,22 +24,24 @@ HorizontalLineIndicator::HorizontalLineIndicator (movra::ViewLinkBase& parent, c
 
 juce::Rectangle<int> HorizontalLineIndicator::getBarArea() const
 {
+    // Producers call this: the size is the copy the message thread keeps.
+    const auto bounds = getProducerBounds();
     if (mode == bracket || mode == markerOnly)
     {
-        const int m = juce::roundToInt (1.15f * (float) getHeight());
-        return { m, 0, juce::jmax (getWidth() - 2 * m, 0), juce::jmax (getHeight(), 0) };
+        const int m = juce::roundToInt (1.15f * (float) bounds.getHeight());
+        return { m, 0, juce::jmax (bounds.getWidth() - 2 * m, 0), juce::jmax (bounds.getHeight(), 0) };
     }
-    return getLocalBounds();
+    return bounds;
 }
 
-void HorizontalLineIndicator::setRange (float low, float high)        { queueRepaint (range, std::pair { low, high }, getBarArea()); }
-void HorizontalLineIndicator::setValues (float low, float high)       { queueRepaint (values, std::pair { low, high }, getBarArea()); }
-void HorizontalLineIndicator::setMarker (float newMarker)             { queueRepaint (marker, newMarker, getBarArea()); }
-void HorizontalLineIndicator::setMarkerColour (juce::Colour colour)   { queueRepaint (markerColour, colour, getBarArea()); }
+void HorizontalLineIndicator::setRange (float low, float high)        { queueRepaint (state.range, std::pair { low, high }, getBarArea()); }
+void HorizontalLineIndicator::setValues (float low, float high)       { queueRepaint (state.values, std::pair { low, high }, getBarArea()); }
+void HorizontalLineIndicator::setMarker (float newMarker)             { queueRepaint (state.marker, newMarker, getBarArea()); }
+void HorizontalLineIndicator::setMarkerColour (juce::Colour colour)   { queueRepaint (state.markerColour, colour, getBarArea()); }
 
 void HorizontalLineIndicator::setTexts (const juce::String& left, const juce::String& right)
 {
-    queueRepaint (texts, std::pair { left, right });
+    queueRepaint (state.texts, std::pair { left, right });
 }
 
 void HorizontalLineIndicator::setMode (int newMode)
@@ -79,7 +81,13 @@ std::pair<float, float> HorizontalLineIndicator::barSpan() const
 
 float HorizontalLineIndicator::positionOf (float v) const
 {
+    return positionOf (v, getState());
+}
+
+float HorizontalLineIndicator::positionOf (float v, const State& shown) const
+{
     const auto [xL, xR] = barSpan();
+    const auto& range = shown.range;
     auto p = juce::jlimit (0.0f, 1.0f, (v - range.first) / (range.second - range.first));
     if (inverted != 0)
         p = 1.0f - p;
@@ -90,6 +98,8 @@ void HorizontalLineIndicator::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const auto fh = (float) h;
+    const auto shown = getState();
+    const auto& [marker, markerColour, range, values, texts] = shown;
 
     g.setColour (findColour (scaleTextColourId));
     g.setFont (font);
@@ -106,7 +116,7 @@ void HorizontalLineIndicator::paint (juce::Graphics& g)
     {
         const auto lo = juce::jmax (range.first, values.first);
         const auto hi = juce::jmax (juce::jmin (range.second, values.second), lo);
-        const auto x1 = positionOf (lo), x2 = positionOf (hi);
+        const auto x1 = positionOf (lo, shown), x2 = positionOf (hi, shown);
         const auto bar = inverted != 0 ? juce::Rectangle<float> (x2, 0.0f, x1 - x2, fh) : juce::Rectangle<float> (x1, 0.0f, x2 - x1, fh);
         const auto accent = findColour (accentColourId);
 
@@ -151,32 +161,32 @@ void HorizontalLineIndicator::paint (juce::Graphics& g)
         case gradient:
         case reverseGradient:
             if (markerInRange)
-                drawMarkerLine (g);
+                drawMarkerLine (g, shown);
             else
-                drawArrows (g, marker < range.first, marker > range.second);
+                drawArrows (g, shown, marker < range.first, marker > range.second);
             break;
         case bracketWithArrows:
-            drawArrows (g, values.first < range.first, values.second > range.second);
+            drawArrows (g, shown, values.first < range.first, values.second > range.second);
             break;
         case markerOnly:
             if (markerInRange)
-                drawMarkerLine (g);
+                drawMarkerLine (g, shown);
             break;
         default:
             break;
     }
 }
 
-void HorizontalLineIndicator::drawMarkerLine (juce::Graphics& g) const
+void HorizontalLineIndicator::drawMarkerLine (juce::Graphics& g, const State& shown) const
 {
     const auto [xL, xR] = barSpan();
-    auto x = positionOf (marker);
+    auto x = positionOf (shown.marker, shown);
     x = x < 1.5f ? 1.5f : juce::jmin (x, juce::jmax (xL, xR) - 1.5f);
-    g.setColour (markerColour);
+    g.setColour (shown.markerColour);
     g.fillRect (juce::Rectangle<float> (x, 0.0f, 1.5f, (float) getHeight()));
 }
 
-void HorizontalLineIndicator::drawArrows (juce::Graphics& g, bool below, bool above) const
+void HorizontalLineIndicator::drawArrows (juce::Graphics& g, const State& shown, bool below, bool above) const
 {
     const auto h = (float) getHeight();
     const juce::Rectangle<float> area (0.0f, 0.0f, (float) getWidth(), h);
@@ -186,7 +196,7 @@ void HorizontalLineIndicator::drawArrows (juce::Graphics& g, bool below, bool ab
     {
         const auto angle = pointsLeft ? 4.712389f : 1.5707964f;
         const auto flags = pointsLeft ? juce::Justification::centredLeft : juce::Justification::centredRight;
-        g.setColour (markerColour);
+        g.setColour (shown.markerColour);
         g.fillPath (zuvo::createRoundedTrianglePathInArea (0.5f * h, angle, area, flags, border, 0.2f));
     };
 
@@ -203,24 +213,35 @@ LargeReadoutWithUnitAndLabel::LargeReadoutWithUnitAndLabel (movra::ViewLinkBase&
 {
 }
 
-int LargeReadoutWithUnitAndLabel::valueWidth() const
+int LargeReadoutWithUnitAndLabel::valueWidth (int width, float unitColumnFraction)
 {
-    return juce::jmin (getWidth(), juce::roundToInt ((1.0f - unitColumnFraction) * (float) getWidth()));
+    return juce::jmin (width, juce::roundToInt ((1.0f - unitColumnFraction) * (float) width));
 }
 
 void LargeReadoutWithUnitAndLabel::setValue (float newValue, juce::Colour colour)
 {
-    const juce::Rectangle<int> numberArea (0, 0, valueWidth(), getHeight());
-    queueRepaint (value, newValue, numberArea);
-    queueRepaint (valueColour, colour, numberArea);
+    const auto bounds = getProducerBounds();
+    const juce::Rectangle<int> numberArea (0, 0, valueWidth (bounds.getWidth(), readShared (state.unitColumnFraction)), bounds.getHeight());
+    // The number and its colour belong to one frame: a paint sees both or neither.
+    queueRepaintTogether (numberArea, [&]
+    {
+        const bool valueChanged = storeIfChanged (state.value, newValue);
+        return storeIfChanged (state.valueColour, colour) || valueChanged;
+    });
 }
 
 juce::String LargeReadoutWithUnitAndLabel::getValueText() const
 {
-    if (! isEnabled() || ! (minimum + 0.0001f < value && value < maximum - 0.0001f))
+    return valueText (getState());
+}
+
+juce::String LargeReadoutWithUnitAndLabel::valueText (const State& shown) const
+{
+    const auto value = shown.value;
+    if (! isEnabled() || ! (shown.minimum + 0.0001f < value && value < shown.maximum - 0.0001f))
         return "-";
-    auto text = decimals > 0 ? juce::String ((double) value, decimals) : juce::String ((int) value);
-    if (showPlusSign && value >= 0.0f)
+    auto text = shown.decimals > 0 ? juce::String ((double) value, shown.decimals) : juce::String ((int) value);
+    if (shown.showPlusSign && value >= 0.0f)
         text = "+" + text;
     return text;
 }
@@ -228,24 +249,25 @@ juce::String LargeReadoutWithUnitAndLabel::getValueText() const
 void LargeReadoutWithUnitAndLabel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const int vw = valueWidth();
+    const auto shown = getState();
+    const int vw = valueWidth (w, shown.unitColumnFraction);
     const int cw0 = w - vw;
     const auto disabledColour = findColour (separatorColourId);
     const bool enabled = isEnabled();
 
-    g.setColour (enabled ? valueColour : disabledColour);
+    g.setColour (enabled ? shown.valueColour : disabledColour);
     g.setFont (lookUpById (largeValueFontId));
-    g.drawText (getValueText(), juce::Rectangle<float> (0.0f, 0.0f, (float) vw, (float) h), juce::Justification::right, true);
+    g.drawText (valueText (shown), juce::Rectangle<float> (0.0f, 0.0f, (float) vw, (float) h), juce::Justification::right, true);
 
     const int gap = juce::jmin (cw0, juce::roundToInt (0.125f * (float) h));
     const int x = vw + gap, cw = cw0 - gap;
     const int th = juce::jmin (h, juce::roundToInt (0.5f * (float) h));
     g.setColour (enabled ? juce::Colour (0xffffffff) : disabledColour);
     g.setFont (lookUpById (smallTextFontId));
-    g.drawText (unit, juce::Rectangle<int> (x, 0, cw, th).toFloat(), juce::Justification::bottomLeft, true);
+    g.drawText (shown.unit, juce::Rectangle<int> (x, 0, cw, th).toFloat(), juce::Justification::bottomLeft, true);
 
     const int rest = h - th;
     const int lh = juce::jmin (rest, juce::roundToInt (0.5f * (float) h));
     g.setColour (enabled ? findColour (lightGreyColourId) : disabledColour);
-    g.drawText (label, juce::Rectangle<int> (x, th + rest - lh, cw, lh).toFloat(), juce::Justification::topLeft, true);
+    g.drawText (shown.label, juce::Rectangle<int> (x, th + rest - lh, cw, lh).toFloat(), juce::Justification::topLeft, true);
 }

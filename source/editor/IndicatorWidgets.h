@@ -34,25 +34,39 @@ public:
     /** The area a value setter queues: the strip between the end texts in modes 3 and 4. */
     juce::Rectangle<int> getBarArea() const;
 
+    /** The values paint draws: set through the setters above, from the drawing thread or the
+        message thread, and copied as a whole for each paint. */
+    struct State
+    {
+        float marker = 0.0f;
+        juce::Colour markerColour { 0xffffffff };
+        std::pair<float, float> range { 0.0f, 1.0f };
+        std::pair<float, float> values { 0.0f, 1.0f };
+        std::pair<juce::String, juce::String> texts;
+    };
+
+    /** A copy of the current values, taken as paint takes it. */
+    State getState() const { return readShared (state); }
+
     /** x of a value on the bar (for painting and tests). */
     float positionOf (float value) const;
+    float positionOf (float value, const State& shown) const;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    // Message thread: the font follows the size; the style and the mirroring are configuration
+    // the owner sets before the widget is shown, so producers may read them.
     juce::Font font;
     int mode = filled;
     int inverted = 0;
-    float marker = 0.0f;
-    juce::Colour markerColour { 0xffffffff };
-    std::pair<float, float> range { 0.0f, 1.0f };
-    std::pair<float, float> values { 0.0f, 1.0f };
-    std::pair<juce::String, juce::String> texts;
 
 private:
-    void drawMarkerLine (juce::Graphics& g) const;
-    void drawArrows (juce::Graphics& g, bool below, bool above) const;
+    void drawMarkerLine (juce::Graphics& g, const State& shown) const;
+    void drawArrows (juce::Graphics& g, const State& shown, bool below, bool above) const;
     std::pair<float, float> barSpan() const;
+
+    State state;
 };
 
 /** A large number with a unit above a label to its right, repainted twice a second. */
@@ -66,27 +80,36 @@ public:
     void setValue (float newValue, juce::Colour colour);
 
     // Message thread, once after construction.
-    void setMinimum (float newMinimum) { queueRepaint (minimum, newMinimum); }
-    void setDecimals (int newDecimals) { queueRepaint (decimals, newDecimals); }
-    void setUnitColumnFraction (float fraction) { queueRepaint (unitColumnFraction, fraction); }
-    void setLabel (const juce::String& text) { queueRepaint (label, text); }
-    void setUnit (const juce::String& text) { queueRepaint (unit, text); }
+    void setMinimum (float newMinimum) { queueRepaint (state.minimum, newMinimum); }
+    void setDecimals (int newDecimals) { queueRepaint (state.decimals, newDecimals); }
+    void setUnitColumnFraction (float fraction) { queueRepaint (state.unitColumnFraction, fraction); }
+    void setLabel (const juce::String& text) { queueRepaint (state.label, text); }
+    void setUnit (const juce::String& text) { queueRepaint (state.unit, text); }
+
+    /** The values paint draws, copied as a whole for each paint. */
+    struct State
+    {
+        float value = 0.0f;
+        float minimum = -3.4028235e38f;
+        float maximum = 3.4028235e38f;
+        float unitColumnFraction = 0.5f;
+        int decimals = 1;
+        bool showPlusSign = false;
+        juce::Colour valueColour { 0xffffffff };
+        juce::String label;
+        juce::String unit;
+    };
+
+    State getState() const { return readShared (state); }
 
     /** The number as painted: "-" when disabled or outside (minimum, maximum). */
     juce::String getValueText() const;
 
     void paint (juce::Graphics& g) override;
 
-    float value = 0.0f;
-    float minimum = -3.4028235e38f;
-    float maximum = 3.4028235e38f;
-    float unitColumnFraction = 0.5f;
-    int decimals = 1;
-    bool showPlusSign = false;
-    juce::Colour valueColour { 0xffffffff };
-    juce::String label;
-    juce::String unit;
-
 private:
-    int valueWidth() const;
+    juce::String valueText (const State& shown) const;
+    static int valueWidth (int width, float unitColumnFraction);
+
+    State state;
 };

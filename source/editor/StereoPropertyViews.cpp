@@ -15,7 +15,7 @@ void StereoPropertyReadoutWithLabel::resized()
 {
     font = lookUpById (0x1000002);
     const int c = (int) font.getHeight() + (int) std::ceil (font.getStringWidthFloat (labelText));
-    valueArea = { c + (getWidth() - c) / 2, 0, getWidth(), getHeight() };
+    writeShared (valueArea, { c + (getWidth() - c) / 2, 0, getWidth(), getHeight() });
     labelArea = getLocalBounds();
 }
 
@@ -25,7 +25,7 @@ void StereoPropertyReadoutWithLabel::paint (juce::Graphics& g)
     g.setColour (findColour (labelColourId));
     g.drawText (labelText, labelArea, juce::Justification::centredTop, true);
     g.setColour (juce::Colour (0xffffffff));
-    g.drawText (valueText, valueArea, juce::Justification::topLeft, true);
+    g.drawText (readShared (valueText), valueArea, juce::Justification::topLeft, true);
 }
 
 //==============================================================================
@@ -101,12 +101,24 @@ void QualityCheckLabel::draw (const QualityCheckController::QualityCheckData& da
         return;
     const auto& result = found->second;
 
-    queueRepaint (shownVerdict, result.verdict);
-    // Compared before converting, so an unchanged sentence costs no allocation on the drawing thread.
+    // Compared before converting, so an unchanged sentence costs no allocation on the drawing
+    // thread. Only this thread writes the verdict, so the copy it compares with stays current.
+    auto message = readShared (shown).message;
     if (message != juce::CharPointer_UTF8 (result.message.c_str()))
-        queueRepaint (message, juce::String::fromUTF8 (result.message.c_str()));
+        message = juce::String::fromUTF8 (result.message.c_str());
 
-    const bool visible = message.isNotEmpty();
+    // Verdict and sentence reach paint together; a replaced sentence is released after the lock.
+    juce::String replaced;
+    queueRepaintTogether (getProducerBounds(), [&]
+    {
+        const bool verdictChanged = storeIfChanged (shown.verdict, result.verdict);
+        if (shown.message == message)
+            return verdictChanged;
+        replaced = std::exchange (shown.message, message);
+        return true;
+    });
+
+    const bool visible = ! result.message.empty();
     if (shouldBeVisible.exchange (visible) == visible)
         return;
     zuvo::AsyncInvoker::callAsync (this, [this, visible] { setVisible (visible); });
@@ -116,6 +128,7 @@ void QualityCheckLabel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (findColour (backgroundColourId));
+    const auto [shownVerdict, message] = readShared (shown);
 
     const int e = juce::jmin (w, juce::roundToInt (0.9f * (float) h));
     const int s = juce::roundToInt (0.27f * (float) h);

@@ -16,15 +16,17 @@ public:
     StereoPropertyReadoutWithLabel (movra::ViewLinkBase& parent, const juce::String& name);
 
     /** Drawing thread: queues a repaint of the value area when the text changed. */
-    void setValueText (const juce::String& text) { queueRepaint (valueText, text, valueArea); }
-    const juce::String& getValueText() const noexcept { return valueText; }
+    void setValueText (const juce::String& text) { queueRepaint (valueText, text, readShared (valueArea)); }
+    juce::String getValueText() const { return readShared (valueText); }
 
     void resized() override;
     void paint (juce::Graphics& g) override;
 
 private:
     juce::Font font;
-    juce::Rectangle<int> labelArea, valueArea;
+    juce::Rectangle<int> labelArea;
+    // Shared with the drawing thread, which queues the value area and writes the text.
+    juce::Rectangle<int> valueArea;
     juce::String valueText;
     juce::String labelText;
 };
@@ -70,15 +72,21 @@ public:
         message thread through a posted call that a destroyed label skips. */
     void draw (const QualityCheckController::QualityCheckData& data);
 
-    int getShownVerdict() const noexcept { return shownVerdict; }
-    const juce::String& getMessage() const noexcept { return message; }
+    int getShownVerdict() const { return readShared (shown).verdict; }
+    juce::String getMessage() const { return readShared (shown).message; }
 
     void paint (juce::Graphics& g) override;
 
 private:
     const int kind;
-    int shownVerdict = 0;
-    juce::String message;
+    /** Written by the drawing thread, copied as a whole by paint. */
+    struct Shown
+    {
+        int verdict = 0;
+        juce::String message;
+    };
+
+    Shown shown;
     std::unique_ptr<juce::Drawable> goodIcon, warningIcon;
     std::atomic<bool> shouldBeVisible { false };
 

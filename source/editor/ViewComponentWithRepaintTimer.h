@@ -6,6 +6,7 @@
 #include <zuvo_lookandfeel/zuvo_lookandfeel.h>
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -13,10 +14,18 @@
     OpenGL render thread. A setter never repaints: it stores the value and queues the area to
     redraw in a three-slot lock-free buffer; the view's own timer repaints the area queued last on
     the message thread, at `rate` times per second. Several changes between two ticks repaint only
-    the last area. */
+    the last area.
+
+    The values themselves cross between the threads under a spin lock held only while a value is
+    compared and stored, or while paint copies them: a paint always draws complete values, never
+    half of a text or of a pair that a frame is writing. Both the drawing thread and the message
+    thread may produce (the level indicators get their range on the message thread). Producers do
+    not touch the component: the areas they queue come from a copy of the view's size that the
+    message thread keeps. */
 template <int rate, typename ComponentType = juce::Component>
 class ViewComponentWithRepaintTimer : public zuvo::ViewComponentOfType<ComponentType>,
-                                      private juce::Timer
+                                      private juce::Timer,
+                                      private juce::ComponentListener
 {
 public:
     static_assert (rate > 0, "a positive repaint rate");
@@ -25,10 +34,16 @@ public:
     ViewComponentWithRepaintTimer (movra::ViewLinkBase& parent, const juce::String& id)
         : zuvo::ViewComponentOfType<ComponentType> (parent, id)
     {
+        this->addComponentListener (this);
+        mirrorSize();
         startTimer (timerPeriodMs);
     }
 
-    ~ViewComponentWithRepaintTimer() override { stopTimer(); }
+    ~ViewComponentWithRepaintTimer() override
+    {
+        stopTimer();
+        this->removeComponentListener (this);
+    }
 
     /** Message thread; public so tests can step the timer without waiting. */
     void timerCallback() override
@@ -41,17 +56,29 @@ public:
     juce::Rectangle<int> getQueuedArea() const noexcept { return repaintAreas.read(); }
     bool isRepaintPending() const noexcept { return needsRepaint.load(); }
 
+    /** The local bounds as the producers see them: the size the message thread gave the view. */
+    juce::Rectangle<int> getProducerBounds() const noexcept
+    {
+        const auto size = producerSize.load (std::memory_order_relaxed);
+        return { 0, 0, (int) (std::int32_t) (size >> 32), (int) (std::int32_t) (size & 0xffffffffu) };
+    }
+
 protected:
-    /** Producer side, any one thread: stores the value and queues the area when it changed. A NaN
-        always counts as a change. Returns whether it changed. */
+    /** Producer side: stores the value and queues the area when it changed. A NaN always counts
+        as a change. Returns whether it changed. */
     template <typename T, typename U>
     bool queueRepaint (T& member, U&& newValue, juce::Rectangle<int> area)
     {
-        if (isUnchanged (member, newValue))
-            return false;
-        member = std::forward<U> (newValue);
-        repaintAreas.push (area);
-        needsRepaint.exchange (true);
+        // The value replaced is released after the lock, so a text's memory is never given back
+        // while the other thread spins.
+        [[maybe_unused]] std::remove_cv_t<T> previous {};
+        {
+            const juce::SpinLock::ScopedLockType hold (valueLock);
+            if (isUnchanged (member, newValue))
+                return false;
+            previous = std::exchange (member, std::forward<U> (newValue));
+        }
+        publish (area);
         return true;
     }
 
@@ -59,7 +86,50 @@ protected:
     template <typename T, typename U>
     bool queueRepaint (T& member, U&& newValue)
     {
-        return queueRepaint (member, std::forward<U> (newValue), this->getLocalBounds());
+        return queueRepaint (member, std::forward<U> (newValue), getProducerBounds());
+    }
+
+    /** Several values handed over as one: `change` runs under the lock, stores with
+        storeIfChanged and returns whether anything changed; then the area is queued. A replaced
+        value that owns memory is to be moved out to the caller, which releases it after the lock. */
+    template <typename Change>
+    bool queueRepaintTogether (juce::Rectangle<int> area, Change&& change)
+    {
+        bool changed = false;
+        {
+            const juce::SpinLock::ScopedLockType hold (valueLock);
+            changed = change();
+        }
+        if (changed)
+            publish (area);
+        return changed;
+    }
+
+    /** Inside queueRepaintTogether: stores the value when it differs (as queueRepaint compares). */
+    template <typename T, typename U>
+    static bool storeIfChanged (T& member, const U& newValue)
+    {
+        if (isUnchanged (member, newValue))
+            return false;
+        member = newValue;
+        return true;
+    }
+
+    /** A copy of values the other thread may write, taken under the lock (paint, and producers
+        reading layout the message thread keeps). */
+    template <typename T>
+    T readShared (const T& member) const
+    {
+        const juce::SpinLock::ScopedLockType hold (valueLock);
+        return member;
+    }
+
+    /** Message thread: replaces a value producers read (layout they queue areas from). */
+    template <typename T>
+    void writeShared (T& member, const T& newValue)
+    {
+        const juce::SpinLock::ScopedLockType hold (valueLock);
+        member = newValue;
     }
 
 private:
@@ -72,6 +142,27 @@ private:
             return member == newValue; // floats compare with ==, so a NaN is always new
     }
 
+    void publish (juce::Rectangle<int> area)
+    {
+        repaintAreas.push (area);
+        needsRepaint.exchange (true);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            mirrorSize();
+    }
+
+    void mirrorSize()
+    {
+        const auto w = (std::uint64_t) (std::uint32_t) this->getWidth();
+        const auto h = (std::uint64_t) (std::uint32_t) this->getHeight();
+        producerSize.store ((w << 32) | h, std::memory_order_relaxed);
+    }
+
     LatestValueBuffer<juce::Rectangle<int>, 3> repaintAreas;
     std::atomic<bool> needsRepaint { true };
+    std::atomic<std::uint64_t> producerSize { 0 };
+    mutable juce::SpinLock valueLock;
 };

@@ -84,16 +84,16 @@ TEST_F (ViewTest, LineIndicatorAreasModesAndPositions)
     EXPECT_EQ (line.getComponentID(), "LineIndicator::Width Low");
     line.setBounds (0, 0, 200, 20);
     line.setMode (HorizontalLineIndicator::bracket);
-    EXPECT_EQ (line.texts, (std::pair<juce::String, juce::String> { "L", "R" }));
+    EXPECT_EQ (line.getState().texts, (std::pair<juce::String, juce::String> { "L", "R" }));
     EXPECT_EQ (line.getBarArea(), juce::Rectangle<int> (23, 0, 154, 20));
     line.setMode (HorizontalLineIndicator::markerOnly);
-    EXPECT_EQ (line.texts, (std::pair<juce::String, juce::String> { "-1", "+1" }));
-    EXPECT_EQ (line.range, (std::pair<float, float> { -1.0f, 1.0f }));
+    EXPECT_EQ (line.getState().texts, (std::pair<juce::String, juce::String> { "-1", "+1" }));
+    EXPECT_EQ (line.getState().range, (std::pair<float, float> { -1.0f, 1.0f }));
     line.setMode (9);
     EXPECT_EQ (line.mode, HorizontalLineIndicator::markerOnly);
     line.setMode (HorizontalLineIndicator::filled);
     EXPECT_EQ (line.getBarArea(), line.getLocalBounds());
-    EXPECT_TRUE (line.texts.first.isEmpty());
+    EXPECT_TRUE (line.getState().texts.first.isEmpty());
 
     // The bar runs from 23 to 177; values clamp to it.
     EXPECT_EQ (line.positionOf (-5.0f), 23.5f);
@@ -107,26 +107,26 @@ TEST_F (ViewTest, LineIndicatorDrawsBarsMarkersAndArrowsOnlyWhereTheyBelong)
 {
     HorizontalLineIndicator line (root, "Paint");
     line.setBounds (0, 0, 200, 20);
-    line.range = { -1.0f, 1.0f };
-    line.markerColour = juce::Colour (0xffff0000);
+    line.setRange (-1.0f, 1.0f);
+    line.setMarkerColour (juce::Colour (0xffff0000));
 
     // Values entirely outside the range: no bar, but the marker line still shows.
     line.mode = HorizontalLineIndicator::filled;
-    line.values = { 2.0f, 3.0f };
-    line.marker = 0.0f;
+    line.setValues (2.0f, 3.0f);
+    line.setMarker (0.0f);
     auto image = render (line);
     EXPECT_FALSE (anyPixelWithAlpha (image, { 30, 0, 60, 8 })) << "no bar";
     EXPECT_TRUE (columnHasColour (image, 101, 0xffff0000)) << "marker line at 0";
 
     // A marker below the range: the left arrow only.
-    line.marker = -2.0f;
+    line.setMarker (-2.0f);
     image = render (line);
     EXPECT_TRUE (anyPixelWithAlpha (image, { 0, 5, 16, 10 }));
     EXPECT_FALSE (anyPixelWithAlpha (image, { 184, 5, 16, 10 }));
 
     // Mode 2 with values beyond both ends: both arrows; mode 3: none.
     line.mode = HorizontalLineIndicator::bracketWithArrows;
-    line.values = { -2.0f, 2.0f };
+    line.setValues (-2.0f, 2.0f);
     image = render (line);
     EXPECT_TRUE (anyPixelWithAlpha (image, { 0, 8, 12, 4 }));
     EXPECT_TRUE (anyPixelWithAlpha (image, { 188, 8, 12, 4 }));
@@ -137,7 +137,7 @@ TEST_F (ViewTest, LineIndicatorDrawsBarsMarkersAndArrowsOnlyWhereTheyBelong)
 
     // A marker at the very end is kept inside the bar.
     line.mode = HorizontalLineIndicator::markerOnly;
-    line.marker = 1.0f;
+    line.setMarker (1.0f);
     image = render (line);
     EXPECT_TRUE (columnHasColour (image, 176, 0xffff0000));
     EXPECT_FALSE (columnHasColour (image, 178, 0xffff0000));
@@ -178,18 +178,18 @@ TEST_F (ViewTest, StereoIndicatorsReadWidthsAsIntegersAndCorrelationsWithTwoDeci
     StereoPropertyIndicator width (root, "Width Low", 3);
     EXPECT_EQ (width.getComponentID(), "StereoPropertyIndicator::WidthLow");
     EXPECT_EQ (width.getReadout().getComponentID(), "ReadOutWithLabel_Width Low");
-    EXPECT_EQ (width.getLine().range, (std::pair<float, float> { -100.0f, 100.0f }));
+    EXPECT_EQ (width.getLine().getState().range, (std::pair<float, float> { -100.0f, 100.0f }));
     width.setBounds (0, 0, 100, 50);
     EXPECT_EQ (width.getLine().getBounds(), juce::Rectangle<int> (0, 30, 100, 20));
     width.setExtent (-30.0f, 31.0f);
     EXPECT_EQ (width.getReadout().getValueText(), "30");
-    EXPECT_EQ (width.getLine().values, (std::pair<float, float> { -30.0f, 31.0f }));
+    EXPECT_EQ (width.getLine().getState().values, (std::pair<float, float> { -30.0f, 31.0f }));
     width.setTooltip ("Average width measured for the low-end.");
     EXPECT_EQ (width.getLine().getTooltip(), "Average width measured for the low-end.");
 
     StereoPropertyIndicator correlation (root, "Corr Mid", 4);
     correlation.setValue (0.25f);
-    EXPECT_EQ (correlation.getLine().marker, 0.25f);
+    EXPECT_EQ (correlation.getLine().getState().marker, 0.25f);
     EXPECT_EQ (correlation.getReadout().getValueText(), "0.25");
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -152,9 +154,9 @@ TEST_F (Strips, BandReadoutsColourTheZoneAndFollowTheQualityCheckMode)
         const juce::uint32 differenceColours[] = { accent, white, white };
         for (std::size_t i = 0; i < 3; ++i)
         {
-            EXPECT_EQ (readouts().getLevelReadout (i).valueColour.getARGB(), colours[i]) << i;
-            EXPECT_EQ (readouts().getLevelIndicator (i).markerColour.getARGB(), colours[i]) << i;
-            EXPECT_EQ (readouts().getDifferenceReadout (i).valueColour.getARGB(), differenceColours[i]) << i;
+            EXPECT_EQ (readouts().getLevelReadout (i).getState().valueColour.getARGB(), colours[i]) << i;
+            EXPECT_EQ (readouts().getLevelIndicator (i).getState().markerColour.getARGB(), colours[i]) << i;
+            EXPECT_EQ (readouts().getDifferenceReadout (i).getState().valueColour.getARGB(), differenceColours[i]) << i;
         }
     }
 
@@ -165,16 +167,16 @@ TEST_F (Strips, BandReadoutsColourTheZoneAndFollowTheQualityCheckMode)
     {
         EXPECT_EQ (readouts().getLevelReadout (i).getValueText(), numbers[i]) << i;
         EXPECT_EQ (readouts().getDifferenceReadout (i).getValueText(), differences[i]) << i;
-        EXPECT_EQ (readouts().getLevelIndicator (i).values, zones[i]) << i;
-        EXPECT_EQ (readouts().getLevelIndicator (i).marker, frame.bandQuality[i].level) << i;
+        EXPECT_EQ (readouts().getLevelIndicator (i).getState().values, zones[i]) << i;
+        EXPECT_EQ (readouts().getLevelIndicator (i).getState().marker, frame.bandQuality[i].level) << i;
     }
-    EXPECT_EQ (readouts().getLevelReadout (0).unit, "dB");
-    EXPECT_EQ (readouts().getLevelReadout (2).label, "High");
+    EXPECT_EQ (readouts().getLevelReadout (0).getState().unit, "dB");
+    EXPECT_EQ (readouts().getLevelReadout (2).getState().label, "High");
 
     // A reversed zone from a negative tolerance still reads low to high.
     frame.bandQuality[1].tolerance = -2.0f;
     top->updateFromFrame (frame);
-    EXPECT_EQ (readouts().getLevelIndicator (1).values, (std::pair { -26.0f, -22.0f }));
+    EXPECT_EQ (readouts().getLevelIndicator (1).getState().values, (std::pair { -26.0f, -22.0f }));
 }
 
 TEST_F (Strips, QuintelCheckButtonWritesTheModeAndLooksAsStyled)
@@ -197,13 +199,13 @@ TEST_F (Strips, QuintelCheckButtonWritesTheModeAndLooksAsStyled)
 
 TEST_F (Strips, IndicatorWindowFollowsThePlotsLevelOffsetAndLevelNumbersTakeTheHeldPeaks)
 {
-    EXPECT_EQ (readouts().getLevelIndicator (0).range, (std::pair { -60.0f, 0.0f }));
+    EXPECT_EQ (readouts().getLevelIndicator (0).getState().range, (std::pair { -60.0f, 0.0f }));
     processor.parameterLink.setValue (Parameters::view_axis_y_offset.id, movra::ParameterValue { -18.0f });
     ASSERT_TRUE (editor.connectToProcessor (processor, {}));
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (readouts().getLevelIndicator (i).range, (std::pair { -63.0f, -33.0f })) << i;
+        EXPECT_EQ (readouts().getLevelIndicator (i).getState().range, (std::pair { -63.0f, -33.0f })) << i;
     processor.parameterLink.setValue (Parameters::view_axis_y_offset.id, movra::ParameterValue { 0.0f });
-    EXPECT_EQ (readouts().getLevelIndicator (2).range, (std::pair { -45.0f, -15.0f }));
+    EXPECT_EQ (readouts().getLevelIndicator (2).getState().range, (std::pair { -45.0f, -15.0f }));
 
     DisplayFrame frame;
     frame.levels.peakHold = { -3.0f, -6.25f, -12.0f, -100.0f, -100.0f, -100.0f };
@@ -223,11 +225,11 @@ TEST_F (Strips, StereoFiguresOnlyForTwoChannelInput)
     EXPECT_EQ (bottom->getOverallWidthReadout().getValueText(), "40.0");
     EXPECT_EQ (bottom->getOverallCorrelationReadout().getValueText(), "0.99");
     EXPECT_EQ (bottom->getWidthIndicator (0).getReadout().getValueText(), "20");
-    EXPECT_EQ (bottom->getWidthIndicator (0).getLine().values, (std::pair { -10.0f, 30.0f }));
+    EXPECT_EQ (bottom->getWidthIndicator (0).getLine().getState().values, (std::pair { -10.0f, 30.0f }));
     EXPECT_EQ (bottom->getCorrelationIndicator (1).getReadout().getValueText(), "-0.25");
-    EXPECT_EQ (bottom->getCorrelationIndicator (1).getLine().marker, -0.25f);
-    EXPECT_EQ (bottom->getOverallWidthReadout().unit, "Width");
-    EXPECT_EQ (bottom->getOverallCorrelationReadout().unit, "Corr");
+    EXPECT_EQ (bottom->getCorrelationIndicator (1).getLine().getState().marker, -0.25f);
+    EXPECT_EQ (bottom->getOverallWidthReadout().getState().unit, "Width");
+    EXPECT_EQ (bottom->getOverallCorrelationReadout().getState().unit, "Corr");
 
     for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::create5point1() })
     {
@@ -240,8 +242,8 @@ TEST_F (Strips, StereoFiguresOnlyForTwoChannelInput)
         bottom->updateFromFrame (other);
         EXPECT_EQ (bottom->getOverallWidthReadout().getValueText(), "-");
         EXPECT_EQ (bottom->getOverallCorrelationReadout().getValueText(), "-");
-        EXPECT_EQ (bottom->getOverallCorrelationReadout().value, 0.987f) << "kept, not updated";
-        EXPECT_EQ (bottom->getWidthIndicator (0).getLine().values, (std::pair { -10.0f, 30.0f }));
+        EXPECT_EQ (bottom->getOverallCorrelationReadout().getState().value, 0.987f) << "kept, not updated";
+        EXPECT_EQ (bottom->getWidthIndicator (0).getLine().getState().values, (std::pair { -10.0f, 30.0f }));
     }
 
     // The host prepares on its own thread: the strip switches on the message thread.
@@ -252,6 +254,65 @@ TEST_F (Strips, StereoFiguresOnlyForTwoChannelInput)
     stereo[3] = -0.126f;
     bottom->updateFromFrame (stereo);
     EXPECT_EQ (bottom->getOverallCorrelationReadout().getValueText(), "-0.13");
+}
+
+TEST_F (Strips, FramesFromTheDrawingThreadRaceTheLevelWindowResizingAndPainting)
+{
+    // Run under ThreadSanitizer by scripts/test.d: every value a frame hands the readouts and
+    // indicators crosses to paint as a whole, and the areas they queue come from the size the
+    // message thread keeps, not from the component.
+    ASSERT_TRUE (editor.connectToProcessor (processor, {}));
+    bottom->processSpecChanged (specWith (juce::AudioChannelSet::stereo()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    top->getNumericLevelsContainer().setNumChannels (2);
+
+    const auto levelOf = [] (int i) { return -80.0f + (float) (i % 70); };
+    std::atomic<bool> stop { false };
+    std::atomic<int> framesDrawn { 0 };
+    std::thread frames ([&]
+    {
+        DisplayFrame frame;
+        for (int i = 0; ! stop.load() || framesDrawn.load() < 50; ++i)
+        {
+            const auto level = levelOf (i);
+            for (std::size_t r = 0; r < 3; ++r)
+                frame.bandQuality[r] = { level + (float) r, level - 3.0f, (float) (i % 5), (i % 3) == 0 };
+            frame.levels.peakHold = MeterLevels::makeGroup (level);
+            StereoProperties stereo {};
+            stereo.fill (level / 100.0f);
+            stereo[10] = level;
+            stereo[11] = -level;
+            top->updateFromFrame (frame);
+            bottom->updateFromFrame (stereo);
+            ++framesDrawn;
+            // A drawing thread renders a frame at a time, not back to back.
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    juce::Image image (juce::Image::ARGB, 1050, 1050, true);
+    for (int i = 0; i < 120; ++i)
+    {
+        processor.parameterLink.setValue (Parameters::view_axis_y_offset.id, movra::ParameterValue { -(float) (i % 37) });
+        setMode (i % 3);
+        if (i % 10 == 0)
+            place ((i / 10) % 2 == 0 ? 1050 : 700);
+        {
+            juce::Graphics g (image);
+            top->paintEntireComponent (g, false);
+            bottom->paintEntireComponent (g, false);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    stop = true;
+    frames.join();
+
+    // The message thread set the window last; the frames' values are all there.
+    EXPECT_EQ (readouts().getLevelIndicator (0).getState().range, (std::pair { -(float) (119 % 37) - 45.0f, -(float) (119 % 37) - 15.0f }));
+    const auto lastLevel = levelOf (framesDrawn.load() - 1);
+    EXPECT_EQ (readouts().getLevelIndicator (2).getState().marker, lastLevel + 2.0f);
+    EXPECT_EQ (top->getNumericLevelsContainer().getLevels(), MeterLevels::makeGroup (lastLevel));
+    EXPECT_EQ (bottom->getCorrelationIndicator (1).getLine().getState().marker, lastLevel / 100.0f);
 }
 
 namespace

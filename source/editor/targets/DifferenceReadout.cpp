@@ -10,9 +10,13 @@ DifferenceReadout::DifferenceReadout (movra::ViewLinkBase& parent, const juce::S
 
 void DifferenceReadout::setValues (float newLevel, float newReference, juce::Colour colour)
 {
-    queueRepaint (reference, newReference);
-    queueRepaint (level, newLevel);
-    queueRepaint (valueColour, colour);
+    // Level, target and colour of one frame reach paint together.
+    queueRepaintTogether (getProducerBounds(), [&]
+    {
+        const bool referenceChanged = storeIfChanged (state.reference, newReference);
+        const bool levelChanged = storeIfChanged (state.level, newLevel);
+        return storeIfChanged (state.valueColour, colour) || referenceChanged || levelChanged;
+    });
 }
 
 void DifferenceReadout::setNumberOfDecimals (int n)
@@ -20,18 +24,23 @@ void DifferenceReadout::setNumberOfDecimals (int n)
     auto threshold = 1.0f;
     for (int i = 0; i < n; ++i)
         threshold /= 10.0f;
-    plusThreshold = threshold;
-    queueRepaint (numDecimals, n);
+    queueRepaintTogether (getProducerBounds(), [&]
+    {
+        // The sign threshold always goes with its number of decimals.
+        const bool changed = storeIfChanged (state.numDecimals, n);
+        state.plusThreshold = threshold;
+        return changed;
+    });
 }
 
-juce::String DifferenceReadout::getValueText() const
+juce::String DifferenceReadout::valueText (const State& shown)
 {
     // -100 dB is silence: nothing to compare.
-    if (! (level - 0.0001f > -100.0f))
+    if (! (shown.level - 0.0001f > -100.0f))
         return "-";
 
-    const auto d = level - reference;
-    return (d >= plusThreshold ? "+" : "") + juce::String (zuvo::toFixedText ((double) d, numDecimals));
+    const auto d = shown.level - shown.reference;
+    return (d >= shown.plusThreshold ? "+" : "") + juce::String (zuvo::toFixedText ((double) d, shown.numDecimals));
 }
 
 void DifferenceReadout::paint (juce::Graphics& g)
@@ -43,8 +52,9 @@ void DifferenceReadout::paint (juce::Graphics& g)
 
     g.setFont (TargetViewHelpers::styleFont (*this, fontId));
 
-    g.setColour (valueColour);
-    g.drawText (getValueText(), juce::Rectangle<int> (0, 0, w, t), juce::Justification::bottomLeft, true);
+    const auto shown = getState();
+    g.setColour (shown.valueColour);
+    g.drawText (valueText (shown), juce::Rectangle<int> (0, 0, w, t), juce::Justification::bottomLeft, true);
 
     const auto b = juce::jmin (h - t, half);
     g.setColour (juce::Colours::white);

@@ -13,18 +13,32 @@ public:
 
     DifferenceReadout (movra::ViewLinkBase& parent, const juce::String& idSuffix);
 
+    /** Drawing thread. */
     void setValues (float newLevel, float newReference, juce::Colour colour);
+    /** Message thread. */
     void setNumberOfDecimals (int n);
 
+    /** The values paint draws, copied as a whole for each paint. */
+    struct State
+    {
+        float reference = 0.0f;
+        float level = 0.0f;
+        float plusThreshold = 0.1f;
+        int numDecimals = 1;
+        juce::Colour valueColour { 0xffffffff };
+    };
+
+    State getState() const { return readShared (state); }
+
     /** The number as painted. */
-    juce::String getValueText() const;
+    juce::String getValueText() const { return valueText (getState()); }
 
     void paint (juce::Graphics& g) override;
 
-    float reference = 0.0f;
-    float level = 0.0f;
-    float plusThreshold = 0.1f;
-    int numDecimals = 1;
-    juce::Colour valueColour { 0xffffffff };
-    juce::String label { "diff" };
+    const juce::String label { "diff" };
+
+private:
+    static juce::String valueText (const State& shown);
+
+    State state;
 };
