@@ -90,6 +90,24 @@ TEST (OpenGL2DComponent, VisibilityAndAlpha)
     outer.setVisible (false);
     EXPECT_FALSE (inner.isShowingWithAlpha()) << "a hidden ancestor hides the component";
 
+    // The drawing thread reads copies; they follow the ancestors and moves in the tree.
+    juce::Component window, hiddenBox;
+    window.setVisible (true);
+    window.addChildComponent (outer);
+    EXPECT_FALSE (inner.isShowingWithAlpha());
+    outer.setVisible (true);
+    EXPECT_TRUE (inner.isShowingWithAlpha()) << "the ancestor shown again";
+    window.setVisible (false);
+    EXPECT_FALSE (inner.isShowingWithAlpha()) << "a grandparent hidden";
+    window.setVisible (true);
+    window.addChildComponent (hiddenBox);
+    hiddenBox.addChildComponent (inner);
+    EXPECT_FALSE (inner.isShowingWithAlpha()) << "moved into a hidden box";
+    hiddenBox.setVisible (true);
+    EXPECT_TRUE (inner.isShowingWithAlpha());
+    EXPECT_TRUE (inner.isVisibleOnAnyThread());
+    std::thread ([&] { EXPECT_TRUE (inner.isShowingWithAlpha()); }).join();
+
     // Without a renderer the component paints itself.
     EXPECT_FALSE (inner.isDrawnWithOpenGL());
     EXPECT_EQ (inner.getRenderingScale(), 1.0f);

@@ -26,15 +26,47 @@ void OpenGL2DComponent::UniformEntry::set (juce::Colour colour) const
 }
 
 //==============================================================================
+/** Tells its component when the component's or any ancestor's visibility changes, and when the
+    component moves in the tree (JUCE's watcher follows the ancestor chain as it changes). */
+class OpenGL2DComponent::AncestorWatcher : public juce::ComponentMovementWatcher
+{
+public:
+    explicit AncestorWatcher (OpenGL2DComponent& c) : juce::ComponentMovementWatcher (&c), owner (c) {}
+
+    void componentVisibilityChanged (juce::Component& component) override
+    {
+        juce::ComponentMovementWatcher::componentVisibilityChanged (component);
+        owner.mirrorOwnShowingState();
+    }
+
+    void componentParentHierarchyChanged (juce::Component& component) override
+    {
+        juce::ComponentMovementWatcher::componentParentHierarchyChanged (component);
+        owner.mirrorOwnShowingState();
+    }
+
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override {}
+    void componentVisibilityChanged() override {}
+
+private:
+    OpenGL2DComponent& owner;
+};
+
+//==============================================================================
 OpenGL2DComponent::OpenGL2DComponent (juce::uint32 mode)
     : drawMode (mode)
 {
     addAttribute ("position", 2);
     addUniform ("componentAlpha", [this] (Uniform* u) { u->set (getComponentAlpha()); }, true);
+    ancestorWatcher = std::make_unique<AncestorWatcher> (*this);
+    mirrorOwnShowingState();
 }
 
 OpenGL2DComponent::~OpenGL2DComponent()
 {
+    ancestorWatcher.reset();
     leaveRenderers();
     shader.reset();
     alphaBlendImage.release();
@@ -51,17 +83,49 @@ void OpenGL2DComponent::parentHierarchyChanged()
     OpenGL2D::removeFromAllRenderers (this, true);
 }
 
-float OpenGL2DComponent::getComponentAlpha() const
+void OpenGL2DComponent::alphaChanged()
+{
+    juce::Component::alphaChanged();
+    // The alpha drawn is the product along the chain, so every OpenGL descendant follows.
+    mirrorShowingState();
+}
+
+void OpenGL2DComponent::mirrorOwnShowingState()
 {
     float alpha = 1.0f;
+    bool ancestorsVisible = true;
     for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+    {
         alpha *= c->getAlpha();
-    return alpha;
+        ancestorsVisible = ancestorsVisible && c->isVisible();
+    }
+
+    visible = isVisible();
+    componentAlpha = alpha;
+    showingWithAlpha = ancestorsVisible && getAlpha() > smallestVisibleAlpha;
+}
+
+void OpenGL2DComponent::mirrorShowingState()
+{
+    mirrorOwnShowingState();
+
+    std::function<void (juce::Component&)> descend = [&descend] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* glChild = dynamic_cast<OpenGL2DComponent*> (child))
+                glChild->mirrorOwnShowingState();
+            descend (*child);
+        }
+    };
+    descend (*this);
 }
 
 void OpenGL2DComponent::setVisible (bool shouldBeVisible)
 {
-    if (shouldBeVisible == isVisible())
+    // Off the message thread the component's own flags are not to be read.
+    const bool current = juce::MessageManager::existsAndIsCurrentThread() ? isVisible() : isVisibleOnAnyThread();
+    if (shouldBeVisible == current)
         return;
 
     // From another thread the call waits for the message thread, through a weak reference that
@@ -205,18 +269,6 @@ void OpenGL2DComponent::setDrawnInFirstFrame (bool drawn)
 {
     drawnInFirstFrame = drawn;
     callOnOpenGLChildren (&OpenGL2DComponent::setDrawnInFirstFrame, drawn);
-}
-
-bool OpenGL2DComponent::isShowingWithAlpha() const
-{
-    if (! isVisible() || getAlpha() <= smallestVisibleAlpha)
-        return false;
-
-    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (! parent->isVisible())
-            return false;
-
-    return true;
 }
 
 bool OpenGL2DComponent::isReadyForOpenGL() const

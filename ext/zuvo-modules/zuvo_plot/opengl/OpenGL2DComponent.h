@@ -29,7 +29,14 @@ class Gradient;
     renderer holds its component-list lock. A component leaves every renderer's list, under that
     lock, when it is taken out of the renderer's tree and when it is destroyed; classes whose
     drawing reaches their own members call leaveRenderers() first in their destructor, so that no
-    frame is inside them while those members die. */
+    frame is inside them while those members die.
+
+    What the drawing thread asks of the component's place on screen (whether it and its ancestors
+    are visible, its alpha and theirs) it reads from copies the message thread keeps: JUCE's
+    component state belongs to the message thread. The copies follow the component's and its
+    ancestors' visibility, its place in the tree and the alphas of this and of every OpenGL
+    ancestor; an ancestor that is no OpenGL component tells nobody when its alpha changes, so its
+    alpha is taken up with the next of those changes. */
 class OpenGL2DComponent : public juce::Component
 {
 public:
@@ -62,6 +69,7 @@ public:
     void setVisible (bool shouldBeVisible) override;
     void paint (juce::Graphics& g) override;
     void parentHierarchyChanged() override;
+    void alphaChanged() override;
 
     virtual void setAlphaBlending (bool shouldBlend);
     virtual void setAlphaBlendValues (const std::vector<std::vector<float>>& columns);
@@ -91,7 +99,10 @@ public:
     void setUseOpenGL (bool use);
     void setDrawnInFirstFrame (bool drawn);
 
-    bool isShowingWithAlpha() const;
+    /** Any thread: visible with an alpha above zero, and every ancestor visible. */
+    bool isShowingWithAlpha() const noexcept { return showingWithAlpha.load(); }
+    /** Any thread: the component's own visibility as the message thread last set it. */
+    bool isVisibleOnAnyThread() const noexcept { return visible.load(); }
     bool isReadyForOpenGL() const;
     bool isDrawnWithOpenGL() const;
     bool isOpenGLActive() const noexcept { return openGLActive.load(); }
@@ -110,8 +121,8 @@ public:
     void renderComponent (const juce::Rectangle<int>& viewport, const juce::Rectangle<int>& clip);
     void releaseOpenGLResources();
 
-    /** The product of the alphas of this component and its ancestors. */
-    float getComponentAlpha() const;
+    /** Any thread: the product of the alphas of this component and its ancestors. */
+    float getComponentAlpha() const noexcept { return componentAlpha.load(); }
 
     const std::vector<float>& getVertices() const noexcept { return vertices; }
     const std::vector<juce::uint32>& getIndices() const noexcept { return indices; }
@@ -160,7 +171,18 @@ private:
     // A gradient writes its blending code and uniforms into the component it colours.
     friend class Gradient;
 
+    /** Message thread: renews the copies of this component's and its OpenGL descendants'
+        visibility and alpha. */
+    void mirrorShowingState();
+    void mirrorOwnShowingState();
+
+    class AncestorWatcher;
+
     std::atomic<bool> shaderLinked { false };
+    std::atomic<bool> visible { false };
+    std::atomic<bool> showingWithAlpha { false };
+    std::atomic<float> componentAlpha { 1.0f };
+    std::unique_ptr<AncestorWatcher> ancestorWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (OpenGL2DComponent)
 };

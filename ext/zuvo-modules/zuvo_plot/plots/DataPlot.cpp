@@ -79,7 +79,7 @@ DataPlot::~DataPlot()
 
 void DataPlot::drawData (const float* x, const float* y, const float* y2, size_t n)
 {
-    const bool showing = getUseOpenGL() ? isShowingWithAlpha() : isVisible();
+    const bool showing = getUseOpenGL() ? isShowingWithAlpha() : isVisibleOnAnyThread();
     if (! showing || n == 0)
         return;
 
