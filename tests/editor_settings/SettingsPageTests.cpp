@@ -276,13 +276,17 @@ TEST_F (SettingsPageTest, LayoutKeepsRowsApartAndCollapsesAtZeroHeight)
 
 namespace
 {
-TEST_F (SettingsPageTest, ANotifierClosedDuringASlowCheckTellsNobodyAfterwards)
+TEST_F (SettingsPageTest, ANotifierClosedWhileTheServerHoldsItsReplyReturnsAtOnceAndTellsNobody)
 {
-    LocalHttpServer server ([] (const LocalHttpServer::Request&)
+    // The server answers only when the test lets it, after the notifier is gone.
+    std::atomic<bool> held { false }, release { false };
+    LocalHttpServer server ([&held, &release] (const LocalHttpServer::Request&)
     {
+        held = true;
+        for (int waited = 0; ! release.load() && waited < 10000; waited += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
         LocalHttpServer::Reply reply;
         reply.body = "9.9.9";
-        reply.delayMs = 300;
         return reply;
     });
 
@@ -292,18 +296,27 @@ TEST_F (SettingsPageTest, ANotifierClosedDuringASlowCheckTellsNobodyAfterwards)
         juce::StringArray versions;
     } recorder;
 
-    {
-        auto closing = std::make_unique<UpdateNotifier>();
-        closing->addListener (&recorder);
-        closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
-        EXPECT_TRUE (closing->isChecking());
-        // A second check while one runs is ignored.
-        closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
-        ASSERT_TRUE (server.waitForRequests (1, 2000));
-    }
+    auto closing = std::make_unique<UpdateNotifier>();
+    closing->addListener (&recorder);
+    closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
+    EXPECT_TRUE (closing->isChecking());
+    // A second check while one runs is ignored.
+    closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&held] { return held.load(); }));
 
-    arvo::test::pumpMessages (600);
+    // Waiting for the check would last the transfer's 3 s time-out; not waiting takes a few
+    // microseconds. The bound between them leaves room for a loaded machine and the sanitizers.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    closing.reset();
+    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_LT (closeMs, 1000.0);
+    RecordProperty ("closeMs", juce::String (closeMs, 3).toStdString());
+
+    release = true;
+    ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
+    arvo::test::pumpMessages (50);
     EXPECT_TRUE (recorder.versions.isEmpty());
-    EXPECT_EQ (server.getRequests().size(), 1u);
+    EXPECT_TRUE (server.waitForRequests (1, 5000));
+    EXPECT_EQ (server.getRequests().size(), 1u) << "the second check was ignored";
 }
 } // namespace

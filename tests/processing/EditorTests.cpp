@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -420,4 +421,45 @@ TEST_F (EditorTest, TheUpdateServerIsAskedOnceWhenTheSettingsPageFirstOpens)
     EXPECT_NE (server.getRequests()[0].target.find ("is_up_to_date.php"), std::string::npos);
 
     preferences.setValue ("UpdateServerAddress", configured, 1);
+}
+
+TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
+{
+    using arvo::test::LocalHttpServer;
+    std::atomic<bool> held { false }, release { false };
+    LocalHttpServer server ([&held, &release] (const LocalHttpServer::Request&)
+    {
+        held = true;
+        for (int waited = 0; ! release.load() && waited < 10000; waited += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        LocalHttpServer::Reply reply;
+        reply.body = "9.0.0";
+        return reply;
+    });
+    auto& preferences = *zuvo::PreferencesManager::getInstance();
+    const auto configured = preferences.getValue ("UpdateServerAddress");
+    preferences.setValue ("UpdateServerAddress", juce::String (server.url()), 1);
+    const struct Restore
+    {
+        ~Restore() { preferences.setValue ("UpdateServerAddress", configured, 1); }
+        zuvo::PreferencesManager& preferences;
+        juce::String configured;
+    } restore { preferences, configured };
+
+    open();
+    productEditor().getSettingsButton().triggerClick();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&held] { return held.load(); }));
+
+    // A close that waited for the check would last the transfer's 3 s time-out.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    editor.reset();
+    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_LT (closeMs, 2000.0);
+    RecordProperty ("closeMs", juce::String (closeMs, 3).toStdString());
+
+    // The reply arrives after the editor is gone and reaches nothing.
+    release = true;
+    ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
+    arvo::test::pumpMessages (50);
+    EXPECT_TRUE (server.waitForRequests (1, 5000));
 }

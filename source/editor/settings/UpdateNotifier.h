@@ -10,7 +10,9 @@
 
 /** Knows the latest version of the product that the update server named, tells the settings page
     and the settings button about it, and opens the download page. The editor owns it.
-    Message thread, except for the check itself, which runs on a thread of the notifier's own. */
+    Message thread, except for the check itself, which runs on a thread of its own. That thread
+    owns everything it uses, so the notifier never waits for it: a notifier that goes while its
+    check runs returns at once, and the check's result is dropped. */
 class UpdateNotifier
 {
 public:
@@ -29,7 +31,7 @@ public:
     static bool isUpdate (const juce::String& latestVersion);
 
     UpdateNotifier();
-    /** Waits for a running check (at most the checker's time-out). */
+    /** Does not wait for a running check: it is told to give up and tells nobody. */
     ~UpdateNotifier();
 
     void addListener (Listener* listener);
@@ -42,6 +44,9 @@ public:
     void startConfiguredCheck();
     bool isChecking() const;
 
+    /** Check threads of this library that have not ended yet, their notifiers gone or not. */
+    static int getNumberOfRunningChecks();
+
     /** Records the version a check named and tells the listeners. */
     void setLatestVersion (const juce::String& latestVersion);
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
@@ -51,11 +56,11 @@ public:
     void openUpdateLink();
 
 private:
-    class CheckThread;
+    struct Check;
 
     std::vector<Listener*> listeners;
     juce::String latestVersion;
-    std::unique_ptr<CheckThread> checkThread;
+    std::shared_ptr<Check> check;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateNotifier)
     JUCE_DECLARE_NON_COPYABLE (UpdateNotifier)

@@ -36,6 +36,7 @@ HttpTransferOptions ServerConnector::makeOptions() const
     HttpTransferOptions options;
     options.totalTimeoutMs = timeoutMs;
     options.maximumBodyBytes = maximumBodyBytes;
+    options.abortFlag = abortFlag;
     return options;
 }
 

@@ -36,6 +36,10 @@ public:
     /** Replies whose body is longer fail the transfer (default 1 MiB). */
     void setMaximumBodySize (std::size_t bytes) noexcept { maximumBodyBytes = bytes; }
 
+    /** When set and raised, a transfer in progress is abandoned and fails (libcurl looks at the
+        flag about once a second). The flag must outlive every call. */
+    void setAbortFlag (const std::atomic<bool>* flag) noexcept { abortFlag = flag; }
+
     const std::string& getBaseUrl() const noexcept { return baseUrl; }
 
 private:
@@ -44,5 +48,6 @@ private:
     std::string baseUrl;
     CURL* curlHandle = nullptr;
     std::size_t maximumBodyBytes = 1 << 20;
+    const std::atomic<bool>* abortFlag = nullptr;
 };
 } // namespace zuvo

@@ -47,6 +47,11 @@ UpdateChecker::UpdateChecker (const std::string& baseUrl, const std::string& pro
 
 UpdateChecker::~UpdateChecker() = default;
 
+void UpdateChecker::setAbortFlag (const std::atomic<bool>* flag) noexcept
+{
+    connector->setAbortFlag (flag);
+}
+
 int UpdateChecker::checkForUpdate (std::string& remoteVersion)
 {
     remoteVersion = "0";

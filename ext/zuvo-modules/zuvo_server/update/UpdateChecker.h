@@ -36,6 +36,9 @@ public:
         a Result. Never throws. */
     int checkForUpdate (std::string& remoteVersion);
 
+    /** A check in progress gives up (and fails) once the flag is raised; see ServerConnector. */
+    void setAbortFlag (const std::atomic<bool>* flag) noexcept;
+
     const std::string& getLastRemoteVersion() const noexcept { return lastReportedRemoteVersion; }
     void setLastRemoteVersion (const std::string& version) { lastReportedRemoteVersion = version; }
 
