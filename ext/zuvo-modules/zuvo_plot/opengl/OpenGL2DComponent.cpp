@@ -26,32 +26,58 @@ void OpenGL2DComponent::UniformEntry::set (juce::Colour colour) const
 }
 
 //==============================================================================
-/** Tells its component when the component's or any ancestor's visibility changes, and when the
-    component moves in the tree (JUCE's watcher follows the ancestor chain as it changes). */
-class OpenGL2DComponent::AncestorWatcher : public juce::ComponentMovementWatcher
+/** Tells its component when the component's or any ancestor's visibility changes and when the
+    component moves in the tree, following the ancestor chain as it changes. (JUCE's movement
+    watcher asks whether the component is showing at every change, which asks the window system;
+    nothing here needs that.) */
+class OpenGL2DComponent::AncestorWatcher : private juce::ComponentListener
 {
 public:
-    explicit AncestorWatcher (OpenGL2DComponent& c) : juce::ComponentMovementWatcher (&c), owner (c) {}
-
-    void componentVisibilityChanged (juce::Component& component) override
+    explicit AncestorWatcher (OpenGL2DComponent& c) : owner (c)
     {
-        juce::ComponentMovementWatcher::componentVisibilityChanged (component);
-        owner.mirrorOwnShowingState();
+        owner.addComponentListener (this);
+        listenToAncestors();
     }
+
+    ~AncestorWatcher() override
+    {
+        stopListeningToAncestors();
+        owner.removeComponentListener (this);
+    }
+
+private:
+    void componentVisibilityChanged (juce::Component&) override { owner.mirrorOwnShowingState(); }
 
     void componentParentHierarchyChanged (juce::Component& component) override
     {
-        juce::ComponentMovementWatcher::componentParentHierarchyChanged (component);
+        // JUCE passes a change down to every descendant, so the owner hears of each one itself.
+        if (&component != &owner)
+            return;
+        stopListeningToAncestors();
+        listenToAncestors();
         owner.mirrorOwnShowingState();
     }
 
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
-    void componentVisibilityChanged() override {}
+    void componentBeingDeleted (juce::Component& component) override { ancestors.removeFirstMatchingValue (&component); }
 
-private:
+    void listenToAncestors()
+    {
+        for (auto* parent = owner.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        {
+            parent->addComponentListener (this);
+            ancestors.add (parent);
+        }
+    }
+
+    void stopListeningToAncestors()
+    {
+        for (auto* ancestor : ancestors)
+            ancestor->removeComponentListener (this);
+        ancestors.clear();
+    }
+
     OpenGL2DComponent& owner;
+    juce::Array<juce::Component*> ancestors;
 };
 
 //==============================================================================
