@@ -6,6 +6,7 @@
 #include "invoker/AsyncInvoker.cpp"
 #include "listeners/AsyncListenerAdaptors.cpp"
 #include "notifications/NotificationHub.cpp"
+#include "audio/AudioFileChunkTable.cpp"
 #include "audio/AsyncAudioFileReader.cpp"
 #include "realtime/LearningThread.cpp"
 #include "realtime/ProcessorWatchdog.cpp"

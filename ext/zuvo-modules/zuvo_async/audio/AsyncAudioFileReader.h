@@ -22,7 +22,14 @@ namespace zuvo
 
     Every refusal and stop is a result code (see Codes), both in the future's Result and, for
     reads that started, in the stopped callback; nothing is thrown for a bad file. Destroying the
-    reader cancels the reads still running and waits for them to stop at their next block. */
+    reader cancels the reads still running and waits for them to stop at their next block.
+
+    A file's header is outside input. A RIFF, RF64 or AIFF file whose chunk table claims more than
+    the file holds is refused before a format reader parses it (AudioFileChunkTable), a declared
+    length is cut to the sample frames the file's bytes hold, and a compressed file's read ends
+    where its decoder runs out of data, so a forged length costs no more than the file's size.
+    At most getMaximumParallelReads() files are decoded at once; the others wait their turn
+    (a cancel reaches them while they wait). */
 class AsyncAudioFileReader
 {
 public:
@@ -78,6 +85,10 @@ public:
 
     static constexpr juce::int64 maximumLengthInSamples = 2147483647;
 
+    /** How many files are decoded at the same time: half the cores, at least one, at most four,
+        so that many dropped files cannot take every core from the host. */
+    static int getMaximumParallelReads();
+
 private:
     struct Worker
     {
@@ -85,14 +96,22 @@ private:
         std::atomic<bool> finished { false };
     };
 
+    class EndWatchingStream;
+
     /** Read thread. */
-    int readBlocks (const juce::File& file, juce::AudioFormatReader& reader, int blockSize, juce::int64 pathHash);
+    int readBlocks (const juce::File& file, juce::AudioFormatReader& reader, int blockSize, juce::int64 pathHash,
+                    const EndWatchingStream& stream);
+    /** Read thread: waits for a free read slot; false when the read was cancelled meanwhile. */
+    bool waitForReadSlot (juce::int64 pathHash);
+    void releaseReadSlot();
     bool isCancelRequested (juce::int64 pathHash) const;
     void finishRead (juce::int64 pathHash);
     void joinFinishedWorkers();
 
     mutable std::mutex mutex;
-    std::condition_variable readFinished;
+    /** Signalled whenever a read finishes, frees its slot or is asked to stop. */
+    std::condition_variable readsChanged;
+    int numDecoding = 0; // under the mutex: reads holding a slot
     /** Path hash -> 0 reading, 1 cancel requested. */
     std::map<juce::int64, int> runningReads;
     std::list<Worker> workers;
