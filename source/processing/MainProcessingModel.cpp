@@ -1,5 +1,6 @@
 #include "MainProcessingModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 int MainProcessingModel::fftSizeForSampleRate (double sampleRate)
@@ -7,7 +8,8 @@ int MainProcessingModel::fftSizeForSampleRate (double sampleRate)
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return 0;
     const double exponent = std::round (std::log2 (sampleRate * 0.1));
-    return (int) std::lround (std::pow (2.0, exponent));
+    return (int) std::lround (std::pow (2.0, std::clamp (exponent, std::log2 ((double) smallestFftSize),
+                                                         std::log2 ((double) largestFftSize))));
 }
 
 void MainProcessingModel::prepare (const movra::ProcessSpec& spec)

@@ -27,9 +27,12 @@ TEST (ProcessingModel, FftSizeFollowsTheSampleRate)
         { 8000, 1024 },   { 11025, 1024 },  { 16000, 2048 },  { 22050, 2048 },  { 24000, 2048 },
         { 32000, 4096 },  { 44100, 4096 },  { 48000, 4096 },  { 88200, 8192 },  { 96000, 8192 },
         { 176400, 16384 }, { 192000, 16384 }, { 352800, 32768 }, { 384000, 32768 },
+        // The ends of what is analysed at all, and rates past them, which keep those sizes.
+        { 1000, 128 },     { 768000, 65536 }, { 4, 128 },        { 0.5, 128 },     { 2.0e8, 65536 },
     };
     for (const auto& [rate, size] : table)
         EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (rate), size) << rate;
+    EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (0.0), 0);
 }
 
 TEST (ProcessingModel, PrepareRecordsLayoutAndSurroundMap)
