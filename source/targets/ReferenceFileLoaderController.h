@@ -94,15 +94,18 @@ private:
     }
 
     /** The sink of the model: takes a finished target unless the track slots are full or a held
-        track has the same name. */
+        track has the same name. The target controller decides both as it adds, under the tracks'
+        lock: a state restore on the host's thread may fill the slots at any moment. */
     int addLoadedTarget (std::unique_ptr<ReferenceFileTarget> target)
     {
-        if (targetController.getNumReferenceTracks() >= maximumTracks)
-            return maximumTracksReached;
-        if (targetController.hasReferenceTrackNamed (target->getName()))
-            return alreadyLoaded;
-        targetController.addReferenceTarget (std::move (target));
-        return 0;
+        using Added = typename TargetController::TrackAdded;
+        switch (targetController.addReferenceTarget (std::move (target)))
+        {
+            case Added::added: return 0;
+            case Added::slotsFull: return maximumTracksReached;
+            case Added::sameName: return alreadyLoaded;
+        }
+        return maximumTracksReached;
     }
 
     std::int32_t idOf (juce::int64 pathHash) const

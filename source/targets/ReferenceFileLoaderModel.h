@@ -38,6 +38,16 @@ public:
     static constexpr int fileTooShort = 16;
     static constexpr float minimumSeconds = 10.0f;
     static constexpr int blockSize = 16384;
+
+    /** What real audio uses; a header claiming anything else is forged or damaged, and is refused
+        as "not supported" before anything is allocated for it. The analysis takes at most 32
+        channels, and its transform grows with the rate. */
+    static constexpr float minimumSampleRate = 1000.0f;
+    static constexpr float maximumSampleRate = 768000.0f;
+    static constexpr int maximumChannels = 32;
+    /** JUCE's PCM readers decode through a scratch buffer of this many bytes in whole frames: a
+        wider frame makes them read no frame per pass, for ever. */
+    static constexpr juce::int64 maximumBytesPerFrame = 5760;
     /** The tolerance a reference track's target gets in every band. */
     static constexpr float trackTolerance = 3.0f;
 
@@ -256,13 +266,29 @@ private:
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
     }
 
+    /** The checks of the prepare step, before anything is built for the file: 0 when the file
+        is read, else its result code ("not supported" or "file too short"). */
+    static int checkFormat (float sampleRate, const juce::AudioChannelSet& channels, const juce::AudioFormatReader& formatReader)
+    {
+        const auto numChannels = std::max ((juce::int64) channels.size(), (juce::int64) formatReader.numChannels);
+        const auto bytesPerFrame = (juce::int64) formatReader.numChannels * (((juce::int64) formatReader.bitsPerSample + 7) / 8);
+
+        if (! (sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate) || numChannels < 1
+            || numChannels > maximumChannels || bytesPerFrame > maximumBytesPerFrame)
+            return zuvo::AsyncAudioFileReader::unsupportedFormat;
+
+        if ((float) formatReader.lengthInSamples / sampleRate < minimumSeconds)
+            return fileTooShort;
+        return 0;
+    }
+
     /** Message thread, inside processFile, before the read starts. The analysis itself is built
         on the read thread. */
     int prepareAnalysis (const juce::File& file, float sampleRate, const juce::AudioChannelSet& channels,
                          const juce::AudioFormatReader& formatReader)
     {
-        if (! (sampleRate > 0.0f) || (float) formatReader.lengthInSamples / sampleRate < minimumSeconds)
-            return fileTooShort;
+        if (const auto refusal = checkFormat (sampleRate, channels, formatReader); refusal != 0)
+            return refusal;
 
         const auto title = titleFor (file, formatReader.metadataValues);
         const juce::ScopedLock sl (lock);

@@ -48,6 +48,7 @@ public:
 
     static constexpr std::string_view controllerName = "ReferenceFileTargetsController";
     static constexpr std::uint32_t allSlotsMask = (1u << NumSlots) - 1u;
+    static constexpr std::size_t numSlots = NumSlots;
 
     struct Listener
     {

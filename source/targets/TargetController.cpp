@@ -329,9 +329,18 @@ void TargetController::removeCustomTarget (std::uint64_t index)
     link.setValue (Parameters::target_selected_references_tracks.id, (int) activeTracks);
 }
 
-void TargetController::addReferenceTarget (std::unique_ptr<ReferenceFileTarget> target)
+TargetController::TrackAdded TargetController::addReferenceTarget (std::unique_ptr<ReferenceFileTarget> target)
 {
-    referenceTargets.addTarget (std::move (target));
+    {
+        const juce::ScopedLock sl (getLock());
+
+        if (referenceTargets.getNumTargets() >= referenceTargets.numSlots)
+            return TrackAdded::slotsFull;
+        if (target != nullptr && hasReferenceTrackNamed (target->getName()))
+            return TrackAdded::sameName;
+
+        referenceTargets.addTarget (std::move (target));
+    }
     notifyIfCombinedWasReplaced();
 
     auto& link = getParameterLink();
@@ -340,6 +349,7 @@ void TargetController::addReferenceTarget (std::unique_ptr<ReferenceFileTarget> 
     link.setValue (Parameters::target_num_available_reference_tracks.id, (int) referenceTargets.getNumTargets());
     link.setValue (Parameters::target_use_reference_tracks_reference.id, true);
     link.setValue (Parameters::target_selected_references_tracks.id, (int) activeTracks);
+    return TrackAdded::added;
 }
 
 bool TargetController::hasReferenceTrackNamed (std::string_view name) const

@@ -105,9 +105,18 @@ public:
     /** Unloads the track of the slot and brings the track parameters up to date. */
     void removeCustomTarget (std::uint64_t index);
 
+    enum class TrackAdded
+    {
+        added,
+        slotsFull, // every slot holds a track: the track is dropped
+        sameName   // a held track has exactly its name: the track is dropped
+    };
+
     /** Takes a finished track (message thread): it becomes active, and the combination of the
-        active tracks becomes the current target. When all slots are full the track is dropped. */
-    void addReferenceTarget (std::unique_ptr<ReferenceFileTarget> target);
+        active tracks becomes the current target. The slot count, the name check and the add are
+        one step under the tracks' lock, so a state restore on the host's thread cannot fill the
+        slots or bring the same track in between. */
+    TrackAdded addReferenceTarget (std::unique_ptr<ReferenceFileTarget> target);
 
     /** Whether a held track has exactly this name (byte for byte). */
     bool hasReferenceTrackNamed (std::string_view name) const;
