@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -308,4 +309,209 @@ TEST (ReferenceFileLoaderModel, LoadingNeverWaitsForTheFftPlanner)
     const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
     ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
     EXPECT_EQ (f.events.results[hash], 0);
+}
+
+namespace
+{
+/** The bytes of a WAV file written by hand, as a forger writes one: a "fmt " chunk of plain PCM,
+    optionally one more chunk, and a "data" chunk that claims declaredBytes and holds heldBytes. */
+juce::MemoryBlock forgedWav (int numChannels, juce::uint32 sampleRate, int bits, juce::uint32 declaredBytes, int heldBytes,
+                             const juce::MemoryBlock& chunkBeforeData = {})
+{
+    const auto bytesPerFrame = numChannels * bits / 8;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) std::min<juce::uint64> (0xffffffffu, 4 + 24 + chunkBeforeData.getSize() + 8 + (juce::uint64) declaredBytes));
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) numChannels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) ((juce::uint64) sampleRate * (juce::uint64) bytesPerFrame));
+    out.writeShort ((short) bytesPerFrame);
+    out.writeShort ((short) bits);
+    out << chunkBeforeData;
+    out.write ("data", 4);
+    out.writeInt ((int) declaredBytes);
+    juce::Random random (heldBytes);
+    for (int i = 0; i < heldBytes; ++i)
+        out.writeByte ((char) random.nextInt (256));
+    return out.getMemoryBlock();
+}
+
+/** A sampler chunk that claims 1.2 GB and 1.4 billion loops and holds one. */
+juce::MemoryBlock hugeSamplerChunk()
+{
+    juce::MemoryOutputStream out;
+    out.write ("smpl", 4);
+    out.writeInt (1200000000);
+    for (int field = 0; field < 7; ++field)
+        out.writeInt (0);
+    out.writeInt (1400000000); // sample loops
+    out.writeInt (0);
+    for (int field = 0; field < 6; ++field)
+        out.writeInt (0);
+    return out.getMemoryBlock();
+}
+
+/** Where a WAV file's sample frames start: after the header of its "data" chunk. */
+size_t dataStartOf (const juce::MemoryBlock& wav)
+{
+    const auto* bytes = static_cast<const char*> (wav.getData());
+    for (size_t pos = 12; pos + 8 <= wav.getSize();)
+    {
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (bytes + pos + 4);
+        if (std::memcmp (bytes + pos, "data", 4) == 0)
+            return pos + 8;
+        pos += 8 + size + (size & 1);
+    }
+    return wav.getSize();
+}
+
+/** The offline analysis of the file's first numSamples, block by block as the loader feeds it. */
+BandVector analyseDirectly (const juce::File& file, juce::int64 numSamples)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto channels = (int) reader->numChannels;
+    LTASAnalyzer::LTASProcessor direct ("x", (float) reader->sampleRate, channels);
+    juce::AudioBuffer<float> block (channels, Model::blockSize);
+    for (juce::int64 pos = 0; pos < numSamples; pos += Model::blockSize)
+    {
+        const auto n = (int) std::min<juce::int64> (Model::blockSize, numSamples - pos);
+        reader->read (&block, 0, n, pos, true, true);
+        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), (uint32_t) channels, 0, (uint64_t) n);
+        direct.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+    }
+    return direct.getResult();
+}
+} // namespace
+
+// Damaged and forged headers, each of which used to hang a read for ever, allocate gigabytes or
+// analyse hours of silence: every one ends promptly with a clear code, and a recording that was
+// merely cut short is analysed up to where it stops.
+TEST (ReferenceFileLoaderModel, ForgedHeadersEndPromptlyWithAClearCode)
+{
+    using Clock = std::chrono::steady_clock;
+    Files files;
+    constexpr juce::uint32 allSamples = 2147483647u;
+
+    // A recording cut off at 12 of its 20 seconds.
+    const auto full = files.wav ("full.wav", 20.0);
+    juce::MemoryBlock recording;
+    full.loadFileAsData (recording);
+    const auto truncatedLength = (juce::int64) (12.0 * Files::rate);
+    recording.setSize (dataStartOf (recording) + (size_t) truncatedLength * 6); // stereo 24-bit frames
+
+    // A FLAC file whose stream header claims 2^31 - 1 samples for its 11 seconds.
+    const auto honestFlac = files.folder.getChildFile ("honest.flac");
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (files.wav ("eleven.wav", 11.0)));
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::FileOutputStream (honestFlac),
+                                                                               Files::rate, 2, 16, {}, 0));
+        writer->writeFromAudioReader (*source, 0, source->lengthInSamples);
+    }
+    juce::MemoryBlock forgedFlac;
+    honestFlac.loadFileAsData (forgedFlac);
+    // STREAMINFO follows "fLaC" and its block header; its 36-bit sample count takes the low
+    // nibble of byte 13 and bytes 14 to 17.
+    auto* streamInfo = static_cast<juce::uint8*> (forgedFlac.getData()) + 8;
+    streamInfo[13] &= 0xf0;
+    streamInfo[14] = 0x7f, streamInfo[15] = 0xff, streamInfo[16] = 0xff, streamInfo[17] = 0xff;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int code;
+    };
+    const Case cases[] = {
+        { "6000 channels of 8-bit.wav", forgedWav (6000, 48000, 8, 6000u * 48000u, 2 * 6000), 3 },
+        { "4096 channels of 16-bit.wav", forgedWav (4096, 48000, 16, 8192u * 48000u, 8192), 3 },
+        { "200 MHz.wav", forgedWav (1, 200000000, 8, allSamples, 64), 3 },
+        { "4 Hz.wav", forgedWav (1, 4, 8, allSamples, 64), 3 },
+        { "48 kHz claiming 2^31 - 1 samples.wav", forgedWav (1, 48000, 8, allSamples, 64), 16 },
+        { "nothing behind the header.wav", forgedWav (2, 48000, 16, allSamples, 0), 4 },
+        { "sampler chunk past the end.wav", forgedWav (1, 48000, 8, 48000 * 11, 64, hugeSamplerChunk()), 3 },
+        { "truncated recording.wav", recording, 0 },
+        { "claims 2^31 - 1 samples.flac", forgedFlac, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = files.folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        Fixture f;
+        const auto started = Clock::now();
+        EXPECT_EQ (f.load (file), c.code) << c.name;
+        EXPECT_LT (Clock::now() - started, std::chrono::seconds (10)) << c.name;
+        EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0) << c.name;
+        EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
+
+        if (c.code == 0 && file.hasFileExtension ("wav"))
+        {
+            ASSERT_EQ (f.taken.size(), 1u);
+            EXPECT_EQ (f.taken[0]->mean, analyseDirectly (full, truncatedLength)) << "the recording up to where it stops";
+        }
+        if (c.code == 0 && file.hasFileExtension ("flac"))
+        {
+            // The read ends where the decoder's data ends: the curve is the honest file's.
+            Fixture honest;
+            ASSERT_EQ (honest.load (honestFlac), 0);
+            ASSERT_EQ (f.taken.size(), 1u);
+            for (size_t band = 0; band < f.taken[0]->mean.size(); ++band)
+                EXPECT_NEAR (f.taken[0]->mean[band], honest.taken[0]->mean[band], 0.5f) << band;
+        }
+    }
+}
+
+TEST (ReferenceFileLoaderModel, DestroyedDuringALongAnalysisReturnsWithinABlock)
+{
+    using Clock = std::chrono::steady_clock;
+    Files files;
+    const auto first = files.wav ("long0.wav", 60.0);
+    std::vector<juce::File> tracks { first };
+    // More files than are decoded at once: the ones waiting their turn must stop too.
+    for (int i = 1; i <= zuvo::AsyncAudioFileReader::getMaximumParallelReads(); ++i)
+    {
+        tracks.push_back (files.folder.getChildFile ("long" + juce::String (i) + ".wav"));
+        ASSERT_TRUE (first.copyFileTo (tracks.back()));
+    }
+
+    // What one block costs here: decoding it and its analysis.
+    Clock::duration blockTime {};
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (first));
+        LTASAnalyzer::LTASProcessor analysis ("x", (float) reader->sampleRate, 2);
+        juce::AudioBuffer<float> block (2, Model::blockSize);
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto start = Clock::now();
+            reader->read (&block, 0, Model::blockSize, (juce::int64) i * Model::blockSize, true, true);
+            const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), 2, 0, (uint64_t) Model::blockSize);
+            analysis.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+            blockTime = std::max (blockTime, Clock::now() - start);
+        }
+    }
+
+    auto f = std::make_unique<Fixture>();
+    for (const auto& track : tracks)
+        f->model.loadFile (track);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f->events.fractions.size() >= 3; }, 20000));
+    EXPECT_TRUE (f->events.results.empty());
+
+    const auto closing = Clock::now();
+    f.reset();
+    const auto closeTime = Clock::now() - closing;
+    EXPECT_LT (closeTime, 3 * blockTime + std::chrono::milliseconds (100))
+        << "closing took " << std::chrono::duration<double, std::milli> (closeTime).count() << " ms, a block "
+        << std::chrono::duration<double, std::milli> (blockTime).count() << " ms";
+    arvo::test::pumpMessages (20); // nothing posted for the closed loader may run
 }

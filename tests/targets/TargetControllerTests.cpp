@@ -91,6 +91,16 @@ TEST (TargetController, AddedTracksBecomeTheCurrentCombination)
     EXPECT_FALSE (p.targets().hasReferenceTrackNamed ("b"));
     EXPECT_FALSE (p.targets().hasReferenceTrackNamed ("Combined Target from A, B"));
     EXPECT_EQ (p.targets().getNumReferenceTracks(), 2u);
+
+    // A held title and a ninth track are refused, each with its own answer, and change nothing.
+    using Added = TargetController::TrackAdded;
+    EXPECT_EQ (p.targets().addReferenceTarget (makeTrack ("B", -10.0f)), Added::sameName);
+    EXPECT_EQ (p.numTracks(), 2);
+    for (const auto* title : { "C", "D", "E", "F", "G", "H" })
+        EXPECT_EQ (p.targets().addReferenceTarget (makeTrack (title, -20.0f)), Added::added);
+    EXPECT_EQ (p.targets().addReferenceTarget (makeTrack ("I", -20.0f)), Added::slotsFull);
+    EXPECT_EQ (p.targets().getNumReferenceTracks(), 8u);
+    EXPECT_EQ (changes.count, 8);
 }
 
 TEST (TargetController, ParametersSwitchBetweenFactoryAndTracks)
