@@ -9,3 +9,6 @@ build="${ARVO_ROOT}/build-asan"
 sanitizer_build "${build}" "address;undefined" test_processing
 timeout 900 "${build}/tests/processing/test_processing" \
   --gtest_filter='SpectralAnalysisModel.*OtherThreads*' --gtest_repeat=5
+# Forged and truncated reference-track files through the loader: no read past a buffer either.
+sanitizer_build "${build}" "address;undefined" test_targets
+timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.ForgedHeaders*'

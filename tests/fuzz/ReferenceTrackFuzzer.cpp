@@ -1,35 +1,39 @@
 // Arbitrary bytes dropped on the editor as a reference track, the way a damaged or forged audio
-// file reaches the loader: the loader's reader checks the file, it is prepared as the loader
-// prepares it (the track title from its metadata, a file analysis for its rate and channels) and
-// decoded block by block through that analysis. Nothing may crash, leak, hang or read out of
-// bounds, and a file that is read to its end must give a finite result.
+// file reaches the loader: the loader itself takes the file, as it takes every track (its reader
+// checks the file, its prepare step refuses what no real audio has and builds the analysis, the
+// file is decoded block by block through that analysis), and the result comes back on this, the
+// message thread. Nothing may crash, leak, hang or read out of bounds, every input must end within
+// the fuzzer's time-out under the sanitizers by the loader's own limits, and a file that is read
+// to its end must give a finite curve.
 //
 // The input is stored as a WAV, FLAC or Ogg Vorbis file, chosen by its first bytes, so that
 // mutations of each kind of seed reach that format's decoder.
 #include "processing/LTASAnalyzer.h"
-#include "processing/MainProcessingModel.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
 
 #include <cmath>
+#include "../support/ForgedAudioFiles.h"
 #include "FuzzerSetup.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
 using LoaderModel = Common::ReferenceFileLoaderModel<LTASAnalyzer, ReferenceFileTarget>;
 
-// The harness' own time bounds: a forged header may claim up to 2^31 samples of a short file, and
-// decoding those (as silence) is correct but would stall the fuzzer on one input. The analysis
-// costs about the same per transform frame at any rate, and the transform shrinks with the rate,
-// so a forged rate of a few hertz turns a short file into millions of frames: the frames are
-// bounded as well as the samples.
-constexpr juce::int64 maximumSamplesPerInput = 1 << 21;
-constexpr juce::int64 maximumFramesPerInput = 1 << 14;
+/** Notes how the load of the current input ended. */
+struct Outcome : LoaderModel::Listener
+{
+    void numLoadingChanged (int) override {}
+    void loadingResult (juce::int64, const LoaderModel::Result&) override { ended = true; }
+    bool ended = false;
+};
 
-zuvo::AsyncAudioFileReader* reader = nullptr;
+LoaderModel* loader = nullptr;
+Outcome* outcome = nullptr;
 juce::File* workFolder = nullptr;
 
 juce::String extensionFor (const std::uint8_t* data, std::size_t size)
@@ -78,6 +82,11 @@ void writeSeeds (const juce::File& folder)
     writeSeed (wav, folder.getChildFile ("stereo16.wav"), 2000.0, 2, 16);
     writeSeed (flac, folder.getChildFile ("stereo.flac"), 4000.0, 2, 16);
     writeSeed (ogg, folder.getChildFile ("mono.ogg"), 8000.0, 1, 16);
+
+    // Headers that once hung the reader, flooded memory or stalled the message thread.
+    for (const auto& forged : arvo::test::forgedHeaders())
+        folder.getChildFile (juce::String (forged.name).replaceCharacters (" ^", "__") + ".wav")
+            .replaceWithData (forged.bytes.getData(), forged.bytes.getSize());
 }
 } // namespace
 
@@ -91,8 +100,17 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     workFolder = &folder;
 
     // Built after the initialiser, so it is destroyed (its reads waited for) before JUCE shuts down.
-    static zuvo::AsyncAudioFileReader fileReader;
-    reader = &fileReader;
+    static Outcome ended;
+    static LoaderModel model ([] (std::unique_ptr<ReferenceFileTarget>&& target)
+    {
+        for (auto value : target->ltas)
+            if (! std::isfinite (value))
+                std::abort(); // a track read to its end must give a usable curve
+        return 0;
+    });
+    model.addListener (&ended);
+    loader = &model;
+    outcome = &ended;
     std::atexit ([] { workFolder->deleteRecursively(); });
     return 0;
 }
@@ -103,40 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! file.replaceWithData (data, size))
         return 0;
 
-    // One track's analysis, prepared and fed as the loader does; the read runs on the reader's
-    // own thread and is waited for here.
-    std::unique_ptr<LTASAnalyzer::LTASProcessor> analysis;
-    reader->prepareCallback = [&analysis] (const juce::File& track, float sampleRate, const juce::AudioChannelSet& channels,
-                                           const juce::AudioFormatReader& formatReader)
-    {
-        if (! (sampleRate > 0.0f) || (float) formatReader.lengthInSamples / sampleRate < LoaderModel::minimumSeconds)
-            return LoaderModel::fileTooShort;
-        const auto channelSamples = formatReader.lengthInSamples * std::max (1, channels.size());
-        const auto fftSize = std::max (1, MainProcessingModel::fftSizeForSampleRate ((double) sampleRate));
-        if (channelSamples > maximumSamplesPerInput || channelSamples / fftSize > maximumFramesPerInput)
-            return (int) zuvo::AsyncAudioFileReader::fileTooBig;
+    outcome->ended = false;
+    loader->loadFile (file);
+    while (! outcome->ended)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        analysis = std::make_unique<LTASAnalyzer::LTASProcessor> (LoaderModel::titleFor (track, formatReader.metadataValues),
-                                                                  sampleRate, channels.size());
-        return 0;
-    };
-    reader->blockCallback = [&analysis] (juce::dsp::AudioBlock<float> block, const juce::File&, int, int)
-    {
-        float* channels[32];
-        const auto numChannels = (std::uint32_t) std::min<std::size_t> (block.getNumChannels(), std::size (channels));
-        for (std::uint32_t c = 0; c < numChannels; ++c)
-            channels[c] = block.getChannelPointer (c);
-        const zuvo::dsp::ChannelBlock view (channels, numChannels, 0, block.getNumSamples());
-        analysis->process (zuvo::dsp::ProcessContextReadOnly<float> (view));
-        return 0;
-    };
-
-    const auto result = reader->processFile (file, LoaderModel::blockSize).get();
-
-    if (result.code == zuvo::AsyncAudioFileReader::success)
-        for (auto value : analysis->getResult())
-            if (! std::isfinite (value))
-                std::abort(); // a track read to its end must give a usable curve
-
+    // The read's thread lets go of the file just after the result was handed over.
+    while (loader->isReading (zuvo::AsyncAudioFileReader::getPathHash (file)))
+        juce::Thread::yield();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "processing/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 
+#include "ForgedAudioFiles.h"
 #include "TestSupport.h"
 #include "TrackFiles.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace
@@ -313,48 +315,6 @@ TEST (ReferenceFileLoaderModel, LoadingNeverWaitsForTheFftPlanner)
 
 namespace
 {
-/** The bytes of a WAV file written by hand, as a forger writes one: a "fmt " chunk of plain PCM,
-    optionally one more chunk, and a "data" chunk that claims declaredBytes and holds heldBytes. */
-juce::MemoryBlock forgedWav (int numChannels, juce::uint32 sampleRate, int bits, juce::uint32 declaredBytes, int heldBytes,
-                             const juce::MemoryBlock& chunkBeforeData = {})
-{
-    const auto bytesPerFrame = numChannels * bits / 8;
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) std::min<juce::uint64> (0xffffffffu, 4 + 24 + chunkBeforeData.getSize() + 8 + (juce::uint64) declaredBytes));
-    out.write ("WAVE", 4);
-    out.write ("fmt ", 4);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort ((short) numChannels);
-    out.writeInt ((int) sampleRate);
-    out.writeInt ((int) ((juce::uint64) sampleRate * (juce::uint64) bytesPerFrame));
-    out.writeShort ((short) bytesPerFrame);
-    out.writeShort ((short) bits);
-    out << chunkBeforeData;
-    out.write ("data", 4);
-    out.writeInt ((int) declaredBytes);
-    juce::Random random (heldBytes);
-    for (int i = 0; i < heldBytes; ++i)
-        out.writeByte ((char) random.nextInt (256));
-    return out.getMemoryBlock();
-}
-
-/** A sampler chunk that claims 1.2 GB and 1.4 billion loops and holds one. */
-juce::MemoryBlock hugeSamplerChunk()
-{
-    juce::MemoryOutputStream out;
-    out.write ("smpl", 4);
-    out.writeInt (1200000000);
-    for (int field = 0; field < 7; ++field)
-        out.writeInt (0);
-    out.writeInt (1400000000); // sample loops
-    out.writeInt (0);
-    for (int field = 0; field < 6; ++field)
-        out.writeInt (0);
-    return out.getMemoryBlock();
-}
-
 /** Where a WAV file's sample frames start: after the header of its "data" chunk. */
 size_t dataStartOf (const juce::MemoryBlock& wav)
 {
@@ -396,7 +356,6 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndPromptlyWithAClearCode)
 {
     using Clock = std::chrono::steady_clock;
     Files files;
-    constexpr juce::uint32 allSamples = 2147483647u;
 
     // A recording cut off at 12 of its 20 seconds.
     const auto full = files.wav ("full.wav", 20.0);
@@ -426,21 +385,24 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndPromptlyWithAClearCode)
 
     struct Case
     {
-        const char* name;
+        juce::String name;
         juce::MemoryBlock bytes;
         int code;
     };
-    const Case cases[] = {
-        { "6000 channels of 8-bit.wav", forgedWav (6000, 48000, 8, 6000u * 48000u, 2 * 6000), 3 },
-        { "4096 channels of 16-bit.wav", forgedWav (4096, 48000, 16, 8192u * 48000u, 8192), 3 },
-        { "200 MHz.wav", forgedWav (1, 200000000, 8, allSamples, 64), 3 },
-        { "4 Hz.wav", forgedWav (1, 4, 8, allSamples, 64), 3 },
-        { "48 kHz claiming 2^31 - 1 samples.wav", forgedWav (1, 48000, 8, allSamples, 64), 16 },
-        { "nothing behind the header.wav", forgedWav (2, 48000, 16, allSamples, 0), 4 },
-        { "sampler chunk past the end.wav", forgedWav (1, 48000, 8, 48000 * 11, 64, hugeSamplerChunk()), 3 },
-        { "truncated recording.wav", recording, 0 },
-        { "claims 2^31 - 1 samples.flac", forgedFlac, 0 },
-    };
+    // Wider frames or more channels than the analysis takes, rates no audio has: "not supported";
+    // a length the bytes do not hold is cut to what is there: too short, or empty.
+    const std::map<juce::String, int> forgedCodes { { "6000 channels of 8-bit", 3 },
+                                                   { "4096 channels of 16-bit", 3 },
+                                                   { "200 MHz", 3 },
+                                                   { "4 Hz", 3 },
+                                                   { "48 kHz claiming 2^31 - 1 samples", 16 },
+                                                   { "nothing behind the header", 4 },
+                                                   { "sampler chunk past the end", 3 } };
+    std::vector<Case> cases;
+    for (auto& forged : arvo::test::forgedHeaders())
+        cases.push_back ({ juce::String (forged.name) + ".wav", forged.bytes, forgedCodes.at (forged.name) });
+    cases.push_back ({ "truncated recording.wav", recording, 0 });
+    cases.push_back ({ "claims 2^31 - 1 samples.flac", forgedFlac, 0 });
 
     for (const auto& c : cases)
     {
