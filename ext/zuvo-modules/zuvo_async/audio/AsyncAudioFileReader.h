@@ -38,7 +38,7 @@ public:
         success = 0,
         notAFile = 1,            // empty path or a folder
         notReadable = 2,         // missing, or no read access
-        unsupportedFormat = 3,   // no registered format opens it
+        unsupportedFormat = 3,   // no registered format opens it, or its chunk table claims more than the file holds
         emptyFile = 4,
         fileTooBig = 5,          // more than 2147483647 samples
         readError = 6,           // decoding failed, or a callback raised
