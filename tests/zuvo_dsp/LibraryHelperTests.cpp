@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 using zuvo::dsp::float4;
@@ -174,6 +177,42 @@ TEST (BlockDelayRing, DelaysBlocksByConstruction)
         ring.push (second);
         EXPECT_EQ (ring.read(), c.afterSecond) << c.delay;
     }
+}
+
+// A reader copies one whole block while the writer keeps pushing: the copy never reaches into the
+// next block, whichever moment the writer advances the indices. Under AddressSanitizer a copy
+// spanning two blocks is a heap overflow; without it the guard behind the destination catches it.
+TEST (BlockDelayRing, ReadsOneWholeBlockWhileTheWriterPushes)
+{
+    constexpr int blockSize = 3;
+    constexpr std::size_t guardSize = 64;
+    constexpr float guardValue = -7.0f;
+
+    zuvo::BlockDelayRing ring;
+    ring.initialise (8, blockSize, 4, 0.0f);
+
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        float block[blockSize] {};
+        for (int i = 0; ! done.load(); ++i)
+        {
+            std::fill (std::begin (block), std::end (block), (float) i);
+            ring.push (block);
+        }
+    });
+
+    std::vector<float> destination (blockSize + guardSize, guardValue);
+    bool guardIntact = true;
+    for (int i = 0; i < 300000 && guardIntact; ++i)
+    {
+        ring.read (destination.data());
+        guardIntact = std::all_of (destination.begin() + blockSize, destination.end(),
+                                   [] (float x) { return x == guardValue; });
+    }
+    done.store (true);
+    writer.join();
+
+    EXPECT_TRUE (guardIntact) << "a read wrote past one block";
 }
 
 TEST (FrequencyScales, ConversionsAndTables)

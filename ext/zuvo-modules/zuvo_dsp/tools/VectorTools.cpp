@@ -188,8 +188,13 @@ void BlockDelayRing::read (float* destination)
     while (! tryEnterShared())
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
+    // One load of the index: a push between two loads would let the copy run from one block's
+    // start to another block's end.
     if (numBlocks > 0)
-        std::copy (blocks[readIndex.load()].begin(), blocks[readIndex.load()].end(), destination);
+    {
+        const auto& block = blocks[readIndex.load()];
+        std::copy (block.begin(), block.end(), destination);
+    }
     exitShared();
 }
 
