@@ -14,3 +14,10 @@ without_aslr timeout 600 "${ARVO_ROOT}/build-tsan/tests/movra_parameters/test_mo
 echo "-- AddressSanitizer and UndefinedBehaviorSanitizer: ${filter}"
 sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_movra_parameters
 timeout 600 "${ARVO_ROOT}/build-asan/tests/movra_parameters/test_movra_parameters" --gtest_filter="${filter}"
+
+# The invoker that carries the attachments' parameter changes to the message thread: a callable
+# that removes its own invocation, on every path a delivery can take.
+invoker_filter='AsyncInvoker*:AsyncParameterInvoker.*'
+echo "-- AddressSanitizer and UndefinedBehaviorSanitizer: ${invoker_filter}"
+sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_zuvo_async
+timeout 600 "${ARVO_ROOT}/build-asan/tests/zuvo_async/test_zuvo_async" --gtest_filter="${invoker_filter}"

@@ -177,6 +177,65 @@ TEST_F (AsyncInvokerTest, ConcurrentDeliveryKeepsOrderAndNeverStrandsTheLastCall
     EXPECT_EQ (std::adjacent_find (hashes.begin(), hashes.end()), hashes.end()) << "no call twice";
 }
 
+// A callable that removes its own invocation, on every way a delivery can run: the invocation
+// whose callback is on the stack lives until the callback returns, and the tuples still queued
+// behind the removing call are dropped. Under AddressSanitizer a destroyed invocation shows up
+// as a use after free.
+TEST (AsyncInvokerSelfRemoval, EveryDeliveryPathOutlivesTheRemovingCall)
+{
+    const juce::Identifier id { "selfRemoving" };
+
+    enum class Path { timer, inlineOnMessageThread, reliableOnFullQueue, invokePendingNow, deliverPending };
+    const std::pair<Path, const char*> paths[] = { { Path::timer, "timer" },
+                                                   { Path::inlineOnMessageThread, "inline" },
+                                                   { Path::reliableOnFullQueue, "reliable, full queue" },
+                                                   { Path::invokePendingNow, "invokePendingNow" },
+                                                   { Path::deliverPending, "deliverPending" } };
+
+    for (const auto& [path, name] : paths)
+    {
+        zuvo::AsyncInvoker invoker;
+        int calls = 0;
+        invoker.addInvocation<int> (id, [&] (int)
+        {
+            ++calls;
+            invoker.removeInvocation (id);
+        });
+
+        // Queued from elsewhere, so every path has tuples waiting behind the removing call.
+        const int queued = path == Path::reliableOnFullQueue ? 63 : 2;
+        std::thread ([&] {
+            for (int i = 0; i < queued; ++i)
+                invoker.invoke (id, i);
+        }).join();
+
+        switch (path)
+        {
+            case Path::timer:
+                arvo::test::pumpUntil ([&] { return calls > 0; });
+                arvo::test::pumpMessages (20);
+                break;
+            case Path::inlineOnMessageThread:
+                EXPECT_TRUE (invoker.invoke (id, 99)) << name;
+                break;
+            case Path::reliableOnFullQueue:
+                EXPECT_FALSE (invoker.invokeReliably (id, 99)) << name << ": removed while making room";
+                break;
+            case Path::invokePendingNow:
+                EXPECT_TRUE (invoker.invokePendingNow (id)) << name;
+                break;
+            case Path::deliverPending:
+                invoker.deliverPending (id);
+                break;
+        }
+
+        EXPECT_EQ (calls, 1) << name;
+        EXPECT_FALSE (invoker.invoke (id, 0)) << name << ": removed";
+        arvo::test::pumpMessages (20);
+        EXPECT_EQ (calls, 1) << name;
+    }
+}
+
 //==============================================================================
 struct Target
 {

@@ -26,6 +26,8 @@ void AsyncInvoker::Invocation::beginDelivery()
 AsyncInvoker::~AsyncInvoker()
 {
     const juce::ScopedLock sl (lock);
+    for (auto& entry : invocations)
+        entry.second->markRemoved();
     invocations.clear();
 }
 
@@ -52,9 +54,12 @@ void AsyncInvoker::removeInvocation (const juce::Identifier& identifier)
     if (found == invocations.end())
         return;
 
+    // Destroyed here, unless its own delivery is under way on this thread (the callable removes
+    // its own identifier): then that delivery stops and lets it go when the callable returns.
     auto invocation = std::move (found->second);
     invocations.erase (found);
     removedIdentifiers.insert (identifier);
+    invocation->markRemoved();
     invocation.reset();
 }
 void AsyncInvoker::deliverPending (const juce::Identifier& identifier)

@@ -36,8 +36,11 @@ public:
     template <typename T>
     using ArgQueue = detail::BoundedSpscQueue<T, 63>;
 
-    /** One registered callable; the juce::Timer base defers delivery to the message thread. */
-    class Invocation : public juce::Timer
+    /** One registered callable; the juce::Timer base defers delivery to the message thread.
+        The registry shares ownership with a delivery in progress, so a callable that removes
+        its own invocation does not destroy the object whose callback is still running. */
+    class Invocation : public juce::Timer,
+                       public std::enable_shared_from_this<Invocation>
     {
     public:
         explicit Invocation (int delayMilliseconds) noexcept : delayMs (delayMilliseconds) {}
@@ -51,6 +54,16 @@ public:
         bool isPending() const noexcept { return pending.load (std::memory_order_acquire); }
         int getDelay() const noexcept { return delayMs; }
 
+        /** Message thread, when the registry lets go of it: a delivery under way makes no
+            further calls, and nothing restarts it. */
+        void markRemoved() noexcept
+        {
+            removed.store (true, std::memory_order_release);
+            stopTimer();
+        }
+
+        bool isRemoved() const noexcept { return removed.load (std::memory_order_acquire); }
+
     protected:
         /** Consumer side, at the start of a delivery: stops the timer and clears the pending mark,
             so that a tuple queued from now on starts a new delivery instead of waiting. */
@@ -59,6 +72,7 @@ public:
     private:
         const int delayMs;
         std::atomic<bool> pending { false };
+        std::atomic<bool> removed { false };
     };
 
     template <typename... Args>
@@ -90,10 +104,14 @@ public:
         /** Message thread: one call per queued tuple, in push order. */
         void timerCallback() override
         {
+            // Declared before the lock, so it is let go after it: when a callable removed this
+            // invocation, the last owner is this reference and the invocation is destroyed
+            // here, after its last use.
+            const auto keepAlive = this->weak_from_this().lock();
             const juce::ScopedLock sl (lock);
             this->beginDelivery();
 
-            while (this->argumentQueue.tryPop (this->currentArguments))
+            while (! this->isRemoved() && this->argumentQueue.tryPop (this->currentArguments))
             {
                 // A copy, so that a callable which invokes again (and so delivers re-entrantly)
                 // cannot change the arguments of the call in progress.
@@ -116,11 +134,15 @@ public:
     void addInvocation (const juce::Identifier& identifier, Fn&& callable, int delayMilliseconds = 0)
     {
         using Type = InvocationWithArgs<std::decay_t<Fn>, Args...>;
-        auto invocation = std::make_unique<Type> (std::forward<Fn> (callable), delayMilliseconds);
+        std::shared_ptr<Invocation> invocation = std::make_shared<Type> (std::forward<Fn> (callable), delayMilliseconds);
 
         const juce::ScopedLock sl (lock);
-        invocations[identifier] = std::move (invocation);
+        auto& slot = invocations[identifier];
+        if (slot != nullptr)
+            slot->markRemoved();
+        slot.swap (invocation);
         removedIdentifiers.erase (identifier);
+        // The replaced invocation goes when this returns (or with the delivery it is in).
     }
 
     /** Any thread but the audio thread (starting the timer takes JUCE's timer lock). False when
@@ -255,7 +277,7 @@ private:
         return typed;
     }
 
-    std::map<juce::Identifier, std::unique_ptr<Invocation>> invocations;
+    std::map<juce::Identifier, std::shared_ptr<Invocation>> invocations;
     std::set<juce::Identifier> removedIdentifiers;
     juce::CriticalSection lock;
 
