@@ -23,7 +23,6 @@ FrequencyRangeConversionModel::FrequencyRangeConversionModel()
 
 FrequencyRangeConversionModel::~FrequencyRangeConversionModel()
 {
-    cancelPendingUpdate();
     lowerLimit.removeListener (this);
     upperLimit.removeListener (this);
 }
@@ -38,7 +37,7 @@ void FrequencyRangeConversionModel::parameterValueChanged (std::string_view id, 
     if (which == 0 || frequency == nullptr)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (movra::CoalescedMessageThreadCall::isMessageThread())
     {
         (which == pendingLower ? lowerLimit : upperLimit) = (double) *frequency;
         return;
@@ -47,10 +46,10 @@ void FrequencyRangeConversionModel::parameterValueChanged (std::string_view id, 
     (which == pendingLower ? pendingLowerValue : pendingUpperValue).store (*frequency);
     lastPendingLimit.store (which);
     pendingLimits.fetch_or (which);
-    triggerAsyncUpdate();
+    pendingUpdate.request();
 }
 
-void FrequencyRangeConversionModel::handleAsyncUpdate()
+void FrequencyRangeConversionModel::applyPendingLimits()
 {
     const auto pending = pendingLimits.exchange (0);
     const auto last = lastPendingLimit.load();

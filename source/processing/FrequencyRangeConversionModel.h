@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <movra_parameters/movra_parameters.h>
+#include <movra_processor_link/movra_processor_link.h>
 #include <zuvo_plot/axis/Axis.h>
 
 /** Turns the two region-limit parameters (general_spectral_lower_limit and
@@ -14,13 +15,13 @@
 
     Both limits are mirrored in juce::Value objects. Values belong to the message thread: a
     parameter change made there sets its value at once, a change from any other thread (host
-    automation, for one) is stored in an atomic and applied on the message thread. The value
+    automation, for one) is stored in an atomic and applied on the message thread, picked up there
+    from a flag (the audio thread posts no message). The value
     notifies asynchronously, so the derived pair, onRangeChanged and the listeners are always
     delivered on the message thread. The model never writes the parameters back; owners apply the
     pair they receive. */
 class FrequencyRangeConversionModel : public movra::ParameterListener,
-                                      private juce::Value::Listener,
-                                      private juce::AsyncUpdater
+                                      private juce::Value::Listener
 {
 public:
     using Range = juce::Range<float>;
@@ -73,7 +74,7 @@ public:
 
 private:
     void valueChanged (juce::Value& value) override;
-    void handleAsyncUpdate() override;
+    void applyPendingLimits();
 
     enum PendingLimit : int { pendingLower = 1, pendingUpper = 2 };
 
@@ -87,6 +88,7 @@ private:
     std::atomic<float> pendingUpperValue { 20000.0f };
     std::atomic<int> pendingLimits { 0 };
     std::atomic<int> lastPendingLimit { 0 };
+    movra::CoalescedMessageThreadCall pendingUpdate { [this] { applyPendingLimits(); } };
 
     JUCE_DECLARE_NON_COPYABLE (FrequencyRangeConversionModel)
 };

@@ -72,8 +72,6 @@ SpectralAnalysisController::SpectralAnalysisController (zuvo::ProcessingControll
 
 SpectralAnalysisController::~SpectralAnalysisController()
 {
-    cancelPendingUpdate();
-
     try
     {
         removeListenerFromParameters (getParameterLink(), limitParameters, rangeModel);
@@ -151,21 +149,10 @@ void SpectralAnalysisController::parameterValueChanged (std::string_view id, con
 
 void SpectralAnalysisController::currentTargetChanged()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (movra::CoalescedMessageThreadCall::isMessageThread())
         applyCurrentTarget();
     else
-        triggerAsyncUpdate();
-}
-
-void SpectralAnalysisController::handleAsyncUpdate()
-{
-    try
-    {
-        applyCurrentTarget();
-    }
-    catch (...)
-    {
-    }
+        targetUpdate.request(); // reads the target (and the resolution) current when it runs
 }
 
 void SpectralAnalysisController::applyCurrentTarget()

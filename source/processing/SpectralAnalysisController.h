@@ -25,11 +25,12 @@
     playbackStateChanged on the audio thread (flags and atomic stores); the state functions on the
     thread of the host's state call; parameterValueChanged on any thread; everything else on the
     message thread. Work that belongs to the message thread (a new target for the analysis and
-    the notification of the views) is handed there when a change arrives elsewhere. */
+    the notification of the views) is handed there when a change arrives elsewhere, by a flag the
+    message thread picks up: host automation changes the resolution on the audio thread, which
+    must not post a message. */
 class SpectralAnalysisController : public zuvo::ProcessingController,
                                    public SpectralAnalysisModel::Listener,
-                                   public TargetController::Listener,
-                                   private juce::AsyncUpdater
+                                   public TargetController::Listener
 {
 public:
     static constexpr std::string_view controllerName = "SpectralAnalysisController";
@@ -83,7 +84,6 @@ public:
     bool isPlayheadAvailable() const noexcept { return playheadAvailable.load(); }
 
 private:
-    void handleAsyncUpdate() override;
     void applyCurrentTarget();
     void applyRegionLimits (FrequencyRangeConversionModel::Range range);
     std::vector<float> getReferenceTargetCurve (int index, bool tolerance);
@@ -95,6 +95,9 @@ private:
     ProcessorActivityController activityController;
     std::atomic<bool> autoResetEnabled { false };
     std::atomic<bool> playheadAvailable { true };
+
+    // Last, so its timer stops first: the new target, asked for on another thread.
+    movra::CoalescedMessageThreadCall targetUpdate { [this] { applyCurrentTarget(); } };
 
     static const std::vector<zuvo::ParameterSpec> analysisParameters;
     static const std::vector<zuvo::ParameterSpec> limitParameters;

@@ -15,18 +15,30 @@
 namespace
 {
 /** Counts the host notifications, sent on the message thread, that only non-parameter state
-    changed. The internal "Audio Incoming" parameter sends the same notification from the
-    activity timer's thread when it turns false (no audio reaches these tests; on a slow run the
-    timer gets to tick), which is not what these tests count. */
+    changed. The internal "Audio Incoming" parameter sends the same notification when the activity
+    timer turns it false (no audio reaches these tests; on a slow run the timer gets to tick),
+    which is not what these tests count: a notification is passed over once for every change of
+    that parameter the listener sees. */
 struct HostListener : juce::AudioProcessorListener
 {
+    explicit HostListener (PluginProcessor& p) : processor (p) {}
+
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (details.nonParameterStateChanged && ! details.latencyChanged && ! details.parameterInfoChanged
-            && ! details.programChanged && juce::MessageManager::existsAndIsCurrentThread())
+        if (! details.nonParameterStateChanged || details.latencyChanged || details.parameterInfoChanged
+            || details.programChanged || ! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        const bool active = std::get<bool> (processor.getParameterLink().getValue ("general_processing_active"));
+        if (active != audioIncoming)
+            audioIncoming = active;
+        else
             ++stateChanges;
     }
+
+    PluginProcessor& processor;
+    bool audioIncoming = true;
     std::atomic<int> stateChanges { 0 };
 };
 
@@ -63,7 +75,7 @@ protected:
     }
 
     PluginProcessor processor;
-    HostListener host;
+    HostListener host { processor };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace

@@ -300,15 +300,29 @@ private:
                     parameterInstances.internalParameters);
     }
 
-    /** The change callback runs on the thread that changed the value (the audio thread for the
-        play-head availability). */
+    /** The change callback runs on the thread that changed the value: the audio thread for the
+        play-head availability, the activity timer's thread for "Audio Incoming". */
     template <typename Instance>
     void registerNonAutomatableParameter (Instance& instance)
     {
-        instance.changeCallback = [this] (typename Instance::ValueType) {
-            updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-        };
+        instance.changeCallback = [this] (typename Instance::ValueType) { notifyHostOfNonParameterState(); };
         parameterRegistry.add (parameterRegistry.lastIndex + 1, Instance::spec().id);
+    }
+
+    /** Any thread. JUCE's notification takes the host listeners' lock, and a host's glue may
+        post from it: off the message thread only a flag is raised, and the message thread tells
+        the host once for every change made since it last did. */
+    void notifyHostOfNonParameterState()
+    {
+        if (CoalescedMessageThreadCall::isMessageThread())
+            hostNoticeOnMessageThread();
+        else
+            deferredHostNotice.request();
+    }
+
+    void hostNoticeOnMessageThread()
+    {
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
     }
 
     //==============================================================================
@@ -515,6 +529,8 @@ private:
     //==============================================================================
     // First, so that every other member can log while it is built and destroyed.
     juce::SharedResourcePointer<LogToJuceLogger> logOutput;
+    // Before the parameters and the controllers, whose threads may ask for it until they are gone.
+    CoalescedMessageThreadCall deferredHostNotice { [this] { hostNoticeOnMessageThread(); } };
     juce::String processorEndpointId;
     juce::String viewEndpointId;
     ParameterInstanceSet parameterInstances;
