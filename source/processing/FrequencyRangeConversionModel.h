@@ -15,11 +15,10 @@
 
     Both limits are mirrored in juce::Value objects. Values belong to the message thread: a
     parameter change made there sets its value at once, a change from any other thread (host
-    automation, for one) is stored in an atomic and applied on the message thread, picked up there
-    from a flag (the audio thread posts no message). The value
-    notifies asynchronously, so the derived pair, onRangeChanged and the listeners are always
-    delivered on the message thread. The model never writes the parameters back; owners apply the
-    pair they receive. */
+    automation on the audio thread, for one) is stored in an atomic and raises a flag that the
+    message thread picks up, so that thread posts no message. The value notifies asynchronously,
+    so the derived pair, onRangeChanged and the listeners are always delivered on the message
+    thread. The model never writes the parameters back; owners apply the pair they receive. */
 class FrequencyRangeConversionModel : public movra::ParameterListener,
                                       private juce::Value::Listener
 {
