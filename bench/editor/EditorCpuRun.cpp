@@ -1,9 +1,10 @@
 // A measured run, not a micro-benchmark: the CPU time the product editor costs per second while it
 // is open at its default size and audio plays, against a bare JUCE OpenGL window of the same size
-// repainted at the same rate. Each costs what the process uses with the window open, less what it
-// uses with the same audio playing and no window. Run it under a display (Xvfb and Mesa will do):
+// repainted at the same rate; and the editor as a user gets it on this machine (a CPU rasteriser
+// sends it to the software path) against that software path. Each costs what the process uses
+// with the window open, less what it uses with the same audio playing and no window. Run it under a display (Xvfb and Mesa will do):
 //   source scripts/xvfb.sh; start_display; build/bench/editor/bench_editor [seconds per phase]
-// Nothing passes or fails on time; the ratio is printed with its target.
+// Nothing passes or fails on time; the ratios are printed with their targets.
 #include "PluginProcessor.h"
 
 #include <dlfcn.h>
@@ -19,6 +20,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double targetRatio = 2.0;
+constexpr double asUserTargetRatio = 1.5;
 
 int tolerantXErrorHandler (void*, void*) { return 0; }
 
@@ -135,6 +137,19 @@ Measurement measure (double seconds, FrameCount frames)
     return { (processCpuSeconds() - cpuBefore) / elapsed, (double) (frames() - framesBefore) / elapsed };
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (PluginProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    return editor;
+}
+
+PluginEditor& viewOf (juce::AudioProcessorEditor& editor)
+{
+    return dynamic_cast<PluginEditor&> (dynamic_cast<movra::ViewWrapper&> (editor).getEditor());
+}
+
 int run (double seconds)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -160,18 +175,30 @@ int run (double seconds)
 
     const auto none = measure (seconds, [] { return std::int64_t (0); });
 
-    Measurement editorCost, softwareCost, bareCost;
+    // The OpenGL path itself, also where the driver is a CPU rasteriser (which the editor would
+    // otherwise leave for the software path), then the software path of the same editor.
+    Measurement editorCost, softwareCost, asUserCost, bareCost;
+    setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        auto& view = dynamic_cast<PluginEditor&> (dynamic_cast<movra::ViewWrapper&> (*editor).getEditor());
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        auto editor = openEditor (processor);
+        auto& view = viewOf (*editor);
         editorCost = measure (seconds, [&] { return view.getNumFramesRendered(); });
 
         zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", false);
         softwareCost = measure (seconds, [&] { return view.getNumFramesRendered(); });
         zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", true);
 
+        processor.editorBeingDeleted (editor.get());
+    }
+    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+
+    // The editor as a user gets it on this machine, "UseOpenGL" on.
+    juce::String userPath;
+    {
+        auto editor = openEditor (processor);
+        auto& view = viewOf (*editor);
+        asUserCost = measure (seconds, [&] { return view.getNumFramesRendered(); });
+        userPath = view.isOpenGLEnabled() ? "OpenGL" : (view.isOnSoftwareRasteriser() ? "software path, CPU rasteriser " + view.getRendererString() : "software path");
         processor.editorBeingDeleted (editor.get());
     }
     {
@@ -183,18 +210,27 @@ int run (double seconds)
 
     const auto editorCpu = editorCost.cpuPerSecond - none.cpuPerSecond;
     const auto softwareCpu = softwareCost.cpuPerSecond - none.cpuPerSecond;
+    const auto asUserCpu = asUserCost.cpuPerSecond - none.cpuPerSecond;
     const auto bareCpu = bareCost.cpuPerSecond - none.cpuPerSecond;
     std::printf ("audio playing, no window:        %.3f CPU seconds per second\n", none.cpuPerSecond);
     std::printf ("product editor, OpenGL:          %.3f CPU s/s more, %.1f frames/s\n", editorCpu, editorCost.framesPerSecond);
     std::printf ("product editor, software path:   %.3f CPU s/s more, %.1f frames/s\n", softwareCpu, softwareCost.framesPerSecond);
+    std::printf ("product editor as a user gets it: %.3f CPU s/s more, %.1f frames/s (%s)\n", asUserCpu, asUserCost.framesPerSecond,
+                 userPath.toRawUTF8());
     std::printf ("bare JUCE OpenGL window:         %.3f CPU s/s more, %.1f frames/s\n", bareCpu, bareCost.framesPerSecond);
 
-    if (bareCpu > 0.0)
+    const auto report = [] (const char* what, double numerator, double denominator, double target)
     {
-        const auto ratio = editorCpu / bareCpu;
-        std::printf ("ratio editor (OpenGL) / bare OpenGL window: %.2f (target at most %.1f: %s)\n", ratio, targetRatio,
-                     ratio <= targetRatio ? "met" : "NOT met");
-    }
+        if (denominator <= 0.0)
+        {
+            std::printf ("ratio %s: no reference cost measured\n", what);
+            return;
+        }
+        const auto ratio = numerator / denominator;
+        std::printf ("ratio %s: %.2f (target at most %.1f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
+    };
+    report ("editor (OpenGL) / bare OpenGL window", editorCpu, bareCpu, targetRatio);
+    report ("editor as a user gets it / its software path", asUserCpu, softwareCpu, asUserTargetRatio);
     return 0;
 }
 } // namespace

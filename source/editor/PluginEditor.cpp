@@ -354,6 +354,26 @@ void PluginEditor::renderFrame()
     ++framesRendered;
 }
 
+bool PluginEditor::drawsSoftwareRasterisersInSoftware()
+{
+    return juce::SystemStats::getEnvironmentVariable (openGLOnSoftwareRasteriserVariable, {}) != "1";
+}
+
+void PluginEditor::newOpenGLContextCreated()
+{
+    zuvo::OpenGLWithDirect2DFallback<60>::newOpenGLContextCreated();
+
+    // A CPU rasteriser (virtual machines, remote desktops) draws every pixel of every layer on
+    // the processor each frame, several times what juce::Graphics costs for the same picture.
+    // The driver works, so this is no error: nothing is shown, the preference stays as it is,
+    // and this editor draws through the software path for the rest of its life.
+    if (isOpenGLSupported() && drawsSoftwareRasterisersInSoftware() && isSoftwareRasteriser (getRendererString()))
+    {
+        onSoftwareRasteriser = true;
+        zuvo::AsyncInvoker::callAsync (this, [this] { setOpenGLEnabled (false); });
+    }
+}
+
 juce::String PluginEditor::openGLErrorText (const juce::String& versionFound)
 {
     return "Your OpenGL version is not supported!\nThe minimum required version is "
@@ -404,8 +424,9 @@ void PluginEditor::preferenceChanged (const juce::String& key, const juce::Strin
 
     if (key == useOpenGLKey)
     {
-        // A driver that failed the check stays on the software path for this editor's life.
-        setOpenGLEnabled (on && isOpenGLSupported());
+        // A driver that failed the check, or a CPU rasteriser, keeps this editor on the software
+        // path for its life.
+        setOpenGLEnabled (on && isOpenGLSupported() && ! onSoftwareRasteriser.load());
     }
     else if (key == showTooltipsKey)
     {

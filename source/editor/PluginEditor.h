@@ -67,6 +67,7 @@ public:
     void resized() override;
 
     // Renderer
+    void newOpenGLContextCreated() override;
     void showOpenGLError (const juce::String& versionFound) override;
     void updateSwapInterval (juce::OpenGLContext& context) override;
     void renderFrame() override;
@@ -91,6 +92,15 @@ public:
 
     /** The text of the notification shown when the driver's OpenGL is too old. */
     static juce::String openGLErrorText (const juce::String& versionFound);
+
+    /** Set in the environment to "1", ARVO_OPENGL_ON_SOFTWARE_RASTERISERS keeps OpenGL on a CPU
+        rasteriser (for measuring or testing the OpenGL path on machines without a GPU driver). */
+    static constexpr const char* openGLOnSoftwareRasteriserVariable = "ARVO_OPENGL_ON_SOFTWARE_RASTERISERS";
+    static bool drawsSoftwareRasterisersInSoftware();
+
+    /** True once a context came from a CPU rasteriser and this editor went over to the software
+        path for it; the preference and the settings switch stay as the user set them. */
+    bool isOnSoftwareRasteriser() const noexcept { return onSoftwareRasteriser.load(); }
 
     /** Frames drawn so far through renderFrame, on either path. */
     std::int64_t getNumFramesRendered() const noexcept { return framesRendered.load(); }
@@ -182,6 +192,7 @@ private:
     ConsentCheck consentCheck { *this };
     std::atomic<double> displayRefreshRate { 0.0 };
     std::atomic<std::int64_t> framesRendered { 0 };
+    std::atomic<bool> onSoftwareRasteriser { false };
     // The update server is asked once per editor, when the user first opens the settings page:
     // an editor that is only looked at talks to no one.
     bool updateCheckStarted = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -16,6 +17,8 @@ class EditorOnScreen : public ::testing::Test
 protected:
     EditorOnScreen()
     {
+        // The OpenGL path is what these tests exercise, also on Mesa's CPU rasteriser.
+        setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
         preferences().setBool ("UseOpenGL", true);
         preferences().setBool ("guidedTourTaken", true);
         processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
@@ -130,4 +133,51 @@ TEST_F (EditorOnScreen, ClosingWhileFramesRenderAndAudioPlaysReachesNothingDestr
         close();
         arvo::test::pumpMessages (5);
     }
+}
+
+TEST_F (EditorOnScreen, OnACpuRasteriserTheEditorDrawsThroughTheSoftwarePathAndLeavesThePreferenceAlone)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+    open();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view().getNumContextsCreated() >= 1; }, 15000)) << "a context";
+    if (! zuvo::OpenGL2D::isSoftwareRasteriser (view().getRendererString()))
+        GTEST_SKIP() << "a hardware driver draws through OpenGL: " << view().getRendererString();
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! view().isOpenGLEnabled(); })) << "over to the software path";
+    EXPECT_TRUE (view().isOnSoftwareRasteriser());
+    EXPECT_TRUE (view().isSoftwareTimerRunning());
+    EXPECT_FALSE (view().getContext().isAttached());
+    ASSERT_TRUE (framesGoOn()) << "frames through the software path";
+
+    // The driver did not fail: no error, and what the user chose stays as chosen.
+    EXPECT_TRUE (view().isOpenGLSupported());
+    EXPECT_TRUE (preferences().getBool ("UseOpenGL"));
+    auto& toggle = view().getSettingsPage().getUseOpenGlButton();
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_TRUE (toggle.isEnabled());
+    const auto* shown = zuvo::NotificationHub::getInstance()->getCurrentNotification();
+    EXPECT_TRUE (shown == nullptr || shown->title != "OpenGL Error");
+
+    // Switching the preference off and on again keeps this editor off the CPU rasteriser.
+    const auto contexts = view().getNumContextsCreated();
+    preferences().setBool ("UseOpenGL", false);
+    preferences().setBool ("UseOpenGL", true);
+    ASSERT_TRUE (framesGoOn());
+    EXPECT_FALSE (view().isOpenGLEnabled());
+    EXPECT_EQ (view().getNumContextsCreated(), contexts);
+}
+
+TEST_F (EditorOnScreen, TheCpuRasteriserRuleTurnedOffKeepsOpenGL)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    open();
+    ASSERT_TRUE (framesGoOn (30)) << "frames through OpenGL";
+    EXPECT_TRUE (view().isOpenGLEnabled());
+    EXPECT_FALSE (view().isOnSoftwareRasteriser());
+    EXPECT_FALSE (view().isSoftwareTimerRunning());
 }

@@ -186,6 +186,14 @@ TEST (OpenGL2D, VersionTextsAndMultisampling)
         EXPECT_FLOAT_EQ (OpenGL2D::parseVersion (v.text), v.version) << v.text;
 
     EXPECT_GT (3.2f, OpenGL2D::parseVersion ("3.1.0")) << "3.1 stays below the minimum";
+
+    struct RendererCase { const char* text; bool cpu; };
+    const RendererCase renderers[] = { { "llvmpipe (LLVM 15.0.6, 256 bits)", true }, { "softpipe", true },
+                                       { "Software Rasterizer (swrast)", true }, { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+                                       { "NVIDIA GeForce RTX 3060/PCIe/SSE2", false }, { "AMD Radeon RX 580 (radeonsi, polaris10)", false },
+                                       { "", false } };
+    for (const auto& r : renderers)
+        EXPECT_EQ (OpenGL2D::isSoftwareRasteriser (r.text), r.cpu) << r.text;
     EXPECT_FALSE (3.2f > OpenGL2D::parseVersion ("3.2.0"));
 
     struct ScaleCase { double scale; int level; };

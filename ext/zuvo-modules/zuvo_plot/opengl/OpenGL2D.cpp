@@ -160,6 +160,20 @@ juce::String OpenGL2D::getVersionString() const
     return versionString;
 }
 
+juce::String OpenGL2D::getRendererString() const
+{
+    const juce::ScopedLock sl (versionLock);
+    return rendererString;
+}
+
+bool OpenGL2D::isSoftwareRasteriser (const juce::String& rendererText)
+{
+    for (const auto* name : { "llvmpipe", "softpipe", "swrast" })
+        if (rendererText.containsIgnoreCase (name))
+            return true;
+    return false;
+}
+
 juce::String OpenGL2D::checkGLFunctions()
 {
 #define ZUVO_CHECK_GL_FUNCTION(name) \
@@ -203,10 +217,12 @@ void OpenGL2D::newOpenGLContextCreated()
     // A driver without glGetString reports no version at all, which is below any minimum.
     const auto* text = juce::gl::glGetString != nullptr ? glGetString (GL_VERSION) : nullptr;
     const auto found = text != nullptr ? juce::String::fromUTF8 (reinterpret_cast<const char*> (text)) : juce::String();
+    const auto* name = juce::gl::glGetString != nullptr ? glGetString (GL_RENDERER) : nullptr;
 
     {
         const juce::ScopedLock sl (versionLock);
         versionString = found;
+        rendererString = name != nullptr ? juce::String::fromUTF8 (reinterpret_cast<const char*> (name)) : juce::String();
     }
 
     if (minimumVersion > parseVersion (found) || error.isNotEmpty())

@@ -107,6 +107,12 @@ public:
     bool isOpenGLSupported() const noexcept { return openGLSupported.load(); }
     bool isOpenGLEnabled() const noexcept { return openGLEnabled.load(); }
     juce::String getVersionString() const;
+    /** The driver's GL_RENDERER text of the last context created (empty before). */
+    juce::String getRendererString() const;
+
+    /** True for the names Mesa's CPU rasterisers give themselves (llvmpipe, softpipe, swrast):
+        every pixel is drawn by the processor, so OpenGL costs more than juce::Graphics does. */
+    static bool isSoftwareRasteriser (const juce::String& rendererText);
     double getRenderingScale() const noexcept { return renderingScale.load(); }
     juce::OpenGLContext& getContext() noexcept { return context; }
     TextureUnitTable& getTextureUnits() noexcept { return textureUnits; }
@@ -130,6 +136,7 @@ protected:
     std::atomic<bool> openGLSupported { true };
     std::atomic<bool> openGLEnabled { true };
     juce::String versionString { "<invalid>" };
+    juce::String rendererString;
     float minimumVersion;
     juce::OpenGLContext context;
     juce::Colour backgroundColour { 0xff000000 };
