@@ -2,11 +2,19 @@
 
 #include "../gradients/Gradient.h"
 #include "../opengl/OpenGL2DComponent.h"
+#include "../textures/TextureImage.h"
 
 namespace zuvo
 {
-/** A component that only fills its rectangle with a gradient (static geometry, one quad). Owners
-    change its colours through the gradient's operations on the message thread. */
+/** A component that only fills its rectangle with a gradient.
+
+    The gradient never changes from frame to frame, so the OpenGL path paints it once, through
+    juce::Graphics exactly as the software path does, into an image of the component's pixel size
+    and then only copies that texture each frame: a per-pixel gradient program over the whole
+    editor was the costliest layer on processors that rasterise OpenGL themselves. The image is
+    painted again when the size, the rendering scale or the colours change. Owners change the
+    colours through the gradient's operations on the message thread and then call
+    gradientChanged(). */
 class BackgroundGradient : public OpenGL2DComponent
 {
 public:
@@ -16,9 +24,27 @@ public:
     void resized() override;
     void paintUsingDirect2D (juce::Graphics& g) override;
 
+    void initialiseOpenGL (juce::OpenGLContext&) override;
+    void releaseOpenGL (juce::OpenGLContext&) override;
+    void updateFrame() override;
+    void afterDrawing() override;
+    void renderingScaleChanged (float scale) override;
+
+    /** Message thread: the colours of `gradient` changed. */
+    void gradientChanged();
+
     Gradient gradient;
 
 private:
     juce::ColourGradient softwareGradient;
+
+    // Handed from the message thread to the OpenGL thread, which only tries the lock.
+    juce::SpinLock imageLock;
+    juce::ColourGradient pendingGradient;
+    juce::Point<int> pendingSize;
+    bool imageStale = true;
+
+    // OpenGL thread.
+    TextureImage image { 1, 1, juce::Colours::transparentBlack };
 };
 } // namespace zuvo

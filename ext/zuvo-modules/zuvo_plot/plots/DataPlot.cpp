@@ -7,8 +7,8 @@ namespace
     constexpr float smallestHalfWidth = 1.1920929e-7f;
 } // namespace
 
-DataPlot::Plot::Plot (DataPlot& owner)
-    : OpenGL2DComponent (juce::gl::GL_TRIANGLE_STRIP), plot (owner)
+DataPlot::Plot::Plot (DataPlot& owner, juce::uint32 mode)
+    : OpenGL2DComponent (mode), plot (owner)
 {
 }
 
@@ -170,7 +170,7 @@ void DataPlot::setNumPoints (size_t numPoints)
     numSegments = segments;
     const size_t strokeSegments = style.jointStyle == gl::StrokeBuilder::beveled && numPoints >= 2 ? 2 * numPoints - 3 : segments;
     stroke->allocateVertices (strokeSegments);
-    fill->allocateVertices (segments);
+    fill->allocateVertices (fillQuadsFor (segments));
 }
 
 void DataPlot::buildVertices (const float* x, const float* y, const float* y2, size_t n)
@@ -201,38 +201,79 @@ void DataPlot::buildVertices (const float* x, const float* y, const float* y2, s
     if (! withFill)
         std::fill (fillVertices.begin(), fillVertices.end(), 0.0f);
 
-    auto previousFar = farVertex (previous, secondY (0));
-    size_t fillPosition = 0;
+    for (size_t i = 1; i < n && withLine; ++i)
+        strokeBuilder.addPoint (point (i));
 
-    for (size_t i = 1; i < n; ++i)
+    if (! withFill)
+        return;
+
+    float* out = fillVertices.data();
+    const size_t quadCapacity = fillVertices.size() / 8;
+    size_t quad = 0;
+    const auto putQuad = [&] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d)
     {
-        const auto current = point (i);
-
-        if (withLine)
-            strokeBuilder.addPoint (current);
-
-        if (withFill)
+        if (quad < quadCapacity)
         {
-            const auto far = farVertex (current, secondY (i));
-            const auto put = [&] (juce::Point<float> p)
+            float* q = out + 8 * quad;
+            for (auto p : { a, b, c, d })
             {
-                if (fillPosition + 2 <= fillVertices.size())
-                {
-                    fillVertices[fillPosition] = p.x;
-                    fillVertices[fillPosition + 1] = p.y;
-                }
-                fillPosition += 2;
-            };
-
-            if (i == 1)
-            {
-                put (previous);
-                put (previousFar);
+                *q++ = p.x;
+                *q++ = p.y;
             }
-            put (current);
-            put (far);
         }
+        ++quad;
+    };
+    const auto putNothing = [&] { putQuad ({}, {}, {}, {}); };
+
+    std::array<juce::Point<float>, fillRunLength + 1> curve, far;
+    for (size_t first = 0; first + 1 < n; first += fillRunLength)
+    {
+        const size_t last = std::min (n - 1, first + fillRunLength);
+        const size_t count = last - first + 1;
+
+        // The band every column of the run fills: above the highest lower end, below the lowest
+        // upper end. A segment whose curve crosses the second one fills two triangles that are no
+        // band; such a run keeps its segments whole.
+        float bandLow = -std::numeric_limits<float>::infinity();
+        float bandHigh = std::numeric_limits<float>::infinity();
+        bool sameSide = true;
+        for (size_t k = 0; k < count; ++k)
+        {
+            curve[k] = point (first + k);
+            far[k] = farVertex (curve[k], secondY (first + k));
+            bandLow = std::max (bandLow, std::min (curve[k].y, far[k].y));
+            bandHigh = std::min (bandHigh, std::max (curve[k].y, far[k].y));
+            if (k > 0 && (curve[k - 1].y - far[k - 1].y) * (curve[k].y - far[k].y) < 0.0f)
+                sameSide = false;
+        }
+
+        const bool band = sameSide && bandLow < bandHigh;
+        for (size_t k = 0; k + 1 < count; ++k)
+        {
+            const auto a = curve[k], b = curve[k + 1], fa = far[k], fb = far[k + 1];
+            if (! band)
+            {
+                // The column's two triangles as the strip of old drew them: (fa, a, b), (fb, b, fa).
+                putQuad (fa, a, b, fb);
+                putNothing();
+                continue;
+            }
+
+            const bool curveOnTop = a.y >= fa.y && b.y >= fb.y;
+            const auto topA = curveOnTop ? a : fa, topB = curveOnTop ? b : fb;
+            const auto bottomA = curveOnTop ? fa : a, bottomB = curveOnTop ? fb : b;
+            putQuad (topA, topB, { topB.x, bandHigh }, { topA.x, bandHigh });
+            putQuad ({ bottomA.x, bandLow }, { bottomB.x, bandLow }, bottomB, bottomA);
+        }
+
+        if (band)
+            putQuad ({ curve[0].x, bandHigh }, { curve[count - 1].x, bandHigh }, { curve[count - 1].x, bandLow }, { curve[0].x, bandLow });
+        else
+            putNothing();
     }
+
+    if (quad < quadCapacity)
+        std::fill (out + 8 * quad, out + 8 * quadCapacity, 0.0f);
 }
 
 void DataPlot::buildPaths (const float* x, const float* y, const float* y2, size_t n)

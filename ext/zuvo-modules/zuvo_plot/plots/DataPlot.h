@@ -9,7 +9,13 @@
 namespace zuvo
 {
 /** One curve over two axes: a stroked line and, optionally, the area between the curve and a
-    baseline, drawn as two triangle-strip children (the stroke over the fill).
+    baseline, drawn as two children (the stroke over the fill).
+
+    The fill is not one column per segment from the curve down to the baseline: on processors
+    that rasterise OpenGL themselves, hundreds of tall columns two pixels wide cost many times
+    their area. Every run of fillRunLength segments gets one rectangle over the part all its
+    columns fill, and each segment only its short remainders above and below it. The triangles
+    cover exactly the area the columns did, each pixel once.
 
     drawData runs once per frame on the thread that drives frames (the OpenGL thread, or the
     message thread's fallback timer). Drawn by OpenGL it rewrites the children's vertices in
@@ -23,7 +29,7 @@ public:
     class Plot : public OpenGL2DComponent
     {
     public:
-        explicit Plot (DataPlot& owner);
+        explicit Plot (DataPlot& owner, juce::uint32 mode = juce::gl::GL_TRIANGLE_STRIP);
 
         /** Out of every renderer's list before the plot whose members it reads is destroyed. */
         void leaveRenderersNow() { leaveRenderers(); }
@@ -40,7 +46,7 @@ public:
     class Fill : public Plot
     {
     public:
-        using Plot::Plot;
+        explicit Fill (DataPlot& owner) : Plot (owner, juce::gl::GL_TRIANGLES) {}
         void paintUsingDirect2D (juce::Graphics& g) override;
     };
 
@@ -51,6 +57,11 @@ public:
         void paintUsingDirect2D (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics&) override {}
     };
+
+    /** Segments that share one rectangle of the fill. */
+    static constexpr size_t fillRunLength = 16;
+    /** Quads of the fill for a number of segments: two per segment, one per run. */
+    static size_t fillQuadsFor (size_t segments) noexcept { return 2 * segments + (segments + fillRunLength - 1) / fillRunLength; }
 
     explicit DataPlot (const PlotStyle& style);
     ~DataPlot() override;

@@ -209,6 +209,16 @@ void TextureImage::fill (juce::Colour colour)
     dirty = true;
 }
 
+void TextureImage::draw (const std::function<void (juce::Graphics&)>& painter)
+{
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::verticalFlip ((float) image.getHeight()));
+        painter (g);
+    }
+    dirty = true;
+}
+
 // Swaps move the stored (premultiplied) pixels as they are, so nothing is lost to rounding.
 void TextureImage::swapRows (int a, int b)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include <juce_opengl/juce_opengl.h>
@@ -65,6 +66,8 @@ public:
 
     void setSize (int width, int height);
     void fill (juce::Colour colour);
+    /** Paints into the image through juce::Graphics, top row first as everywhere else here. */
+    void draw (const std::function<void (juce::Graphics&)>& painter);
 
     int getWidth() const noexcept { return image.isValid() ? image.getWidth() : 0; }
     int getHeight() const noexcept { return image.isValid() ? image.getHeight() : 0; }
