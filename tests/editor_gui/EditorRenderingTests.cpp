@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -29,10 +30,16 @@ protected:
     ~EditorOnScreen() override
     {
         close();
-        stop = true;
-        audio.join();
+        stopAudio();
         processor.releaseResources();
         preferences().setBool ("UseOpenGL", true);
+    }
+
+    void stopAudio()
+    {
+        stop = true;
+        if (audio.joinable())
+            audio.join();
     }
 
     static zuvo::PreferencesManager& preferences() { return *zuvo::PreferencesManager::getInstance(); }
@@ -180,4 +187,85 @@ TEST_F (EditorOnScreen, TheCpuRasteriserRuleTurnedOffKeepsOpenGL)
     EXPECT_TRUE (view().isOpenGLEnabled());
     EXPECT_FALSE (view().isOnSoftwareRasteriser());
     EXPECT_FALSE (view().isSoftwareTimerRunning());
+}
+
+// What the user sees may not depend on the path that draws it: the whole editor through OpenGL
+// (the frame the renderer drew, with the ordinary components over it as JUCE composites them)
+// against the same editor on the software path, with the display standing still between the two.
+TEST_F (EditorOnScreen, TheWholeEditorLooksTheSameThroughOpenGLAndTheSoftwarePath)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    preferences().setBool ("AnalyticsConsentGiven", false);
+    open();
+    ASSERT_TRUE (framesGoOn (20)) << "frames through OpenGL with the programme playing";
+    stopAudio();
+    // The display comes to rest once the last packets are drawn and the readouts took them.
+    arvo::test::pumpMessages (1500);
+    ASSERT_TRUE (view().isOpenGLEnabled());
+    ASSERT_EQ (view().getWidth(), 700);
+
+    view().requestFrameReadBack();
+    juce::Image glLayer;
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view().takeFrameReadBack (glLayer); }, 15000)) << "no GL frame read back";
+    const auto components = view().createComponentSnapshot (view().getLocalBounds(), true, 1.0f);
+    juce::Image throughOpenGL (juce::Image::ARGB, 700, 700, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (throughOpenGL);
+        g.drawImageAt (glLayer, 0, 0);
+        g.drawImageAt (components, 0, 0);
+    }
+
+    preferences().setBool ("UseOpenGL", false);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view().isSoftwareTimerRunning(); }));
+    ASSERT_TRUE (framesGoOn (10));
+    arvo::test::pumpMessages (100);
+    const auto software = view().createComponentSnapshot (view().getLocalBounds(), true, 1.0f);
+
+    if (const char* dump = std::getenv ("EDITOR_TEST_DUMP"))
+    {
+        juce::PNGImageFormat png;
+        for (auto [picture, name] : { std::pair<const juce::Image*, const char*> { &throughOpenGL, "editor-gl.png" }, std::pair<const juce::Image*, const char*> { &software, "editor-software.png" } })
+        {
+            const auto file = juce::File (dump).getChildFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            png.writeImageToStream (*picture, out);
+        }
+    }
+
+    // Curves and one-pixel grid lines are rasterised differently (OpenGL does not smooth their
+    // edges, the software path does), so along them a few pixels differ a little; the
+    // background, scales, meters and every widget agree. A layer cached upside down, shifted,
+    // at the wrong size or left out shows as many pixels far apart.
+    const auto plot = view().getCenterContainer().getPlotArea() + view().getCenterContainer().getPosition();
+    const auto difference = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+    };
+    int outside = 0, outsideApart = 0, outsideFarApart = 0, inside = 0, insideFarApart = 0;
+    juce::String firstDifferences;
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 700; ++x)
+        {
+            const auto a = throughOpenGL.getPixelAt (x, y), b = software.getPixelAt (x, y);
+            const auto d = difference (a, b);
+            if (plot.contains (x, y))
+            {
+                ++inside;
+                insideFarApart += d > 24 ? 1 : 0;
+                continue;
+            }
+            ++outside;
+            outsideApart += d > 8 ? 1 : 0;
+            if (d > 24 && outsideFarApart++ < 6)
+                firstDifferences << " (" << x << ", " << y << ": " << a.toDisplayString (false) << " / " << b.toDisplayString (false) << ")";
+        }
+
+    EXPECT_LE (outsideApart, outside / 100) << "outside the plot area, " << outsideFarApart << " far apart:" << firstDifferences;
+    EXPECT_LE (outsideFarApart, outside / 1000) << "outside the plot area:" << firstDifferences;
+    EXPECT_LE (insideFarApart, inside / 50) << "inside the plot area";
+    std::printf ("differing pixels: outside the plot %d of %d by more than 8, %d by more than 24; inside %d of %d by more than 24\n",
+                 outsideApart, outside, outsideFarApart, insideFarApart, inside);
 }

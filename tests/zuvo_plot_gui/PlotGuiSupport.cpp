@@ -100,29 +100,6 @@ void TestEditor::renderFrame()
 
 void TestEditor::frameRendered()
 {
-    {
-        const std::lock_guard<std::mutex> lock (readBackMutex);
-        if (readBackRequested)
-        {
-            const auto scale = getRenderingScale();
-            const int width = juce::roundToInt (getWidth() * scale), height = juce::roundToInt (getHeight() * scale);
-            std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
-            glPixelStorei (GL_PACK_ALIGNMENT, 1);
-            glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
-            // GL rows start at the bottom.
-            juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                {
-                    const auto* p = &rgba[(size_t) (((height - 1 - y) * width + x) * 4)];
-                    image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
-                }
-
-            readBack = image;
-            readBackRequested = false;
-        }
-    }
     ++framesRendered;
 }
 
@@ -141,21 +118,10 @@ bool TestEditor::waitForFrames (int count, int timeoutMs)
 
 juce::Image TestEditor::readBackNextFrame (int timeoutMs)
 {
-    {
-        const std::lock_guard<std::mutex> lock (readBackMutex);
-        readBack = {};
-        readBackRequested = true;
-    }
-
-    arvo::test::pumpUntil ([&]
-    {
-        const std::lock_guard<std::mutex> lock (readBackMutex);
-        return ! readBackRequested;
-    }, timeoutMs);
-
-    const std::lock_guard<std::mutex> lock (readBackMutex);
-    readBackRequested = false;
-    return readBack;
+    requestFrameReadBack();
+    juce::Image frame;
+    arvo::test::pumpUntil ([&] { return takeFrameReadBack (frame); }, timeoutMs);
+    return frame;
 }
 
 ColouredQuad& TestEditor::addQuad (juce::Colour colour, juce::Rectangle<int> bounds, juce::Component* parent)

@@ -64,10 +64,6 @@ public:
 
     juce::OwnedArray<juce::Component> owned;
 
-private:
-    std::mutex readBackMutex;
-    bool readBackRequested = false;
-    juce::Image readBack;
 };
 
 /** Largest difference of any channel between two images of one size; 256 for another size. */

@@ -343,8 +343,55 @@ void OpenGL2D::renderOpenGL()
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 
+    readBackIfRequested();
     frameRendered();
     firstFrameDrawn = true;
+}
+
+void OpenGL2D::requestFrameReadBack()
+{
+    const std::lock_guard<std::mutex> lock (readBackMutex);
+    readBack = {};
+    readBackRequested = true;
+}
+
+bool OpenGL2D::takeFrameReadBack (juce::Image& frame)
+{
+    const std::lock_guard<std::mutex> lock (readBackMutex);
+    if (readBackRequested || ! readBack.isValid())
+        return false;
+    frame = std::move (readBack);
+    readBack = {};
+    return true;
+}
+
+void OpenGL2D::readBackIfRequested()
+{
+    const std::lock_guard<std::mutex> lock (readBackMutex);
+    if (! readBackRequested)
+        return;
+
+    GLint viewport[4] {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    if (width <= 0 || height <= 0)
+        return;
+
+    std::vector<juce::uint8> rgba ((size_t) width * (size_t) height * 4);
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+    // GL rows start at the bottom.
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = &rgba[((size_t) (height - 1 - y) * (size_t) width + (size_t) x) * 4];
+            image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
+        }
+
+    readBack = image;
+    readBackRequested = false;
 }
 
 void OpenGL2D::openGLContextClosing()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -124,6 +125,12 @@ public:
     void setContextTimeout (int milliseconds) noexcept { contextTimeoutMs = milliseconds; }
     int getNumContextsCreated() const noexcept { return contextsCreated.load(); }
 
+    /** Any thread: asks for the pixels of the next frame the renderer draws, as they are before
+        JUCE paints the ordinary components over them (for picture comparisons). */
+    void requestFrameReadBack();
+    /** The pixels asked for, upright, once a frame has delivered them; false while none came. */
+    bool takeFrameReadBack (juce::Image& frame);
+
     /** Message thread: takes a component out of every live renderer's list; with onlyIfOutside,
         only out of the lists of renderers whose target no longer contains it. */
     static void removeFromAllRenderers (OpenGL2DComponent* component, bool onlyIfOutside = false);
@@ -163,12 +170,16 @@ private:
     };
 
     void failCheck (const juce::String& versionFound);
+    void readBackIfRequested();
 
     juce::Component& target;
     mutable juce::CriticalSection versionLock;
     std::atomic<int> contextsCreated { 0 };
     int contextTimeoutMs = 8000;
     ContextWatchdog watchdog { *this };
+    std::mutex readBackMutex;
+    bool readBackRequested = false;
+    juce::Image readBack;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OpenGL2D)
     JUCE_DECLARE_NON_COPYABLE (OpenGL2D)
