@@ -132,7 +132,11 @@ private:
         ~FrameClock() override { stopTimer(); }
         void timerCallback() override
         {
-            if (owner.isOpenGLEnabled())
+            // Widgets repainting on their own timers start frames too; a frame begun within the
+            // last three quarters of a period already serves this tick, so the two sources
+            // together still give one frame per period rather than up to two.
+            const auto sinceLastFrame = juce::Time::getMillisecondCounterHiRes() - owner.lastFrameStartMs.load();
+            if (owner.isOpenGLEnabled() && sinceLastFrame >= 0.75 * PluginEditor::timerPeriodMs)
                 owner.triggerRepaint();
         }
 
@@ -193,6 +197,7 @@ private:
     std::atomic<double> displayRefreshRate { 0.0 };
     std::atomic<std::int64_t> framesRendered { 0 };
     std::atomic<bool> onSoftwareRasteriser { false };
+    std::atomic<double> lastFrameStartMs { 0.0 };
     // The update server is asked once per editor, when the user first opens the settings page:
     // an editor that is only looked at talks to no one.
     bool updateCheckStarted = false;

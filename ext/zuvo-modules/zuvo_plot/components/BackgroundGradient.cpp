@@ -33,6 +33,11 @@ void BackgroundGradient::gradientChanged()
         pendingSize = { getWidth(), getHeight() };
         imageStale = true;
     }
+
+    bool opaque = softwareGradient.getNumColours() > 0;
+    for (int i = 0; i < softwareGradient.getNumColours(); ++i)
+        opaque = opaque && softwareGradient.getColour (i).isOpaque();
+    toPaintIsOpaque = opaque && getAlpha() >= 1.0f;
     repaint();
 }
 
@@ -92,10 +97,19 @@ void BackgroundGradient::updateFrame()
     }
 
     image.bind();
+
+    // An opaque layer hides what lies under it: writing its pixels is enough, without reading
+    // the surface back to blend.
+    opaqueDraw = toPaintIsOpaque.load();
+    if (opaqueDraw)
+        juce::gl::glDisable (juce::gl::GL_BLEND);
 }
 
 void BackgroundGradient::afterDrawing()
 {
+    if (opaqueDraw)
+        juce::gl::glEnable (juce::gl::GL_BLEND);
+
     juce::gl::glBindTexture (juce::gl::GL_TEXTURE_2D, 0);
     juce::gl::glActiveTexture (juce::gl::GL_TEXTURE0);
 }

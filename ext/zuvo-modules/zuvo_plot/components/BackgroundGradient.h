@@ -44,7 +44,10 @@ private:
     juce::Point<int> pendingSize;
     bool imageStale = true;
 
+    std::atomic<bool> toPaintIsOpaque { false };
+
     // OpenGL thread.
     TextureImage image { 1, 1, juce::Colours::transparentBlack };
+    bool opaqueDraw = false;
 };
 } // namespace zuvo
