@@ -230,6 +230,11 @@ int run (double seconds)
         std::printf ("ratio %s: %.2f (target at most %.1f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
     };
     report ("editor (OpenGL) / bare OpenGL window", editorCpu, bareCpu, targetRatio);
+    // Widgets that repaint on their own timers start frames of their own, so the editor's frame
+    // rate can run above the window's; the cost per frame shows what a frame costs either way.
+    if (editorCost.framesPerSecond > 0.0 && bareCost.framesPerSecond > 0.0)
+        std::printf ("CPU per frame: editor (OpenGL) %.1f ms, bare OpenGL window %.1f ms\n", 1000.0 * editorCpu / editorCost.framesPerSecond,
+                     1000.0 * bareCpu / bareCost.framesPerSecond);
     report ("editor as a user gets it / its software path", asUserCpu, softwareCpu, asUserTargetRatio);
     return 0;
 }

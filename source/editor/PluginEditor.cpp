@@ -137,14 +137,6 @@ void PluginEditor::createChildren()
     bottomContainer = std::make_unique<BottomContainer> (*this);
     addAndMakeVisible (*bottomContainer);
 
-    // The readouts and indicators change every frame while audio plays. The top and bottom
-    // containers keep what they and their widgets paint in an image and paint again only the
-    // part that changed: drawn through OpenGL, every repainted area would otherwise be
-    // rasterised by JUCE's OpenGL renderer, text and all. (Not the centre: its OpenGL views
-    // paint differently on each path, and a cached picture would not follow a switch.)
-    topContainer->setBufferedToImage (true);
-    bottomContainer->setBufferedToImage (true);
-
     addAndMakeVisible (createAndAssignSettingsButton());
     addAndMakeVisible (createProductLogo());
     addAndMakeVisible (createResizer());
