@@ -6,32 +6,65 @@ namespace
     // the colour so far towards its own colour along the direction from stop i - 1 to stop i,
     // holds the colour before stop i - 1 and takes stop i's colour beyond it. Two stops at one
     // point make a hard edge there.
-    const char* const gradientBlendingCode =
-        "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
-        "    vec2 gradientPos = vec2 (x, y);\n"
-        "    for (int i = 1; i < MAX_COLOURS; ++i)\n"
-        "    {\n"
-        "        if (i >= gradientNumColours)\n"
-        "            break;\n"
-        "        vec4 c = vec4 (gradientColours[i * 4], gradientColours[i * 4 + 1], gradientColours[i * 4 + 2], gradientColours[i * 4 + 3]);\n"
-        "        vec2 P = vec2 (gradientPoints[i * 2 - 2], gradientPoints[i * 2 - 1]);\n"
-        "        vec2 Q = vec2 (gradientPoints[i * 2], gradientPoints[i * 2 + 1]);\n"
-        "        float d = distance (Q, P) * 1.00001;\n"
-        "        if (d <= 0.0)\n"
-        "        {\n"
-        "            vec2 first = vec2 (gradientPoints[0], gradientPoints[1]);\n"
-        "            if (dot (Q - first, gradientPos - Q) >= 0.0)\n"
-        "                outputColour = c;\n"
-        "            continue;\n"
-        "        }\n"
-        "        vec2 u = (Q - P) / distance (Q, P);\n"
-        "        float dP = gradDist (u, gradientPos - P);\n"
-        "        float dQ = gradDist (u, gradientPos - Q);\n"
-        "        if (dP + dQ <= d)\n"
-        "            outputColour = mix (c, outputColour, gradSmooth (dQ / d));\n"
-        "        else if (dP >= dQ)\n"
-        "            outputColour = c;\n"
-        "    }\n";
+    // One stop step of the blending, for stop I (text macro, so that the first step can use
+    // constant indices: most gradients have two stops, and a shader that indexes its uniform
+    // arrays by a loop counter reads them lane by lane on processors that rasterise OpenGL).
+    juce::String gradientStep (const juce::String& i)
+    {
+        return juce::String (
+                   "        vec4 c = vec4 (gradientColours[I * 4], gradientColours[I * 4 + 1], gradientColours[I * 4 + 2], gradientColours[I * 4 + 3]);\n"
+                   "        vec2 P = vec2 (gradientPoints[I * 2 - 2], gradientPoints[I * 2 - 1]);\n"
+                   "        vec2 Q = vec2 (gradientPoints[I * 2], gradientPoints[I * 2 + 1]);\n"
+                   "        float d = distance (Q, P) * 1.00001;\n"
+                   "        if (d <= 0.0)\n"
+                   "        {\n"
+                   "            vec2 first = vec2 (gradientPoints[0], gradientPoints[1]);\n"
+                   "            if (dot (Q - first, gradientPos - Q) >= 0.0)\n"
+                   "                outputColour = c;\n"
+                   "        }\n"
+                   "        else\n"
+                   "        {\n"
+                   "            vec2 u = (Q - P) / distance (Q, P);\n"
+                   "            float dP = gradDist (u, gradientPos - P);\n"
+                   "            float dQ = gradDist (u, gradientPos - Q);\n"
+                   "            if (dP + dQ <= d)\n"
+                   "                outputColour = mix (c, outputColour, gradSmooth (dQ / d));\n"
+                   "            else if (dP >= dQ)\n"
+                   "                outputColour = c;\n"
+                   "        }\n")
+            .replace ("I * ", i + " * ");
+    }
+
+    // The blending code: outputColour starts as stop 0's colour; each following stop i mixes from
+    // the colour so far towards its own colour along the direction from stop i - 1 to stop i,
+    // holds the colour before stop i - 1 and takes stop i's colour beyond it. Two stops at one
+    // point make a hard edge there.
+    juce::String gradientBlendingCode (size_t maxColours)
+    {
+        // An array of one stop has no constant index 1.
+        if (maxColours < 2)
+            return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
+                   "    vec2 gradientPos = vec2 (x, y);\n"
+                   "    for (int i = 1; i < MAX_COLOURS; ++i)\n"
+                   "    {\n"
+                   "        if (i >= gradientNumColours)\n"
+                   "            break;\n"
+                   + gradientStep ("i")
+                   + "    }\n";
+
+        return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
+               "    vec2 gradientPos = vec2 (x, y);\n"
+               "    if (gradientNumColours > 1)\n"
+               "    {\n"
+               + gradientStep ("1")
+               + "    }\n"
+                 "    for (int i = 2; i < MAX_COLOURS; ++i)\n"
+                 "    {\n"
+                 "        if (i >= gradientNumColours)\n"
+                 "            break;\n"
+               + gradientStep ("i")
+               + "    }\n";
+    }
 
     juce::ColourGradient defaultColourGradient()
     {
@@ -126,7 +159,7 @@ void Gradient::createShaderCode (OpenGL2DComponent& component) const
                              << "float gradSmooth (float d)\n{\nfloat t = clamp (d, 0.0, 1.0);\n"
                              << (smooth ? "return t * t * (3.0 - 2.0 * t);" : "return t;") << "\n}\n";
 
-    component.fragmentCode << gradientBlendingCode;
+    component.fragmentCode << gradientBlendingCode (maxColours);
 }
 
 void Gradient::createUniformsFor (OpenGL2DComponent& component)
