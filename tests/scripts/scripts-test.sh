@@ -6,6 +6,9 @@
 #   scripts-test.sh <scripts folder>
 set -uo pipefail
 scripts="$1"
+# The test command runs CTest from one of its quiet workers: what it exports for its own steps
+# must not change how the steps checked here print.
+unset ARVO_STEP_QUIET ARVO_STEP_LOGS ARVO_SUMMARY_LINES
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 failures=0

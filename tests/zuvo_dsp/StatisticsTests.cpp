@@ -197,9 +197,12 @@ TEST (HistogramConcurrent, ClearsFromAnotherThreadNeverTearAnAdd)
         }
     });
 
-    int dropped = 0;
-    for (int i = 0; i < 200000; ++i)
-        dropped += h->add (-60.0f + static_cast<float> (i % 5000) * 0.01f, 1.0f) ? 0 : 1;
+    // A clear that loses its processor while it holds the histogram makes every add meanwhile
+    // drop its value: on a busy machine that can be a whole round of adds. Go on until adds have
+    // got through beside the clears (bounded by a count, never by time).
+    int accepted = 0;
+    for (int i = 0; i < 200000 || (accepted < 1000 && i < 200000000); ++i)
+        accepted += h->add (-60.0f + static_cast<float> (i % 5000) * 0.01f, 1.0f) ? 1 : 0;
     done.store (true);
     clearer.join();
 
@@ -208,5 +211,5 @@ TEST (HistogramConcurrent, ClearsFromAnotherThreadNeverTearAnAdd)
     for (const auto c : h->counts)
         sum += c;
     EXPECT_EQ (static_cast<std::uint64_t> (sum), h->inRangeCount);
-    EXPECT_LT (dropped, 200000);
+    EXPECT_GE (accepted, 1000);
 }
