@@ -280,15 +280,7 @@ TEST_F (SettingsPageTest, ANotifierClosedWhileTheServerHoldsItsReplyReturnsAtOnc
 {
     // The server answers only when the test lets it, after the notifier is gone.
     std::atomic<bool> held { false }, release { false };
-    LocalHttpServer server ([&held, &release] (const LocalHttpServer::Request&)
-    {
-        held = true;
-        for (int waited = 0; ! release.load() && waited < 10000; waited += 5)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        LocalHttpServer::Reply reply;
-        reply.body = "9.9.9";
-        return reply;
-    });
+    LocalHttpServer server (LocalHttpServer::holdReplyUntil (held, release, "9.9.9"));
 
     struct Recorder : public UpdateNotifier::Listener
     {

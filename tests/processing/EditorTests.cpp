@@ -439,15 +439,7 @@ TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
 {
     using arvo::test::LocalHttpServer;
     std::atomic<bool> held { false }, release { false };
-    LocalHttpServer server ([&held, &release] (const LocalHttpServer::Request&)
-    {
-        held = true;
-        for (int waited = 0; ! release.load() && waited < 10000; waited += 5)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        LocalHttpServer::Reply reply;
-        reply.body = "9.0.0";
-        return reply;
-    });
+    LocalHttpServer server (LocalHttpServer::holdReplyUntil (held, release, "9.0.0"));
     auto& preferences = *zuvo::PreferencesManager::getInstance();
     const auto configured = preferences.getValue ("UpdateServerAddress");
     preferences.setValue ("UpdateServerAddress", juce::String (server.url()), 1);
