@@ -12,11 +12,6 @@ const std::vector<zuvo::ParameterSpec> targetParameters {
 };
 
 constexpr std::uint32_t activeSetMask = 0xFFu;
-
-bool isMessageThread()
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
 } // namespace
 
 TargetController::TargetController (zuvo::ProcessingController& parent, FactoryTargets factory)
@@ -63,7 +58,7 @@ TargetController::~TargetController()
 //==============================================================================
 void TargetController::parameterValueChanged (std::string_view id, const movra::ParameterValue& value)
 {
-    if (isMessageThread())
+    if (movra::CoalescedMessageThreadCall::isMessageThread())
     {
         // May run inside a host callback: nothing raised here may leave.
         try

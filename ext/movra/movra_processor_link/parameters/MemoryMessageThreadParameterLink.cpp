@@ -40,7 +40,7 @@ MemoryMessageThreadParameterLink::Entry* MemoryMessageThreadParameterLink::findE
 
 void MemoryMessageThreadParameterLink::parameterValueChanged (std::string_view id, const ParameterValue& value)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (CoalescedMessageThreadCall::isMessageThread())
         MemoryParameterLink::parameterValueChanged (id, value);
     else
         report (id, MemoryParameterChangeMessage::Type::valueChanged);
@@ -48,7 +48,7 @@ void MemoryMessageThreadParameterLink::parameterValueChanged (std::string_view i
 
 void MemoryMessageThreadParameterLink::parameterGestureStarted (std::string_view id)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (CoalescedMessageThreadCall::isMessageThread())
         MemoryParameterLink::parameterGestureStarted (id);
     else
         report (id, MemoryParameterChangeMessage::Type::gestureStarted);
@@ -56,7 +56,7 @@ void MemoryMessageThreadParameterLink::parameterGestureStarted (std::string_view
 
 void MemoryMessageThreadParameterLink::parameterGestureEnded (std::string_view id)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (CoalescedMessageThreadCall::isMessageThread())
         MemoryParameterLink::parameterGestureEnded (id);
     else
         report (id, MemoryParameterChangeMessage::Type::gestureEnded);
