@@ -49,7 +49,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         zuvo::PlotStyle style;
         style.thickness = 0.0f;
         style.fillMode = zuvo::PlotStyle::fillToBottom;
-        style.gradient = zuvo::Gradient (spectrum.withAlpha ((juce::uint8) 0x00), 0.0f, 0.0f, spectrum.withAlpha ((juce::uint8) 0x8C), 0.0f, 1.0f, false);
+        style.gradient = zuvo::Gradient (spectrum.withAlpha ((juce::uint8) 0x00), 0.0f, 0.0f, spectrum.withAlpha ((juce::uint8) 0x8C), 0.0f, 1.0f, false, true, 2);
         addAndMakeVisible (createAndAssignPlot (spectrumFillPlot, style));
         // The guided tour finds the parts it explains by these ids.
         spectrumFillPlot->setComponentID ("CenterContainer::spectrumFillPlot");
@@ -59,7 +59,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         style.thickness = 0.0f;
         style.fillMode = zuvo::PlotStyle::fillUpToSecondCurve;
         const auto white = juce::Colour (0xffffffff).withAlpha ((juce::uint8) 0x40);
-        style.gradient = zuvo::Gradient (white, 0.0f, 0.0f, white, 0.0f, 1.0f, false);
+        style.gradient = zuvo::Gradient (white, 0.0f, 0.0f, white, 0.0f, 1.0f, false, true, 2);
         addAndMakeVisible (createAndAssignPlot (referenceZonePlot, style));
         referenceZonePlot->setComponentID ("CenterContainer::referenceZonePlot");
     }

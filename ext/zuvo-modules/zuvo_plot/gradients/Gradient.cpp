@@ -35,6 +35,25 @@ namespace
             .replace ("I * ", i + " * ");
     }
 
+    // The step to stop 1, which nearly every gradient has, written without branches: a processor
+    // that rasterises OpenGL runs both sides of every branch for each block of pixels. Between
+    // the two stops it gives what the general step gives (up to a hundred-thousandth of the
+    // distance at the ends), stop 0's colour before them, stop 1's beyond them and everywhere
+    // when the two stops share a point; a gradient of one stop keeps its colour.
+    juce::String firstGradientStep()
+    {
+        return "    {\n"
+               "        vec4 c = vec4 (gradientColours[4], gradientColours[5], gradientColours[6], gradientColours[7]);\n"
+               "        vec2 P = vec2 (gradientPoints[0], gradientPoints[1]);\n"
+               "        vec2 Q = vec2 (gradientPoints[2], gradientPoints[3]);\n"
+               "        float L = distance (Q, P);\n"
+               "        float s = dot (Q - P, gradientPos - P) / max (L, 1.0e-30);\n"
+               "        float w = L > 0.0 ? gradSmooth ((L - s) / (L * 1.00001)) : 0.0;\n"
+               "        vec4 stepped = mix (c, outputColour, w);\n"
+               "        outputColour = gradientNumColours > 1 ? stepped : outputColour;\n"
+               "    }\n";
+    }
+
     // The blending code: outputColour starts as stop 0's colour; each following stop i mixes from
     // the colour so far towards its own colour along the direction from stop i - 1 to stop i,
     // holds the colour before stop i - 1 and takes stop i's colour beyond it. Two stops at one
@@ -54,11 +73,8 @@ namespace
 
         return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
                "    vec2 gradientPos = vec2 (x, y);\n"
-               "    if (gradientNumColours > 1)\n"
-               "    {\n"
-               + gradientStep ("1")
-               + "    }\n"
-                 "    for (int i = 2; i < MAX_COLOURS; ++i)\n"
+               + firstGradientStep()
+               + "    for (int i = 2; i < MAX_COLOURS; ++i)\n"
                  "    {\n"
                  "        if (i >= gradientNumColours)\n"
                  "            break;\n"
