@@ -278,6 +278,11 @@ void PluginEditor::resized()
     if (bottomContainer != nullptr)
         bottomContainer->setBounds (0, h - b, w, b);
 
+    // Every OpenGL view lies in the centre container: OpenGL fills the background only under
+    // it, and the rest of the background stays in the painted component layer.
+    if (backgroundGradient != nullptr && centerContainer != nullptr)
+        backgroundGradient->setOpenGLArea (centerContainer->getBounds());
+
     for (auto* full : std::initializer_list<juce::Component*> { tutorial.get(), analyticsDialog.get() })
         if (full != nullptr)
             full->setBounds (0, 0, w, h);

@@ -24,6 +24,38 @@ void BackgroundGradient::resized()
     gradientChanged();
 }
 
+void BackgroundGradient::setOpenGLArea (juce::Rectangle<int> area)
+{
+    if (openGLArea == area)
+        return;
+
+    openGLArea = area;
+    // The frame takes the new area with the gradient; the component layer repaints the rest.
+    gradientChanged();
+}
+
+juce::Rectangle<int> BackgroundGradient::getOpenGLArea() const
+{
+    return openGLArea.value_or (getLocalBounds()).getIntersection (getLocalBounds());
+}
+
+void BackgroundGradient::paint (juce::Graphics& g)
+{
+    if (! isDrawnWithOpenGL())
+    {
+        paintUsingDirect2D (g);
+        return;
+    }
+
+    juce::RectangleList<int> rest (getLocalBounds());
+    rest.subtract (getOpenGLArea());
+    if (rest.isEmpty() || ! g.reduceClipRegion (rest))
+        return;
+
+    g.setGradientFill (softwareGradient);
+    g.fillAll();
+}
+
 void BackgroundGradient::gradientChanged()
 {
     softwareGradient = gradient.toColourGradient (*this);
@@ -31,6 +63,7 @@ void BackgroundGradient::gradientChanged()
         const juce::SpinLock::ScopedLockType sl (imageLock);
         pendingGradient = softwareGradient;
         pendingSize = { getWidth(), getHeight() };
+        pendingArea = openGLArea.value_or (getLocalBounds()).getIntersection (getLocalBounds());
         imageStale = true;
     }
 
@@ -76,6 +109,8 @@ void BackgroundGradient::updateFrame()
         {
             toPaint = pendingGradient;
             size = pendingSize;
+            drawnArea = pendingArea;
+            areaSize = pendingSize;
             imageStale = false;
             paintNow = true;
         }
@@ -97,12 +132,41 @@ void BackgroundGradient::updateFrame()
     }
 
     image.bind();
+    narrowScissorToArea();
 
     // An opaque layer hides what lies under it: writing its pixels is enough, without reading
     // the surface back to blend.
     opaqueDraw = toPaintIsOpaque.load();
     if (opaqueDraw)
         juce::gl::glDisable (juce::gl::GL_BLEND);
+}
+
+void BackgroundGradient::narrowScissorToArea()
+{
+    using namespace juce::gl;
+    areaIsEmpty = false;
+    if (areaSize.x <= 0 || areaSize.y <= 0 || drawnArea == juce::Rectangle<int> ({}, areaSize))
+        return;
+
+    // The viewport is this component's rectangle in window pixels, y up.
+    GLint viewport[4] {}, scissor[4] {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    glGetIntegerv (GL_SCISSOR_BOX, scissor);
+    const double sx = viewport[2] / (double) areaSize.x, sy = viewport[3] / (double) areaSize.y;
+    const auto x0 = viewport[0] + (int) std::floor (drawnArea.getX() * sx);
+    const auto x1 = viewport[0] + (int) std::ceil (drawnArea.getRight() * sx);
+    const auto y0 = viewport[1] + (int) std::floor ((areaSize.y - drawnArea.getBottom()) * sy);
+    const auto y1 = viewport[1] + (int) std::ceil ((areaSize.y - drawnArea.getY()) * sy);
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1)
+                          .getIntersection ({ scissor[0], scissor[1], scissor[2], scissor[3] });
+    areaIsEmpty = area.isEmpty();
+    glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
+void BackgroundGradient::drawElements()
+{
+    if (! areaIsEmpty)
+        OpenGL2DComponent::drawElements();
 }
 
 void BackgroundGradient::afterDrawing()

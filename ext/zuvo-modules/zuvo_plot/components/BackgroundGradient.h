@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "../gradients/Gradient.h"
 #include "../opengl/OpenGL2DComponent.h"
 #include "../textures/TextureImage.h"
@@ -33,6 +35,17 @@ public:
     /** Message thread: the colours of `gradient` changed. */
     void gradientChanged();
 
+    /** Message thread: the part of the component (local coordinates) under which OpenGL draws.
+        While the component is drawn with OpenGL, only this part is filled each frame; the rest
+        lies under ordinary components alone and is painted through juce::Graphics into the
+        component layer, where it stays until that layer is painted again. The whole component
+        unless set. */
+    void setOpenGLArea (juce::Rectangle<int> area);
+    juce::Rectangle<int> getOpenGLArea() const;
+
+    void paint (juce::Graphics& g) override;
+    void drawElements() override;
+
     Gradient gradient;
 
 private:
@@ -43,11 +56,17 @@ private:
     juce::ColourGradient pendingGradient;
     juce::Point<int> pendingSize;
     bool imageStale = true;
+    std::optional<juce::Rectangle<int>> openGLArea;
+    juce::Rectangle<int> pendingArea;
 
     std::atomic<bool> toPaintIsOpaque { false };
 
     // OpenGL thread.
     TextureImage image { 1, 1, juce::Colours::transparentBlack };
     bool opaqueDraw = false;
+    bool areaIsEmpty = false;
+    juce::Rectangle<int> drawnArea;
+    juce::Point<int> areaSize;
+    void narrowScissorToArea();
 };
 } // namespace zuvo
