@@ -85,13 +85,13 @@ PluginEditor::PluginEditor (movra::Endpoint& viewEndpoint)
         loadPreferences (*preferences);
     }
 
-    frameClock.startTimer (timerPeriodMs);
+    frameClock.start();
 }
 
 PluginEditor::~PluginEditor()
 {
     // Frames first: no frame may run while the views and controllers below go away.
-    frameClock.stopTimer();
+    frameClock.stop();
     consentCheck.stopTimer();
     stopRendering();
 

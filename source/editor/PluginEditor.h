@@ -3,6 +3,7 @@
 #include "BottomContainer.h"
 #include "CenterContainer.h"
 #include "PlotController.h"
+#include "RepaintPacer.h"
 #include "TopContainer.h"
 #include "settings/EditorPages.h"
 #include "targets/ReferenceTrackOverlay.h"
@@ -123,25 +124,44 @@ public:
 private:
     /** Paces frames while OpenGL is on. Continuous repainting relies on the driver's vertical
         sync; X servers without it (Xvfb, some drivers) would draw as fast as the CPU allows.
-        This asks for one frame per tick instead, on the message thread, where the context is
-        also attached and detached, so a request never meets a context going away. */
-    class FrameClock : public juce::Timer
+        This asks for one frame per tick of the repaint pacer instead, on the message thread,
+        where the context is also attached and detached, so a request never meets a context going
+        away. A tick whose repaints already invalidated the window has asked for its frame. */
+    class FrameClock : private RepaintPacer::FrameListener
     {
     public:
         explicit FrameClock (PluginEditor& o) : owner (o) {}
-        ~FrameClock() override { stopTimer(); }
-        void timerCallback() override
+        ~FrameClock() override { stop(); }
+
+        void start()
         {
-            // Widgets repainting on their own timers start frames too; a frame begun within the
-            // last three quarters of a period already serves this tick, so the two sources
-            // together still give one frame per period rather than up to two.
+            if (! running)
+                pacer->addFrameListener (*this);
+            running = true;
+        }
+
+        void stop()
+        {
+            if (running)
+                pacer->removeFrameListener (*this);
+            running = false;
+        }
+
+        juce::Component& getFrameComponent() override { return owner; }
+
+        void pacedTick (bool invalidated) override
+        {
+            // Something else (a mouse-over, a menu) may have started a frame moments ago; a
+            // frame begun within the last three quarters of a period already serves this tick.
             const auto sinceLastFrame = juce::Time::getMillisecondCounterHiRes() - owner.lastFrameStartMs.load();
-            if (owner.isOpenGLEnabled() && sinceLastFrame >= 0.75 * PluginEditor::timerPeriodMs)
+            if (owner.isOpenGLEnabled() && ! invalidated && sinceLastFrame >= 0.75 * PluginEditor::timerPeriodMs)
                 owner.triggerRepaint();
         }
 
     private:
         PluginEditor& owner;
+        juce::SharedResourcePointer<RepaintPacer> pacer;
+        bool running = false;
     };
 
     /** Asks once for the consent, a moment after opening. A member rather than a free-standing

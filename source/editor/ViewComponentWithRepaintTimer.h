@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RepaintPacer.h"
+
 #include <processing/LatestValueBuffer.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,9 +14,10 @@
 
 /** Base of the views whose values the editor's per-frame update pushes in, possibly from the
     OpenGL render thread. A setter never repaints: it stores the value and queues the area to
-    redraw in a three-slot lock-free buffer; the view's own timer repaints the area queued last on
-    the message thread, at `rate` times per second. Several changes between two ticks repaint only
-    the last area.
+    redraw in a three-slot lock-free buffer; the shared repaint pacer repaints the area queued
+    last on the message thread, at most `rate` times per second, together with the other views'
+    areas in one repaint per tick (see RepaintPacer). Several changes between two repaints repaint
+    only the last area.
 
     The values themselves cross between the threads under a spin lock held only while a value is
     compared and stored, or while paint copies them: a paint always draws complete values, never
@@ -24,7 +27,7 @@
     message thread keeps. */
 template <int rate, typename ComponentType = juce::Component>
 class ViewComponentWithRepaintTimer : public zuvo::ViewComponentOfType<ComponentType>,
-                                      private juce::Timer,
+                                      private RepaintPacer::Client,
                                       private juce::ComponentListener
 {
 public:
@@ -36,17 +39,17 @@ public:
     {
         this->addComponentListener (this);
         mirrorSize();
-        startTimer (timerPeriodMs);
+        pacer->addClient (*this);
     }
 
     ~ViewComponentWithRepaintTimer() override
     {
-        stopTimer();
+        pacer->removeClient (*this);
         this->removeComponentListener (this);
     }
 
-    /** Message thread; public so tests can step the timer without waiting. */
-    void timerCallback() override
+    /** Message thread: repaints the area queued last at once, on its own (tests step with this). */
+    void timerCallback()
     {
         if (needsRepaint.exchange (false))
             this->repaint (repaintAreas.read());
@@ -148,6 +151,17 @@ private:
         needsRepaint.exchange (true);
     }
 
+    // What the pacer asks of the view.
+    juce::Component& getPacedComponent() override { return *this; }
+    int getRepaintPeriodMs() const override { return timerPeriodMs; }
+    bool isRepaintWaiting() const override { return needsRepaint.load(); }
+    juce::Rectangle<int> getWaitingArea() const override { return repaintAreas.read(); }
+    juce::Rectangle<int> takeWaitingArea() override
+    {
+        needsRepaint.exchange (false);
+        return repaintAreas.read();
+    }
+
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
         if (wasResized)
@@ -165,4 +179,5 @@ private:
     std::atomic<bool> needsRepaint { true };
     std::atomic<std::uint64_t> producerSize { 0 };
     mutable juce::SpinLock valueLock;
+    juce::SharedResourcePointer<RepaintPacer> pacer;
 };
