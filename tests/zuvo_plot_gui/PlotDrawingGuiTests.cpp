@@ -166,19 +166,29 @@ TEST_F (PlotDrawingGuiTest, SpectrumCurveCoversTheSamePixelsInBothPaths)
 
 TEST_F (PlotDrawingGuiTest, BackgroundGradientRunsFromBottomToTop)
 {
-    FeedingEditor editor (100);
-    auto* background = new zuvo::BackgroundGradient (juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f,
-                                                                            juce::Colours::blue, 0.0f, 1.0f, false));
-    editor.owned.add (background);
-    background->setBounds (editor.getLocalBounds());
-    editor.addAndMakeVisible (background);
-
-    const auto [glFrame, software] = drawBothWays (editor);
-    for (const auto* picture : { &glFrame, &software })
+    // Stops at the edges (colours interpolated from the corners) and stops inside the component,
+    // red below a quarter of the height and blue above three quarters (read from a painted image).
+    for (const float inset : { 0.0f, 0.25f })
     {
-        EXPECT_TRUE (near (picture->getPixelAt (50, 99), juce::Colours::red, 6)) << "bottom";
-        EXPECT_TRUE (near (picture->getPixelAt (50, 0), juce::Colours::blue, 6)) << "top";
-        EXPECT_TRUE (near (picture->getPixelAt (50, 50), juce::Colour (128, 0, 128), 6)) << "middle";
+        FeedingEditor editor (100);
+        auto* background = new zuvo::BackgroundGradient (juce::ColourGradient (juce::Colours::red, 0.0f, inset,
+                                                                                juce::Colours::blue, 0.0f, 1.0f - inset, false));
+        editor.owned.add (background);
+        background->setBounds (editor.getLocalBounds());
+        editor.addAndMakeVisible (background);
+
+        const auto [glFrame, software] = drawBothWays (editor);
+        for (const auto* picture : { &glFrame, &software })
+        {
+            EXPECT_TRUE (near (picture->getPixelAt (50, 99), juce::Colours::red, 6)) << "bottom " << inset;
+            EXPECT_TRUE (near (picture->getPixelAt (50, 0), juce::Colours::blue, 6)) << "top " << inset;
+            EXPECT_TRUE (near (picture->getPixelAt (50, 50), juce::Colour (128, 0, 128), 6)) << "middle " << inset;
+            if (inset > 0.0f)
+            {
+                EXPECT_TRUE (near (picture->getPixelAt (50, 85), juce::Colours::red, 6)) << "below the first stop";
+                EXPECT_TRUE (near (picture->getPixelAt (50, 15), juce::Colours::blue, 6)) << "above the last stop";
+            }
+        }
     }
 }
 

@@ -8,9 +8,80 @@ BackgroundGradient::BackgroundGradient (const juce::ColourGradient& colourGradie
     const auto quad = gl::fullScreenQuad();
     vertices.assign (quad.begin(), quad.end());
     setAlphaBlending (false);
+
+    // Two stops along a line that reach at least from edge to edge: the colour is then affine
+    // in the position, so the corners work it out and the pixels only take what is interpolated
+    // between them, which costs a rasteriser on the processor far less than reading a texture.
+    // Any other gradient is painted into an image and read from it. Chosen here, once: a
+    // rasteriser runs both sides of a branch.
+    drawsTwoStops = spansTheComponent (gradient.getColourGradient());
+    if (drawsTwoStops)
+    {
+        vertexInitialization = "uniform vec2 pointA, pointB;\nuniform vec4 colourA, colourB;\nvarying vec4 stopsColour;\n";
+        vertexCode = "    vec2 along = pointB - pointA;\n"
+                     "    float t = dot (posNorm - pointA, along) / max (dot (along, along), 1.0e-30);\n"
+                     "    stopsColour = mix (colourA, colourB, clamp (t, 0.0, 1.0));\n";
+        fragmentInitialization = "varying vec4 stopsColour;\n";
+        fragmentCode = "vec4 outputColour = stopsColour;\n";
+        addUniform ("colourA", [this] (Uniform* u) { const auto* c = drawnStops.colours; u->set (c[0], c[1], c[2], c[3]); }, true);
+        addUniform ("colourB", [this] (Uniform* u) { const auto* c = drawnStops.colours + 4; u->set (c[0], c[1], c[2], c[3]); }, true);
+        addUniform ("pointA", [this] (Uniform* u) { u->set (drawnStops.points[0], drawnStops.points[1]); }, true);
+        addUniform ("pointB", [this] (Uniform* u) { u->set (drawnStops.points[2], drawnStops.points[3]); }, true);
+        return;
+    }
+
     fragmentInitialization = "uniform sampler2D backgroundImage;\n";
     fragmentCode = "vec4 outputColour = texture2D (backgroundImage, posNorm);\n";
     addUniform ("backgroundImage", [this] (Uniform* u) { u->set ((GLint) std::max (0, image.getUnit())); }, true);
+}
+
+bool BackgroundGradient::spansTheComponent (const juce::ColourGradient& g)
+{
+    // The points are the gradient's own: 0 .. 1 across the component, y up.
+    if (g.isRadial || g.getNumColours() != 2)
+        return false;
+    const auto a = g.point1 + (g.point2 - g.point1) * (float) g.getColourPosition (0);
+    const auto b = g.point1 + (g.point2 - g.point1) * (float) g.getColourPosition (1);
+    const auto along = b - a;
+    const auto length = along.getDotProduct (along);
+    if (length <= 0.0f)
+        return false;
+    for (const auto corner : { juce::Point<float> (0, 0), { 1, 0 }, { 0, 1 }, { 1, 1 } })
+    {
+        const auto t = (corner - a).getDotProduct (along) / length;
+        if (t < -1.0e-6f || t > 1.0f + 1.0e-6f)
+            return false;
+    }
+    return true;
+}
+
+BackgroundGradient::TwoStops BackgroundGradient::twoStopsOf (const juce::ColourGradient& g, juce::Point<int> size)
+{
+    TwoStops stops;
+    if (g.isRadial || g.getNumColours() < 2 || size.x <= 0 || size.y <= 0)
+        return stops;
+
+    // The ends' points in the shader's coordinates: 0 .. 1 across the component, y up. A
+    // gradient given more stops after it was built keeps its two ends.
+    const int last = g.getNumColours() - 1;
+    const auto at = [&] (int i)
+    {
+        const auto p = g.point1 + (g.point2 - g.point1) * (float) g.getColourPosition (i);
+        return juce::Point<float> (p.x / (float) size.x, 1.0f - p.y / (float) size.y);
+    };
+    const auto a = at (0), b = at (last);
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto c = g.getColour (i == 0 ? 0 : last);
+        const float channels[] { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha() };
+        std::copy (std::begin (channels), std::end (channels), stops.colours + 4 * i);
+    }
+    stops.points[0] = a.x;
+    stops.points[1] = a.y;
+    stops.points[2] = b.x;
+    stops.points[3] = b.y;
+    stops.isValid = true;
+    return stops;
 }
 
 BackgroundGradient::~BackgroundGradient()
@@ -116,7 +187,10 @@ void BackgroundGradient::updateFrame()
         }
     }
 
-    if (paintNow)
+    if (paintNow && drawsTwoStops)
+        drawnStops = twoStopsOf (toPaint, size);
+
+    if (paintNow && ! drawsTwoStops)
     {
         // One texel per pixel of the viewport the renderer gives this component.
         const float scale = getRenderingScale();
@@ -131,7 +205,8 @@ void BackgroundGradient::updateFrame()
         });
     }
 
-    image.bind();
+    if (! drawsTwoStops)
+        image.bind();
     narrowScissorToArea();
 
     // An opaque layer hides what lies under it: writing its pixels is enough, without reading

@@ -10,11 +10,12 @@ namespace zuvo
 {
 /** A component that only fills its rectangle with a gradient.
 
-    The gradient never changes from frame to frame, so the OpenGL path paints it once, through
-    juce::Graphics exactly as the software path does, into an image of the component's pixel size
-    and then only copies that texture each frame: a per-pixel gradient program over the whole
-    editor was the costliest layer on processors that rasterise OpenGL themselves. The image is
-    painted again when the size, the rendering scale or the colours change. Owners change the
+    A linear gradient of two stops spanning the component is drawn with its colours worked out
+    at the corners and interpolated between them. Any other gradient is painted once, through
+    juce::Graphics exactly as the software path does, into an image of the component's pixel size,
+    and only that texture is copied each frame: the general per-pixel gradient program over the
+    whole editor was the costliest layer on processors that rasterise OpenGL themselves. The image
+    is painted again when the size, the rendering scale or the colours change. Owners change the
     colours through the gradient's operations on the message thread and then call
     gradientChanged(). */
 class BackgroundGradient : public OpenGL2DComponent
@@ -61,7 +62,24 @@ private:
 
     std::atomic<bool> toPaintIsOpaque { false };
 
+    /** A linear gradient's two ends as the shader takes them. */
+    struct TwoStops
+    {
+        bool isValid = false;
+        float colours[8] {};
+        float points[4] {};
+    };
+    static TwoStops twoStopsOf (const juce::ColourGradient& gradient, juce::Point<int> size);
+    /** Two stops along a line whose span covers the component, so that no pixel lies beyond
+        either: the colour is affine across the whole rectangle. */
+    static bool spansTheComponent (const juce::ColourGradient& gradient);
+
+    // Fixed at construction: a gradient of two stops spanning the component is interpolated from
+    // the corners. One changed later to stops inside the component keeps the clamp at the corners.
+    bool drawsTwoStops = false;
+
     // OpenGL thread.
+    TwoStops drawnStops;
     TextureImage image { 1, 1, juce::Colours::transparentBlack };
     bool opaqueDraw = false;
     bool areaIsEmpty = false;
