@@ -40,18 +40,22 @@ namespace
     // the two stops it gives what the general step gives (up to a hundred-thousandth of the
     // distance at the ends), stop 0's colour before them, stop 1's beyond them and everywhere
     // when the two stops share a point; a gradient of one stop keeps its colour.
-    juce::String firstGradientStep()
+    // Where a point lies between stops 0 and 1, as the mix towards stop 0 takes it before the
+    // smoothing: affine in the position, so it may be worked out at the vertices.
+    const char* const firstStepPosition = "        vec2 P = vec2 (gradientPoints[0], gradientPoints[1]);\n"
+                                          "        vec2 Q = vec2 (gradientPoints[2], gradientPoints[3]);\n"
+                                          "        float L = distance (Q, P);\n"
+                                          "        float s = dot (Q - P, gradientPos - P) / max (L, 1.0e-30);\n"
+                                          "        float towardsFirst = L > 0.0 ? (L - s) / (L * 1.00001) : 0.0;\n";
+
+    juce::String firstGradientStep (bool positionFromVertices)
     {
-        return "    {\n"
-               "        vec4 c = vec4 (gradientColours[4], gradientColours[5], gradientColours[6], gradientColours[7]);\n"
-               "        vec2 P = vec2 (gradientPoints[0], gradientPoints[1]);\n"
-               "        vec2 Q = vec2 (gradientPoints[2], gradientPoints[3]);\n"
-               "        float L = distance (Q, P);\n"
-               "        float s = dot (Q - P, gradientPos - P) / max (L, 1.0e-30);\n"
-               "        float w = L > 0.0 ? gradSmooth ((L - s) / (L * 1.00001)) : 0.0;\n"
-               "        vec4 stepped = mix (c, outputColour, w);\n"
-               "        outputColour = gradientNumColours > 1 ? stepped : outputColour;\n"
-               "    }\n";
+        return juce::String ("    {\n"
+                             "        vec4 c = vec4 (gradientColours[4], gradientColours[5], gradientColours[6], gradientColours[7]);\n")
+               + (positionFromVertices ? "        float towardsFirst = gradientTowardsFirst;\n" : firstStepPosition)
+               + "        vec4 stepped = mix (c, outputColour, gradSmooth (towardsFirst));\n"
+                 "        outputColour = gradientNumColours > 1 ? stepped : outputColour;\n"
+                 "    }\n";
     }
 
     // The blending code: outputColour starts as stop 0's colour; each following stop i mixes from
@@ -73,7 +77,7 @@ namespace
 
         return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
                "    vec2 gradientPos = vec2 (x, y);\n"
-               + firstGradientStep()
+               + firstGradientStep (maxColours == 2)
                + "    for (int i = 2; i < MAX_COLOURS; ++i)\n"
                  "    {\n"
                  "        if (i >= gradientNumColours)\n"
@@ -176,6 +180,21 @@ void Gradient::createShaderCode (OpenGL2DComponent& component) const
                              << (smooth ? "return t * t * (3.0 - 2.0 * t);" : "return t;") << "\n}\n";
 
     component.fragmentCode << gradientBlendingCode (maxColours);
+
+    // A gradient of at most two stops has no further step: where a pixel lies between the two
+    // is interpolated from the vertices, which leaves a rasteriser on the processor only the
+    // smoothing and the mix per pixel.
+    if (maxColours == 2)
+    {
+        component.vertexInitialization << "uniform float gradientPoints[4];\n"
+                                       << "varying float gradientTowardsFirst;\n";
+        component.vertexCode << "    {\n"
+                             << "        vec2 gradientPos = posNorm;\n"
+                             << firstStepPosition
+                             << "        gradientTowardsFirst = towardsFirst;\n"
+                             << "    }\n";
+        component.fragmentInitialization << "varying float gradientTowardsFirst;\n";
+    }
 }
 
 void Gradient::createUniformsFor (OpenGL2DComponent& component)
