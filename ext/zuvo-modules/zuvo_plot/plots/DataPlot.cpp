@@ -192,6 +192,9 @@ void DataPlot::buildVertices (const float* x, const float* y, const float* y2, s
     const auto point = [&] (size_t i) { return valueToGLPosition (x[i], y[i]); };
     const auto secondY = [&] (size_t i) { return 1.0f - 2.0f * getNormalisedY (y2[i]); };
 
+    stroke->hasShape = withLine;
+    fill->hasShape = withFill;
+
     auto previous = point (0);
     if (withLine)
         strokeBuilder.start (strokeVertices.data(), strokeVertices.size(), previous, halfWidth, aspect, style.jointStyle);

@@ -41,6 +41,14 @@ public:
         friend class DataPlot;
         void useColourShader();
         std::vector<float>& vertexData() noexcept { return vertices; }
+        /** A frame without this part (no line, no fill) leaves its vertices at zero: nothing to
+            draw, so no draw call. */
+        void drawElements() override
+        {
+            if (hasShape.load())
+                OpenGL2DComponent::drawElements();
+        }
+        std::atomic<bool> hasShape { false };
     };
 
     class Fill : public Plot
