@@ -49,6 +49,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
         zuvo::PlotStyle style;
         style.thickness = 0.0f;
         style.fillMode = zuvo::PlotStyle::fillToBottom;
+        // Smooth, and built for its two stops: the shader then has no further stop to step over.
         style.gradient = zuvo::Gradient (spectrum.withAlpha ((juce::uint8) 0x00), 0.0f, 0.0f, spectrum.withAlpha ((juce::uint8) 0x8C), 0.0f, 1.0f, false, true, 2);
         addAndMakeVisible (createAndAssignPlot (spectrumFillPlot, style));
         // The guided tour finds the parts it explains by these ids.
