@@ -188,11 +188,14 @@ private:
 };
 
 /** An OpenGL component that only groups OpenGL children: its single index and vertex make the
-    renderer run its hooks while the draw itself shows nothing. */
+    renderer run its hooks, and no draw call is made. */
 class OpenGL2DParent : public OpenGL2DComponent
 {
 public:
     OpenGL2DParent();
     ~OpenGL2DParent() override;
+
+    /** The single index draws nothing: no draw call is made for it. */
+    void drawElements() override {}
 };
 } // namespace zuvo
