@@ -39,29 +39,43 @@ RepaintPacer::~RepaintPacer()
     stopTimer();
 }
 
+namespace
+{
+template <typename T>
+void addOnce (std::vector<T*>& list, T& item)
+{
+    if (std::find (list.begin(), list.end(), &item) == list.end())
+        list.push_back (&item);
+}
+
+template <typename T>
+void removeAll (std::vector<T*>& list, T& item)
+{
+    list.erase (std::remove (list.begin(), list.end(), &item), list.end());
+}
+} // namespace
+
 void RepaintPacer::addClient (Client& client)
 {
-    if (std::find (clients.begin(), clients.end(), &client) == clients.end())
-        clients.push_back (&client);
+    addOnce (clients, client);
     updateTimer();
 }
 
 void RepaintPacer::removeClient (Client& client)
 {
-    clients.erase (std::remove (clients.begin(), clients.end(), &client), clients.end());
+    removeAll (clients, client);
     updateTimer();
 }
 
 void RepaintPacer::addFrameListener (FrameListener& listener)
 {
-    if (std::find (listeners.begin(), listeners.end(), &listener) == listeners.end())
-        listeners.push_back (&listener);
+    addOnce (listeners, listener);
     updateTimer();
 }
 
 void RepaintPacer::removeFrameListener (FrameListener& listener)
 {
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), &listener), listeners.end());
+    removeAll (listeners, listener);
     updateTimer();
 }
 
