@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -201,8 +202,28 @@ TEST_F (EditorOnScreen, TheWholeEditorLooksTheSameThroughOpenGLAndTheSoftwarePat
     open();
     ASSERT_TRUE (framesGoOn (20)) << "frames through OpenGL with the programme playing";
     stopAudio();
-    // The display comes to rest once the last packets are drawn and the readouts took them.
+    // The display comes to rest once the last packets are drawn and the readouts took them; on a
+    // loaded machine frames come slower and that takes longer, so wait until two pictures of the
+    // ordinary components a moment apart agree.
     arvo::test::pumpMessages (1500);
+    const auto pictureOfTheComponents = [this] { return view().createComponentSnapshot (view().getLocalBounds(), true, 1.0f); };
+    const auto samePicture = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    };
+    auto previous = pictureOfTheComponents();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&]
+    {
+        arvo::test::pumpMessages (300);
+        auto current = pictureOfTheComponents();
+        const bool still = samePicture (previous, current);
+        previous = current;
+        return still;
+    }, 20000)) << "the readouts never came to rest";
     ASSERT_TRUE (view().isOpenGLEnabled());
     ASSERT_EQ (view().getWidth(), 700);
 
