@@ -97,7 +97,7 @@ bool RepaintPacer::shareRepaint (juce::Rectangle<int> a, juce::Rectangle<int> b)
     // Painting what lies between costs less than a second frame as long as it stays small
     // against what has to be painted anyway: the two rows of stereo bars with their labels
     // between them share one, a row across the plot from them does not.
-    return areaOf (a.getUnion (b)) <= 4 * (areaOf (a) + areaOf (b));
+    return areaOf (a.getUnion (b)) <= 2 * (areaOf (a) + areaOf (b));
 }
 
 void RepaintPacer::tick (double nowMs)

@@ -306,7 +306,11 @@ void OpenGL2D::renderOpenGL()
     }
 
     initialiseNewComponents();
-    juce::OpenGLHelpers::clear (backgroundColour);
+    // Colour only: nothing here tests depth or stencil, and a CPU rasteriser writes every
+    // cleared buffer in full.
+    glClearColor (backgroundColour.getFloatRed(), backgroundColour.getFloatGreen(), backgroundColour.getFloatBlue(),
+                  backgroundColour.getFloatAlpha());
+    glClear (GL_COLOR_BUFFER_BIT);
 
     // Nothing thrown here may reach JUCE's render thread: a frame that fails is skipped.
     try
