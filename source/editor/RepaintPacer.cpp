@@ -95,8 +95,8 @@ void RepaintPacer::timerCallback()
 bool RepaintPacer::shareRepaint (juce::Rectangle<int> a, juce::Rectangle<int> b)
 {
     // Painting what lies between costs less than a second frame as long as it stays small
-    // against what has to be painted anyway: the two rows of stereo bars with their labels
-    // between them share one, a row across the plot from them does not.
+    // against what has to be painted anyway: the bars of one row of stereo views share one; the
+    // other row, with the labels between the two, and a row across the plot wait their turn.
     return areaOf (a.getUnion (b)) <= 2 * (areaOf (a) + areaOf (b));
 }
 
