@@ -133,19 +133,8 @@ private:
         explicit FrameClock (PluginEditor& o) : owner (o) {}
         ~FrameClock() override { stop(); }
 
-        void start()
-        {
-            if (! running)
-                pacer->addFrameListener (*this);
-            running = true;
-        }
-
-        void stop()
-        {
-            if (running)
-                pacer->removeFrameListener (*this);
-            running = false;
-        }
+        void start() { pacer->addFrameListener (*this); }
+        void stop() { pacer->removeFrameListener (*this); }
 
         juce::Component& getFrameComponent() override { return owner; }
 
@@ -161,7 +150,6 @@ private:
     private:
         PluginEditor& owner;
         juce::SharedResourcePointer<RepaintPacer> pacer;
-        bool running = false;
     };
 
     /** Asks once for the consent, a moment after opening. A member rather than a free-standing

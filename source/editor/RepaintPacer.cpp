@@ -132,7 +132,7 @@ void RepaintPacer::tick (double nowMs)
     std::stable_sort (waiting.begin(), waiting.end(),
                       [] (const Waiting& a, const Waiting& b) { return a.client->lastRepaintMs < b.client->lastRepaintMs; });
 
-    invalidatedWindows.clear();
+    std::vector<juce::Component*> invalidatedWindows;
     std::vector<bool> taken (waiting.size(), false);
     for (size_t first = 0; first < waiting.size(); ++first)
     {

@@ -74,5 +74,4 @@ private:
 
     std::vector<Client*> clients;
     std::vector<FrameListener*> listeners;
-    std::vector<juce::Component*> invalidatedWindows;
 };

@@ -80,7 +80,6 @@ BackgroundGradient::TwoStops BackgroundGradient::twoStopsOf (const juce::ColourG
     stops.points[1] = a.y;
     stops.points[2] = b.x;
     stops.points[3] = b.y;
-    stops.isValid = true;
     return stops;
 }
 
@@ -134,7 +133,7 @@ void BackgroundGradient::gradientChanged()
         const juce::SpinLock::ScopedLockType sl (imageLock);
         pendingGradient = softwareGradient;
         pendingSize = { getWidth(), getHeight() };
-        pendingArea = openGLArea.value_or (getLocalBounds()).getIntersection (getLocalBounds());
+        pendingArea = getOpenGLArea();
         imageStale = true;
     }
 
@@ -153,6 +152,9 @@ void BackgroundGradient::paintUsingDirect2D (juce::Graphics& g)
 
 void BackgroundGradient::initialiseOpenGL (juce::OpenGLContext&)
 {
+    if (drawsTwoStops)
+        return; // no image to read
+
     auto* owner = renderer.load();
     image.create (owner != nullptr ? &owner->getTextureUnits() : nullptr, juce::gl::GL_CLAMP_TO_EDGE, juce::gl::GL_NEAREST);
 }
@@ -171,7 +173,6 @@ void BackgroundGradient::renderingScaleChanged (float)
 void BackgroundGradient::updateFrame()
 {
     juce::ColourGradient toPaint;
-    juce::Point<int> size;
     bool paintNow = false;
     {
         // A change in progress on the message thread waits for the next frame.
@@ -179,23 +180,22 @@ void BackgroundGradient::updateFrame()
         if (sl.isLocked() && imageStale)
         {
             toPaint = pendingGradient;
-            size = pendingSize;
+            drawnSize = pendingSize;
             drawnArea = pendingArea;
-            areaSize = pendingSize;
             imageStale = false;
             paintNow = true;
         }
     }
 
     if (paintNow && drawsTwoStops)
-        drawnStops = twoStopsOf (toPaint, size);
+        drawnStops = twoStopsOf (toPaint, drawnSize);
 
     if (paintNow && ! drawsTwoStops)
     {
         // One texel per pixel of the viewport the renderer gives this component.
         const float scale = getRenderingScale();
-        const int w = juce::roundToInt ((float) size.x * scale);
-        const int h = juce::roundToInt ((float) size.y * scale);
+        const int w = juce::roundToInt ((float) drawnSize.x * scale);
+        const int h = juce::roundToInt ((float) drawnSize.y * scale);
         image.setSize (w, h);
         image.draw ([&] (juce::Graphics& g)
         {
@@ -220,18 +220,18 @@ void BackgroundGradient::narrowScissorToArea()
 {
     using namespace juce::gl;
     areaIsEmpty = false;
-    if (areaSize.x <= 0 || areaSize.y <= 0 || drawnArea == juce::Rectangle<int> ({}, areaSize))
+    if (drawnSize.x <= 0 || drawnSize.y <= 0 || drawnArea == juce::Rectangle<int> ({}, drawnSize))
         return;
 
     // The viewport is this component's rectangle in window pixels, y up.
     GLint viewport[4] {}, scissor[4] {};
     glGetIntegerv (GL_VIEWPORT, viewport);
     glGetIntegerv (GL_SCISSOR_BOX, scissor);
-    const double sx = viewport[2] / (double) areaSize.x, sy = viewport[3] / (double) areaSize.y;
+    const double sx = viewport[2] / (double) drawnSize.x, sy = viewport[3] / (double) drawnSize.y;
     const auto x0 = viewport[0] + (int) std::floor (drawnArea.getX() * sx);
     const auto x1 = viewport[0] + (int) std::ceil (drawnArea.getRight() * sx);
-    const auto y0 = viewport[1] + (int) std::floor ((areaSize.y - drawnArea.getBottom()) * sy);
-    const auto y1 = viewport[1] + (int) std::ceil ((areaSize.y - drawnArea.getY()) * sy);
+    const auto y0 = viewport[1] + (int) std::floor ((drawnSize.y - drawnArea.getBottom()) * sy);
+    const auto y1 = viewport[1] + (int) std::ceil ((drawnSize.y - drawnArea.getY()) * sy);
     const auto area = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1)
                           .getIntersection ({ scissor[0], scissor[1], scissor[2], scissor[3] });
     areaIsEmpty = area.isEmpty();

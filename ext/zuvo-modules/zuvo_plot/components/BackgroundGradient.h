@@ -62,10 +62,10 @@ private:
 
     std::atomic<bool> toPaintIsOpaque { false };
 
-    /** A linear gradient's two ends as the shader takes them. */
+    /** A linear gradient's two ends as the shader takes them (all zero for fewer than two stops
+        or an empty size). */
     struct TwoStops
     {
-        bool isValid = false;
         float colours[8] {};
         float points[4] {};
     };
@@ -84,7 +84,7 @@ private:
     bool opaqueDraw = false;
     bool areaIsEmpty = false;
     juce::Rectangle<int> drawnArea;
-    juce::Point<int> areaSize;
+    juce::Point<int> drawnSize;
     void narrowScissorToArea();
 };
 } // namespace zuvo
