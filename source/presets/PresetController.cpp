@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 const juce::Identifier PresetController::selectedPresetIndexId { "selectedPresetIndex" };
 
 namespace
@@ -21,6 +25,49 @@ juce::String folderError (const char* what, const juce::File& file)
 bool isHidden (const juce::String& relativePath)
 {
     return relativePath.startsWithChar ('.') || relativePath.contains (juce::File::getSeparatorString() + ".");
+}
+
+/** The file of a preset name (its path relative to the folder), or no file when the name cannot
+    be one inside the folder. The path is joined by hand: getChildFile reads a leading "~" as a
+    home folder ("~", "~root") and a leading separator as the root, so a preset named like that
+    would be written or read elsewhere. */
+juce::File fileInFolder (const juce::File& folder, const juce::String& relativePath)
+{
+    const auto separator = juce::File::getSeparatorString();
+    const auto parts = juce::StringArray::fromTokens (relativePath, separator, "");
+    if (relativePath.isEmpty() || std::any_of (parts.begin(), parts.end(), [] (const juce::String& part)
+                                               { return part.isEmpty() || part == "." || part == ".."; }))
+        return {};
+
+    const juce::File file (folder.getFullPathName() + separator + relativePath);
+    if (! file.isAChildOf (folder) || file.getRelativePathFrom (folder) != relativePath)
+        return {};
+    return file;
+}
+
+/** What a save adds to the name for the hidden temporary file it writes first (JUCE's
+    TemporaryFile): a leading period, "_temp" and up to eight hexadecimal digits. */
+constexpr long temporaryNameExtraBytes = 1 + 5 + 8;
+
+/** Whether the file of this name, and the temporary file a save writes beside it, fit what the
+    folder's file system allows. It counts the bytes of a name, not its characters: 85 CJK
+    characters are 255 bytes in UTF-8. */
+bool fitsFileSystem (const juce::File& folder, const juce::String& name)
+{
+   #if JUCE_WINDOWS
+    // NTFS counts UTF-16 units.
+    const auto units = (long) (juce::CharPointer_UTF16::getBytesRequiredFor (name.getCharPointer()) / 2);
+    return units + temporaryNameExtraBytes <= 255;
+   #else
+    const auto limit = [&folder] (int which, long fallback)
+    {
+        const auto value = ::pathconf (folder.getFullPathName().toRawUTF8(), which);
+        return value > 0 ? value : fallback;
+    };
+    const auto nameBytes = (long) name.getNumBytesAsUTF8() + temporaryNameExtraBytes;
+    const auto pathBytes = (long) folder.getFullPathName().getNumBytesAsUTF8() + 1 + nameBytes;
+    return nameBytes <= limit (_PC_NAME_MAX, 255) && pathBytes < limit (_PC_PATH_MAX, 4096);
+   #endif
 }
 
 /** Writes next to the target and renames over it, so a crash or a full disk never leaves a
@@ -97,8 +144,9 @@ void PresetController::scanPresetFolder()
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*",
                                                          juce::File::FollowSymlinks::noCycles))
     {
+        // Only names that lead back to this very file are listed: selecting one opens nothing else.
         const auto name = file.getRelativePathFrom (presetFolder);
-        if (! isHidden (name))
+        if (! isHidden (name) && fileInFolder (presetFolder, name) == file)
             presets[key++].name = name;
     }
     selectedPresetIndex.store (findPresetIndex (selectedName));
@@ -130,21 +178,30 @@ std::string PresetController::getSelectedPresetName() const
     return found != presets.end() ? found->second.name.toStdString() : std::string (defaultPresetName);
 }
 
-const char* PresetController::findNameError (const std::string& name)
+juce::File PresetController::getPresetFile (const juce::String& name) const
 {
-    const juce::String text (juce::CharPointer_UTF8 (name.c_str()));
+    return fileInFolder (presetFolder, name);
+}
 
+const char* PresetController::findNameError (const std::string& name) const
+{
     if (name == defaultPresetName)
         return "You cannot overwrite the default preset!";
     if (name.empty())
         return "The preset name cannot be empty!";
-    if (text.startsWithChar ('.'))
+    if (name.front() == '.')
         return "You cannot save presets starting with period!";
 
     const auto hasControlCharacter = std::any_of (name.begin(), name.end(), [] (char c)
                                                   { return (unsigned char) c < 0x20 || c == 0x7f; });
-    if (hasControlCharacter || text != juce::File::createLegalFileName (text))
-        return "The preset name contains invalid characters!";
+    if (hasControlCharacter || ! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+        return invalidNameText;
+
+    // One file directly in the folder, whose name and temporary name the file system takes.
+    const juce::String text (juce::CharPointer_UTF8 (name.c_str()));
+    if (text != juce::File::createLegalFileName (text) || getPresetFile (text).getParentDirectory() != presetFolder
+        || ! fitsFileSystem (presetFolder, text))
+        return invalidNameText;
 
     return nullptr;
 }
@@ -168,8 +225,13 @@ bool PresetController::validateAndSavePreset (const std::string& name)
 bool PresetController::savePreset (const std::string& name)
 {
     const auto bytes = getMainController().getStateAsBytes (false);
-    const auto file = presetFolder.getChildFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
+    const auto file = getPresetFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
 
+    if (file == juce::File())
+    {
+        sendError (invalidNameText);
+        return false;
+    }
     if (! replaceFileAtomically (file, bytes))
     {
         sendError (folderError ("saved", file));
@@ -188,7 +250,7 @@ bool PresetController::savePreset (const std::string& name)
 bool PresetController::saveDefaultPreset()
 {
     juce::MemoryBlock stored;
-    if (presetFolder.getChildFile (defaultPresetName).loadFileAsData (stored)
+    if (getPresetFile (defaultPresetName).loadFileAsData (stored)
         && holdsSameState (stored, getMainController().getStateAsBytes (false)))
         return applyPreset (defaultPresetName, false);
 
@@ -243,7 +305,7 @@ bool PresetController::loadPresetData (int index)
     if (! entry.data.isEmpty())
         return true;
 
-    const auto file = presetFolder.getChildFile (entry.name);
+    const auto file = getPresetFile (entry.name);
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data) || data.isEmpty())
     {

@@ -60,9 +60,15 @@ public:
     /** <documents>/korvane/arvoQuintel/Presets */
     static juce::File getPresetFolder();
 
+    static constexpr const char* invalidNameText = "The preset name contains invalid characters!";
+
     /** The reason a name cannot be saved as a preset, or nullptr when it can: the name must be a
-        single, visible file name inside the preset folder. */
-    static const char* findNameError (const std::string& name);
+        single, visible file name inside the preset folder that its file system can hold. */
+    const char* findNameError (const std::string& name) const;
+
+    /** The file of a preset name (a path relative to the preset folder) inside the folder, or no
+        file when the name cannot be one there. */
+    juce::File getPresetFile (const juce::String& name) const;
 
 private:
     struct Entry

@@ -1,5 +1,7 @@
 #include "ControllerTestSupport.h"
 
+#include "../zuvo_utilities/TemporaryHome.h"
+
 #include <movra_state/movra_state.h>
 
 using arvo::test::ProcessorFixture;
@@ -66,6 +68,26 @@ protected:
     std::unique_ptr<PresetNotifications> notifications;
 };
 
+std::string repeated (const char* utf8, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += utf8;
+    return text;
+}
+
+/** What a path holds, to tell whether a save touched it: its kind and size and, for a folder, the
+    names of the entries that a save would have added beside or inside it. */
+std::string describe (const juce::File& file)
+{
+    std::string text = file.isDirectory() ? "folder" : file.existsAsFile() ? "file of " + std::to_string (file.getSize()) : "nothing";
+    for (const auto& child : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "." + file.getFileName() + "*"))
+        text += "; beside: " + child.getFileName().toStdString();
+    for (const auto& child : file.findChildFiles (juce::File::findFilesAndDirectories, false, "*_temp*"))
+        text += "; inside: " + child.getFileName().toStdString();
+    return text;
+}
+
 juce::String loadError (const juce::File& file)
 {
     return "show_preset_error:Preset could not be loaded: " + file.getFullPathName()
@@ -124,6 +146,15 @@ TEST_F (Presets, NamesThatAreNotOneVisibleFileNameAreRefusedWithTheirText)
         { "line\nbreak", "The preset name contains invalid characters!" },
         { "tab\tname", "The preset name contains invalid characters!" },
         { std::string (129, 'x'), "The preset name contains invalid characters!" },
+        { "/etc/passwd", "The preset name contains invalid characters!" },
+        { "~/escape", "The preset name contains invalid characters!" },
+        { "C:\\escape", "The preset name contains invalid characters!" },
+        { "not \xff UTF-8", "The preset name contains invalid characters!" },
+        // The file system counts bytes, and a save writes a hidden temporary file of the name
+        // and 14 bytes more first: 85 CJK characters are 255 bytes, 64 emoji 256.
+        { repeated ("\u97f3", 85), "The preset name contains invalid characters!" },
+        { repeated ("\U0001F3B5", 64), "The preset name contains invalid characters!" },
+        { repeated ("\u97f3", 80) + "xy", "The preset name contains invalid characters!" },
     };
 
     for (const auto& c : cases)
@@ -137,6 +168,57 @@ TEST_F (Presets, NamesThatAreNotOneVisibleFileNameAreRefusedWithTheirText)
 
     EXPECT_TRUE (save ("Default")) << "only the exact text default is reserved";
     EXPECT_TRUE (save (std::string (128, 'x')));
+    const auto longest = repeated ("\u97f3", 80) + "x";
+    ASSERT_EQ (longest.size(), 241u);
+    EXPECT_TRUE (save (longest)) << "241 bytes and the temporary file's 14 fit";
+    EXPECT_TRUE (folder.getChildFile (juce::String::fromUTF8 (longest.c_str())).existsAsFile());
+}
+
+TEST_F (Presets, NamesThatLookLikeHomeFoldersAreFilesInsideTheFolder)
+{
+    build();
+    const std::vector<std::string> names { "~", "~root", "~nobody", "~daemon", "~~" };
+    for (const auto& name : names)
+    {
+        // Where JUCE's getChildFile would have put the file: a home folder, or a path in its parent.
+        const auto elsewhere = folder.getChildFile (juce::String::fromUTF8 (name.c_str()));
+        const auto before = describe (elsewhere);
+
+        p->link().setValue ("hose_target_mean", -21.0f);
+        ASSERT_TRUE (save (name)) << name;
+        EXPECT_EQ (notifications->take().back(), "update_selected_preset:" + name);
+        EXPECT_TRUE (juce::File (folder.getFullPathName() + "/" + juce::String::fromUTF8 (name.c_str())).existsAsFile()) << name;
+        EXPECT_EQ (describe (elsewhere), before) << name << " changed " << elsewhere.getFullPathName();
+
+        rescan();
+        EXPECT_TRUE (list().contains (juce::String::fromUTF8 (name.c_str()))) << name;
+        p->link().setValue ("hose_target_mean", -40.0f);
+        ASSERT_TRUE (select (name)) << name;
+        EXPECT_EQ (p->value<float> ("hose_target_mean"), -21.0f) << name;
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) names.size() + 1) << "default and these, no temporary file";
+}
+
+TEST_F (Presets, FilesThatLookLikeHomeFoldersAreListedAndReadFromTheFolder)
+{
+    build();
+    p->link().setValue ("hose_target_mean", -27.0f);
+    ASSERT_TRUE (save ("Source"));
+    const auto source = folder.getChildFile ("Source");
+    ASSERT_TRUE (folder.getChildFile ("Mixing").createDirectory());
+    for (const auto name : { "~root", "~nobody", "Mixing/~" })
+        ASSERT_TRUE (source.copyFileTo (juce::File (folder.getFullPathName() + "/" + name))) << name;
+    p->link().setValue ("hose_target_mean", -40.0f);
+
+    rescan();
+    EXPECT_EQ (list(), juce::StringArray ({ "Mixing/~", "Source", "default", "~nobody", "~root" }));
+    for (const auto name : { "~root", "~nobody", "Mixing/~" })
+    {
+        ASSERT_TRUE (select ("default"));
+        ASSERT_TRUE (select (name)) << name;
+        EXPECT_EQ (p->value<float> ("hose_target_mean"), -27.0f) << name;
+        EXPECT_EQ (notifications->take().back(), std::string ("update_selected_preset:") + name);
+    }
 }
 
 TEST_F (Presets, TheScanListsSubFoldersAndSkipsHiddenFilesAndFolders)
@@ -236,6 +318,20 @@ TEST_F (Presets, AFailedWriteReportsTheSaveErrorAndKeepsListAndSelection)
     EXPECT_EQ (list(), juce::StringArray ({ "Taken/Inside", "default" }));
     EXPECT_EQ (selected(), "default");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+
+    // A folder the user may not write to: a short, valid name still gets the permissions text.
+    notifications->take();
+    ASSERT_TRUE (folder.setReadOnly (true));
+    {
+        const arvo::test::ScopedUnprivilegedFileAccess unprivileged;
+        ASSERT_TRUE (unprivileged.available());
+        EXPECT_FALSE (save ("Fine"));
+    }
+    ASSERT_TRUE (folder.setReadOnly (false));
+    EXPECT_EQ (notifications->take(),
+               (std::vector<std::string> { ("show_preset_error:Preset could not be saved: " + folder.getChildFile ("Fine").getFullPathName()
+                                            + "\nPlease check the permissions of the folder.").toStdString() }));
+    EXPECT_EQ (list(), juce::StringArray ({ "Taken/Inside", "default" }));
 }
 
 TEST_F (Presets, AChoiceOfTheUserAlwaysAppliesThePreset)
