@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "ButtonStateRendering.h"
 #include "LocalHttpServer.h"
 
 #include <processing/ProcessingRequests.h>
@@ -312,3 +313,12 @@ TEST_F (SettingsPageTest, ANotifierClosedWhileTheServerHoldsItsReplyReturnsAtOnc
     EXPECT_EQ (server.getRequests().size(), 1u) << "the second check was ignored";
 }
 } // namespace
+
+TEST_F (SettingsPageTest, TheSettingsIconShowsEachStatesColour)
+{
+    const juce::Colour icon (0xff40c080), iconOn (0xffc04080), disabled (0xff555555);
+    Common::SettingsButton button ("SettingsButton", icon, iconOn, juce::Colours::orange, notifier);
+    button.setSize (48, 48);
+    EXPECT_EQ (arvo::test::checkStateColours (button, { icon, icon.brighter (0.4f), icon.brighter (0.4f), disabled,
+                                                        iconOn, iconOn.brighter (0.4f), iconOn.brighter (0.4f), disabled }, 40), "");
+}

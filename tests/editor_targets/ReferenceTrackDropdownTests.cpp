@@ -1,5 +1,7 @@
+#include "ButtonStateRendering.h"
 #include "FakeProcessor.h"
 #include "editor/targets/ReferenceTrackDropdown.h"
+#include "editor/targets/TargetViewHelpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@ using ::testing::ElementsAre;
 namespace
 {
 constexpr juce::uint32 grey = 0xff666666;
+constexpr juce::uint32 dustbin = 0xff3399cc;
 
 class TrackMenu : public ::testing::Test
 {
@@ -18,6 +21,7 @@ protected:
     {
         lookAndFeel.setColour (ReferenceTrackItem::inactiveColourId, juce::Colour (grey));
         lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
+        lookAndFeel.setColour (ReferenceTrackItem::dustbinColourId, juce::Colour (dustbin));
         editor.setLookAndFeel (&lookAndFeel);
         editor.setBounds (0, 0, 800, 600);
         dropdown = std::make_unique<ReferenceTrackDropdown> (editor, "TargetContainer::ReferenceTrackDropdown", editor.controller);
@@ -99,4 +103,27 @@ TEST_F (TrackMenu, LongNamesAreCutWithTheFullNameInTheTooltip)
     EXPECT_TRUE (first.getShownText().endsWith ("..."));
     EXPECT_LT (first.getShownText().length(), juce::String ("Track 0").length() + 3);
     EXPECT_EQ (first.getTooltip(), "Track 0");
+}
+
+TEST_F (TrackMenu, TheTargetAndDustbinIconsShowEachStatesColour)
+{
+    connectWith (1, 1);
+    using TargetViewHelpers::brightened;
+    using TargetViewHelpers::darkened;
+    const auto white = juce::Colours::white, transparent = juce::Colours::transparentBlack, c = juce::Colour (dustbin);
+    const struct
+    {
+        const char* name;
+        juce::DrawableButton& button;
+        std::array<juce::Colour, 8> colours;
+    } buttons[] = {
+        { "target", item (0).getTargetButton(), { darkened (white), white, white, transparent, white, brightened (white), brightened (white), transparent } },
+        { "dustbin", item (0).getMistkuebelButton(), { darkened (c), c, c, transparent, c, brightened (c), brightened (c), transparent } },
+    };
+
+    for (const auto& b : buttons)
+    {
+        b.button.setSize (48, 48);
+        EXPECT_EQ (arvo::test::checkStateColours (b.button, b.colours, 40), "") << b.name;
+    }
 }
