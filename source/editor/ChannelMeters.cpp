@@ -26,7 +26,7 @@ std::vector<float> createBandFrequencyPositions()
 juce::String levelReadoutText (float levelDb)
 {
     if (levelDb > -99.0f)
-        return juce::String (levelDb, 1);
+        return zuvo::toFixedText ((double) levelDb, 1);
     return "-inf";
 }
 

@@ -34,7 +34,12 @@ juce::String FrequencyDragLine::frequencyText (float frequency)
 {
     if (frequency < 1000.0f)
         return juce::String (juce::roundToInt (frequency)) + " Hz";
-    return juce::String ((double) frequency / 1000.0, 1) + " kHz";
+    return zuvo::toFixedText ((double) frequency / 1000.0, 1) + " kHz";
+}
+
+juce::String FrequencyDragLine::getText() const
+{
+    return frequencyText (frequencyOfPosition (getNormalisedPosition().x));
 }
 
 void FrequencyDragLine::setFrequency (float frequency, bool notify)
@@ -82,7 +87,7 @@ void FrequencyDragLine::paint (juce::Graphics& g)
     const auto label = getLabelBounds();
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (font);
-    g.drawText (frequencyText (frequencyOfPosition (getNormalisedPosition().x)), label, juce::Justification::centred, true);
+    g.drawText (getText(), label, juce::Justification::centred, true);
 
     g.setColour (hovering ? juce::Colour (0xffffffff) : findColour (lineColourId));
     const auto cx = (getWidth() - 1) / 2;

@@ -24,6 +24,9 @@ public:
     /** The text shown for a frequency: whole hertz below 1 kHz, else kilohertz with one decimal. */
     static juce::String frequencyText (float frequency);
 
+    /** The text the line shows now, for the frequency it stands at. */
+    juce::String getText() const;
+
     /** Moves the line to the frequency; with notify its move listeners (and so the parameter
         attachment) hear of it. The frequency is remembered even where the movement path stops
         the line. */

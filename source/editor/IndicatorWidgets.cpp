@@ -240,7 +240,7 @@ juce::String LargeReadoutWithUnitAndLabel::valueText (const State& shown) const
     const auto value = shown.value;
     if (! isEnabled() || ! (shown.minimum + 0.0001f < value && value < shown.maximum - 0.0001f))
         return "-";
-    auto text = shown.decimals > 0 ? juce::String ((double) value, shown.decimals) : juce::String ((int) value);
+    juce::String text = shown.decimals > 0 ? zuvo::toFixedText ((double) value, shown.decimals) : std::to_string ((int) value);
     if (shown.showPlusSign && value >= 0.0f)
         text = "+" + text;
     return text;

@@ -383,7 +383,7 @@ void PluginEditor::newOpenGLContextCreated()
 juce::String PluginEditor::openGLErrorText (const juce::String& versionFound)
 {
     return "Your OpenGL version is not supported!\nThe minimum required version is "
-           + juce::String ((double) minimumOpenGLVersion) + ".x\nYour version: " + versionFound;
+           + juce::String (zuvo::toGeneralText ((double) minimumOpenGLVersion)) + ".x\nYour version: " + versionFound;
 }
 
 void PluginEditor::showOpenGLError (const juce::String& versionFound)

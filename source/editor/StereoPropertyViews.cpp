@@ -49,7 +49,7 @@ juce::String StereoPropertyIndicator::readoutText (int mode, float value)
 {
     if (mode == HorizontalLineIndicator::bracket)
         return juce::String ((int) std::nearbyint (value)); // the default rounding mode: ties to even
-    return juce::String ((double) value, 2);
+    return zuvo::toFixedText ((double) value, 2);
 }
 
 void StereoPropertyIndicator::setValue (float x)

@@ -1,8 +1,15 @@
 // The product editor as the host opens it: connected through the view wrapper, fed with the
 // process spec, stream data and parameter changes, and leaving its view state behind on close.
+#include "DecimalCommaLocale.h"
+#include "GeneratedSignals.h"
 #include "LocalHttpServer.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
+#include "editor/ChannelMeters.h"
+#include "editor/FrequencyDragLine.h"
+#include "editor/IndicatorWidgets.h"
+#include "editor/StereoPropertyViews.h"
+#include "editor/targets/DifferenceReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <regex>
 #include <thread>
 
 namespace
@@ -41,6 +50,112 @@ struct HostListener : juce::AudioProcessorListener
     bool audioIncoming = true;
     std::atomic<int> stateChanges { 0 };
 };
+
+/** A software renderer that also reads back every glyph it draws as its character, so a test
+    sees the texts as they reach the screen, from whatever view drew them. A glyph on another
+    baseline, left of the one before or in another font starts a new text; spaces are not drawn. */
+class TextReadingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit TextReadingRenderer (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void drawGlyph (int glyph, const juce::AffineTransform& transform) override
+    {
+        const auto& font = getFont();
+        const juce::Point<float> at (transform.getTranslationX(), transform.getTranslationY());
+        if (texts.isEmpty() || font != lastFont || at.y != lastPosition.y || at.x < lastPosition.x)
+            texts.add ({});
+        texts.getReference (texts.size() - 1) += juce::String::charToString (characterOf (font, glyph));
+        lastFont = font;
+        lastPosition = at;
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, transform);
+    }
+
+    juce::StringArray texts;
+
+private:
+    juce::juce_wchar characterOf (const juce::Font& font, int glyph)
+    {
+        auto* typeface = font.getTypefacePtr().get();
+        auto& characters = charactersOfGlyphs[typeface];
+        if (characters.empty() && typeface != nullptr)
+        {
+            juce::String printable;
+            for (juce::juce_wchar c = 33; c < 127; ++c)
+                printable += juce::String::charToString (c);
+            juce::Array<int> glyphs;
+            juce::Array<float> offsets;
+            typeface->getGlyphPositions (printable, glyphs, offsets);
+            for (int i = 0; i < glyphs.size() && i < printable.length(); ++i)
+                characters.emplace (glyphs[i], printable[i]);
+        }
+        const auto found = characters.find (glyph);
+        return found != characters.end() ? found->second : (juce::juce_wchar) '?';
+    }
+
+    std::map<juce::Typeface*, std::map<int, juce::juce_wchar>> charactersOfGlyphs;
+    juce::Font lastFont;
+    juce::Point<float> lastPosition;
+};
+
+/** The host's audio thread: noise with a 1 kHz tone, block after block at about real-time pace. */
+class Playback
+{
+public:
+    explicit Playback (juce::AudioProcessor& p) : processor (p), thread ([this] { play(); }) {}
+    ~Playback()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    void play()
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 480;
+        processor.prepareToPlay (rate, blockSize);
+        const auto left = arvo::test::uniformNoise ((std::size_t) rate, 3, 0.2f);
+        const auto right = arvo::test::uniformNoise ((std::size_t) rate, 4, 0.2f);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        auto due = std::chrono::steady_clock::now();
+        for (std::size_t sample = 0; ! stop.load(); due += std::chrono::milliseconds (10))
+        {
+            for (int i = 0; i < blockSize; ++i, ++sample)
+            {
+                const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) sample / rate);
+                block.setSample (0, i, left[sample % left.size()] + tone);
+                block.setSample (1, i, 0.6f * left[sample % left.size()] + 0.4f * right[sample % right.size()] + tone);
+            }
+            processor.processBlock (block, midi);
+            std::this_thread::sleep_until (due);
+        }
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** The views of a kind that the editor shows: visible, below visible parents (the editor is
+    not on the desktop here). */
+template <typename View>
+std::vector<View*> shownViewsOf (juce::Component& root)
+{
+    std::vector<View*> found;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& component)
+    {
+        if (! component.isVisible())
+            return;
+        if (auto* view = dynamic_cast<View*> (&component))
+            found.push_back (view);
+        for (auto* child : component.getChildren())
+            walk (*child);
+    };
+    walk (root);
+    return found;
+}
 
 class EditorTest : public ::testing::Test
 {
@@ -466,4 +581,81 @@ TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
     ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
     arvo::test::pumpMessages (50);
     EXPECT_TRUE (server.waitForRequests (1, 5000));
+}
+
+TEST_F (EditorTest, EveryNumberItShowsKeepsItsDecimalPointWhenTheHostSetsADecimalComma)
+{
+    const arvo::test::DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+
+    // Without a display the frames come from the software path's timer.
+    zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", false);
+    open();
+    auto& view = productEditor();
+    view.getTopContainer().getQuintelCheckButton().triggerClick();
+    const Playback playback (processor);
+
+    // Every readout the editor shows, as the views themselves give it.
+    const auto readouts = [&view]
+    {
+        std::map<std::string, juce::StringArray> texts;
+        for (auto* v : shownViewsOf<LargeReadoutWithUnitAndLabel> (view))
+            texts["band and stereo readouts"].add (v->getValueText());
+        for (auto* v : shownViewsOf<DifferenceReadout> (view))
+            texts["difference readouts"].add (v->getValueText());
+        for (auto* v : shownViewsOf<StereoPropertyReadoutWithLabel> (view))
+            texts["stereo property readouts"].add (v->getValueText());
+        for (auto* v : shownViewsOf<NumericLevelsContainer> (view))
+            for (std::size_t slot = 0; slot < v->getNumChannels(); ++slot)
+                texts["level numbers"].add (v->getSlotText (slot));
+        for (auto* v : shownViewsOf<FrequencyDragLine> (view))
+            texts["frequency lines"].add (v->getText());
+        for (auto* v : shownViewsOf<QualityCheckLabel> (view))
+            texts["quality check"].add (v->getMessage());
+        return texts;
+    };
+    // Until the measurement has reached every readout, those that show fractions among them.
+    const char* const withFractions[] { "band and stereo readouts", "difference readouts", "stereo property readouts",
+                                        "level numbers", "frequency lines" };
+    const auto measured = [&readouts, &withFractions]
+    {
+        auto texts = readouts();
+        for (const auto* kind : withFractions)
+            if (texts[kind].isEmpty() || texts[kind].contains ("-") || texts[kind].contains ("-inf"))
+                return false;
+        return true;
+    };
+    const auto describe = [&readouts]
+    {
+        juce::String text;
+        for (const auto& [kind, texts] : readouts())
+            text << kind << ": " << texts.joinIntoString (" | ") << "\n";
+        return text;
+    };
+    ASSERT_TRUE (arvo::test::pumpUntil (measured, 60000)) << "the readouts never all showed measured values:\n" << describe();
+
+    const juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    TextReadingRenderer renderer (image);
+    {
+        juce::Graphics g (renderer);
+        view.paintEntireComponent (g, true);
+    }
+    // Views may break a text over lines: what is drawn is read as one run of glyphs.
+    const auto drawn = renderer.texts.joinIntoString ({});
+
+    const std::regex decimalComma (R"([0-9],[0-9])");
+    auto shown = readouts();
+    for (const auto* kind : withFractions)
+        EXPECT_TRUE (shown[kind].joinIntoString (" ").containsChar ('.')) << kind << ": " << shown[kind].joinIntoString (" | ");
+    for (const auto& [kind, texts] : shown)
+        for (const auto& text : texts)
+        {
+            EXPECT_FALSE (std::regex_search (text.toStdString(), decimalComma)) << kind << ": " << text;
+            EXPECT_TRUE (drawn.contains (text.removeCharacters (" "))) << kind << ": " << text << " is not what is drawn";
+        }
+    for (const auto& text : renderer.texts)
+        EXPECT_FALSE (std::regex_search (text.toStdString(), decimalComma)) << "drawn: " << text;
+    EXPECT_TRUE (drawn.contains ("kHz")) << "the drawn texts are read back: " << renderer.texts.joinIntoString ("|");
+
+    zuvo::PreferencesManager::getInstance()->setBool ("UseOpenGL", true);
 }

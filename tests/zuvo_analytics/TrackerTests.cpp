@@ -1,6 +1,7 @@
 // The control trackers log through JUCE's analytics; a recording destination stands in for the
 // relay.
 #include "AnalyticsTestSupport.h"
+#include "DecimalCommaLocale.h"
 
 namespace
 {
@@ -66,7 +67,14 @@ TEST_F (Trackers, SliderLogsFinishedDragsAndOptionallyEveryChange)
     zuvo::SliderTracker everyChange (gain, true);
     gain.setValue (1234567.0, juce::sendNotificationSync);
     ASSERT_EQ (events.size(), 2u);
-    EXPECT_EQ (events[1].parameters["SliderValue"], juce::String (1234567.0));
+    EXPECT_EQ (events[1].parameters["SliderValue"], "1.23457e+06");
+
+    // A host's decimal comma does not reach the logged text.
+    const DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+    gain.setValue (2.5, juce::sendNotificationSync);
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[2].parameters["SliderValue"], "2.5");
 }
 
 TEST_F (Trackers, DropdownLogsTheSelectedId)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -46,6 +47,27 @@ TEST (NumberText, WritesWhatPrintfWritesInTheCLocale)
     }
 }
 
+TEST (NumberText, GeneralTextWritesSixSignificantDigitsAsPrintfDoesInTheCLocale)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 0.5, "0.5" },       { 1234567.0, "1.23457e+06" }, { 100000.0, "100000" }, { 1000000.0, "1e+06" },
+        { -0.25, "-0.25" },   { 0.0001, "0.0001" },         { 0.00001, "1e-05" },   { 3.2f, "3.2" },
+        { 0.0, "0" },         { -std::numeric_limits<double>::infinity(), "-inf" },
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (zuvo::toGeneralText (value), text) << value;
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> exponents (-12.0, 12.0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto value = (i % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, exponents (random));
+        char text[64];
+        std::snprintf (text, sizeof (text), "%g", value);
+        ASSERT_EQ (zuvo::toGeneralText (value), text) << value;
+    }
+}
+
 TEST (NumberText, KeepsTheDecimalPointWhenTheHostUsesADecimalComma)
 {
     const arvo::test::DecimalCommaLocale comma;
@@ -54,4 +76,5 @@ TEST (NumberText, KeepsTheDecimalPointWhenTheHostUsesADecimalComma)
     EXPECT_EQ (printed (1.0, 1), "1,0") << "the locale is in force";
     EXPECT_EQ (zuvo::toFixedText (1.0, 1), "1.0");
     EXPECT_EQ (zuvo::toFixedText (-2.25, 2), "-2.25");
+    EXPECT_EQ (zuvo::toGeneralText (1234567.0), "1.23457e+06");
 }

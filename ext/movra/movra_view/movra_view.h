@@ -13,6 +13,7 @@ END_JUCE_MODULE_DECLARATION
 #pragma once
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <list>

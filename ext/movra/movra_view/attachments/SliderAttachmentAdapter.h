@@ -50,7 +50,10 @@ public:
         {
             if (auto* self = weakThis.get())
                 return self->textFromValue (value);
-            return juce::String (value);
+            // Six significant digits with a point, whatever locale the host has set.
+            char text[32];
+            const auto [end, error] = std::to_chars (text, text + sizeof (text), value, std::chars_format::general, 6);
+            return error == std::errc() ? juce::String (text, (size_t) (end - text)) : juce::String();
         };
         slider.valueFromTextFunction = [weakThis] (const juce::String& text)
         {

@@ -28,7 +28,7 @@ void SliderTracker::sliderDragEnded (juce::Slider* changed)
 void SliderTracker::logValue()
 {
     juce::StringPairArray parameters;
-    parameters.set ("SliderValue", juce::String (slider.getValue()));
+    parameters.set ("SliderValue", juce::String (toGeneralText (slider.getValue())));
     juce::Analytics::getInstance()->logEvent (slider.getName(), parameters, 23);
 }
 } // namespace zuvo

@@ -27,7 +27,7 @@ juce::String LiveConstrainer::InfoComponent::getText() const
     const auto W = area.getWidth();
     const auto H = area.getHeight();
     auto line = [] (const char* name, int v, int whole)
-    { return juce::String (name) + ": " + juce::String (v) + " (" + juce::String (share (v, whole), 3) + ")\n"; };
+    { return juce::String (name) + ": " + juce::String (v) + " (" + toFixedText ((double) share (v, whole), 3) + ")\n"; };
 
     return line ("X", printed.getX(), W) + line ("Y", printed.getY(), H)
          + line ("W", printed.getWidth(), W) + line ("H", printed.getHeight(), H);
@@ -98,7 +98,7 @@ juce::String LiveConstrainer::getBoundsText (bool asProportions) const
              + juce::String (b.getWidth()) + ", " + juce::String (b.getHeight()) + ");";
 
     const auto area = getReferenceArea();
-    auto f = [] (int v, int whole) { return juce::String (share (v, whole), 3) + "f"; };
+    auto f = [] (int v, int whole) { return juce::String (toFixedText ((double) share (v, whole), 3)) + "f"; };
     return "Rectangle<float>(" + f (b.getX(), area.getWidth()) + ", " + f (b.getY(), area.getHeight()) + ", "
          + f (b.getWidth(), area.getWidth()) + ", " + f (b.getHeight(), area.getHeight()) + ");";
 }

@@ -190,8 +190,8 @@ juce::String OpenGLPerformanceMonitor::getCellText (int row, int column) const
     switch (column)
     {
         case 1: return rendererNames[row];
-        case 2: return juce::String (framesPerSecond[(size_t) row], 2);
-        case 3: return juce::String (msPerFrame[(size_t) row], 2);
+        case 2: return toFixedText ((double) framesPerSecond[(size_t) row], 2);
+        case 3: return toFixedText ((double) msPerFrame[(size_t) row], 2);
         default: return {};
     }
 }

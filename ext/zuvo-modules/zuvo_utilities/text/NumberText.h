@@ -15,4 +15,13 @@ inline std::string toFixedText (double value, int decimals)
     const auto [end, error] = std::to_chars (text, text + sizeof (text), value, std::chars_format::fixed, digits);
     return error == std::errc() ? std::string (text, end) : std::string();
 }
+
+/** The value with six significant digits, as printf's "%g" (and a default std::ostream) writes
+    it in the "C" locale: 0.5 is "0.5", 1234567 is "1.23457e+06". Neither locale has a say. */
+inline std::string toGeneralText (double value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars (text, text + sizeof (text), value, std::chars_format::general, 6);
+    return error == std::errc() ? std::string (text, end) : std::string();
+}
 } // namespace zuvo
