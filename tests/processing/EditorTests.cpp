@@ -490,8 +490,12 @@ TEST (EditorRules, SwapIntervalFollowsTheDisplayRate)
 
 TEST (EditorRules, TheOpenGLErrorNamesTheMinimumAndTheDriversVersion)
 {
-    EXPECT_EQ (PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6"),
-               "Your OpenGL version is not supported!\nThe minimum required version is 3.2.x\nYour version: 3.1 Mesa 22.3.6");
+    const auto expected = "Your OpenGL version is not supported!\nThe minimum required version is 3.2.x\nYour version: 3.1 Mesa 22.3.6";
+    EXPECT_EQ (PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6"), expected);
+
+    const arvo::test::DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+    EXPECT_EQ (PluginEditor::openGLErrorText ("3.1 Mesa 22.3.6"), expected) << "a host's decimal comma";
 }
 
 // Editors open and close on the message thread while the host prepares on another thread.
