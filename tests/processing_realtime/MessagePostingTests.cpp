@@ -301,3 +301,41 @@ TEST (ProcessorRealtime, AutomationPlayHeadAndActivityChangesOffTheMessageThread
 
     requests.unregisterListener ("post_current_reference_target_updated", "MessagePostingTest");
 }
+
+// Once the audio has stopped and the editor is closed, nothing of the instance wakes the message
+// thread: the calls handed to it are done, so the one ticker they share is stopped. Only the
+// activity timer keeps running, on a thread of its own, and its unchanged "Audio Incoming" posts
+// nothing.
+TEST (ProcessorRealtime, AnIdleInstanceWithItsEditorClosedWakesNothingButItsActivityTimer)
+{
+    HostedProcessor hosted;
+    hosted.openEditor();
+    ASSERT_NE (hosted.editor, nullptr);
+
+    // A session with the editor open, on a host audio thread, that asks the message thread for
+    // everything it can be asked for.
+    std::thread audio ([&] { hosted.play (automationOfEveryParameter (hosted.processor)); });
+    audio.join();
+    arvo::test::pumpMessages (100);
+    hosted.editor.reset();
+
+    // The activity timer turns "Audio Incoming" off (its notice goes through the ticker), then
+    // the ticker finds nothing more to do.
+    auto& link = hosted.processor.getParameterLink();
+    const auto settled = [&]
+    {
+        return ! std::get<bool> (link.getValue (Parameters::general_processing_active.id))
+               && ! movra::CoalescedMessageThreadCall::isTickerRunning();
+    };
+    ASSERT_TRUE (arvo::test::pumpUntil (settled, 30000));
+    arvo::test::pumpMessages (100);
+    ASSERT_TRUE (settled());
+
+    const auto postsBefore = arvo::test::writesOnEveryThread();
+    const auto ticksBefore = movra::CoalescedMessageThreadCall::getNumTicks();
+    arvo::test::pumpMessages (1000);
+
+    EXPECT_EQ (arvo::test::writesOnEveryThread() - postsBefore, 0u) << "messages posted by an idle instance";
+    EXPECT_EQ (movra::CoalescedMessageThreadCall::getNumTicks() - ticksBefore, 0u) << "ticks of the shared ticker";
+    EXPECT_TRUE (hosted.activity().isTimerRunning()) << "the activity timer keeps watching for audio";
+}
