@@ -1,6 +1,7 @@
 #include "CoalescedMessageThreadCall.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 #include <semaphore.h>
 #include <thread>
@@ -67,7 +68,7 @@ public:
 
     void add (CoalescedMessageThreadCall& call)
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> registry (registryLock);
         calls.add (&call);
 
         if (! waker.joinable())
@@ -77,10 +78,15 @@ public:
         }
     }
 
+    /** Returns once the call's work is not running on another thread. */
     void remove (CoalescedMessageThreadCall& call)
     {
-        const juce::ScopedLock sl (lock);
+        std::unique_lock<std::mutex> registry (registryLock);
         calls.removeFirstMatchingValue (&call);
+
+        // Work that destroys its own call is left to return; the tick touches it no more.
+        if (delivering == &call && deliveringThread != std::this_thread::get_id())
+            deliveryEnded.wait (registry, [&] { return delivering != &call; });
 
         if (! calls.isEmpty())
             return;
@@ -143,8 +149,6 @@ private:
 
     void timerCallback() override
     {
-        // Held while the work runs: a call destroyed on another thread waits for its work.
-        const juce::ScopedLock sl (lock);
         tickCount.fetch_add (1);
 
         // Busy: keep ticking, and requests need not wake anyone meanwhile.
@@ -171,29 +175,50 @@ private:
         stopTimer();
     }
 
-    /** Runs the work of every pending call; false when none was pending. Work that creates or
-        destroys calls (an editor closing, say) may shift the list: a call passed over stays
-        pending and runs at the next tick, which comes because this one ran something. */
+    /** Runs the work of every pending call once; false when none was pending. No lock is held
+        while work runs: work calls into the host, which may be destroying another instance on
+        its own thread meanwhile. Calls may come and go while work runs; the list is looked at
+        afresh after each. */
     bool deliverPending()
     {
+        const auto tick = ++tickNumber;
         bool delivered = false;
+        std::unique_lock<std::mutex> registry (registryLock);
 
-        for (int i = 0; i < calls.size(); ++i)
+        for (;;)
         {
-            auto* call = calls.getUnchecked (i);
+            CoalescedMessageThreadCall* next = nullptr;
 
-            if (call->isPending())
-            {
-                delivered = true;
-                call->deliverSafely();
-            }
+            for (auto* call : calls)
+                if (call->lastTick != tick && call->isPending())
+                {
+                    next = call;
+                    break;
+                }
+
+            if (next == nullptr)
+                return delivered;
+
+            next->lastTick = tick;
+            delivering = next;
+            deliveringThread = std::this_thread::get_id();
+            registry.unlock();
+
+            next->deliverSafely(); // the call may be gone after this
+
+            registry.lock();
+            delivering = nullptr;
+            delivered = true;
+            deliveryEnded.notify_all();
         }
-
-        return delivered;
     }
 
-    juce::CriticalSection lock; // the calls; held through every tick
+    std::mutex registryLock; // the calls, the one whose work runs, and the waker thread
     juce::Array<CoalescedMessageThreadCall*> calls;
+    CoalescedMessageThreadCall* delivering = nullptr;
+    std::thread::id deliveringThread;
+    std::condition_variable deliveryEnded;
+    std::uint64_t tickNumber = 0; // message thread only
 
     std::atomic<bool> armed { false }; // a tick is due: requests need not wake the waker
     detail::WakeSignal signal;

@@ -76,6 +76,7 @@ private:
     Ticker& ticker;
     std::function<void()> action;
     std::atomic<bool> pending { false };
+    std::uint64_t lastTick = 0; // the ticker's, under its lock
 
     JUCE_DECLARE_NON_COPYABLE (CoalescedMessageThreadCall)
 };
