@@ -93,6 +93,21 @@ TEST (CoalescedMessageThreadCall, ACallDestroyedOnAnotherThreadWaitsForItsRunnin
     EXPECT_TRUE (returnedBeforeDestruction.load());
 }
 
+// Work that ends its own call (an editor closing from one of its deliveries) returns, and the
+// ticker goes on serving the other calls.
+TEST (CoalescedMessageThreadCall, WorkThatDestroysItsOwnCallReturnsAndTheOthersGoOn)
+{
+    std::unique_ptr<CoalescedMessageThreadCall> call;
+    call = std::make_unique<CoalescedMessageThreadCall> ([&] { call.reset(); });
+    std::atomic<int> otherRuns { 0 };
+    CoalescedMessageThreadCall other ([&] { ++otherRuns; });
+
+    call->request();
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return call == nullptr; }, 30000));
+    other.request();
+    EXPECT_TRUE (arvo::test::pumpUntil ([&] { return otherRuns.load() == 1; }, 30000));
+}
+
 // The thread check follows what each thread is: the message thread, a thread noted as real-time
 // (never the message thread, answered without asking JUCE), and any other thread.
 TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnotherThread)

@@ -250,9 +250,13 @@ void CoalescedMessageThreadCall::request() noexcept
 
 void CoalescedMessageThreadCall::deliverNow()
 {
-    // Lowered first, so a request made while the work runs calls it again.
+    // Lowered first, so a request made while the work runs calls it again. The work runs from a
+    // copy: work that ends its owner (an editor closing from a delivery) destroys this call.
     if (pending.exchange (false))
-        action();
+    {
+        const auto work = action;
+        work();
+    }
 }
 
 void CoalescedMessageThreadCall::deliverSafely() noexcept
