@@ -181,9 +181,9 @@ private:
         afresh after each. */
     bool deliverPending()
     {
+        std::unique_lock<std::mutex> registry (registryLock);
         const auto tick = ++tickNumber;
         bool delivered = false;
-        std::unique_lock<std::mutex> registry (registryLock);
 
         for (;;)
         {
@@ -213,12 +213,12 @@ private:
         }
     }
 
-    std::mutex registryLock; // the calls, the one whose work runs, and the waker thread
+    std::mutex registryLock; // the calls, the one whose work runs, the tick number, the waker thread
     juce::Array<CoalescedMessageThreadCall*> calls;
     CoalescedMessageThreadCall* delivering = nullptr;
     std::thread::id deliveringThread;
     std::condition_variable deliveryEnded;
-    std::uint64_t tickNumber = 0; // message thread only
+    std::uint64_t tickNumber = 0;
 
     std::atomic<bool> armed { false }; // a tick is due: requests need not wake the waker
     detail::WakeSignal signal;
