@@ -18,14 +18,19 @@ export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 # libgcc's frame tables under a lock of their own) and the X libraries are not instrumented: what
 # they share with their own threads is theirs to keep consistent, not the plug-in's. JUCE's X
 # display lock is taken and released through those libraries on several threads, and its OpenGL
-# context's helper window reads a flag the context's thread sets.
+# context's helper window reads a flag the context's thread sets. JUCE's updateHostDisplay counts
+# its listeners before taking their lock (each one is then fetched under the lock, and an index
+# past the end gives none); the plug-in calls it on its message thread only, which without an
+# editor is JUCE's own thread in the plug-in, while the host removes its listener from its own
+# thread when it ends the instance: that count is all they race on.
 suppressions="${build}/tsan-editor.txt"
 printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0' 'called_from_lib:libX11.so.6' \
   'called_from_lib:libxcb.so.1' 'called_from_lib:libLLVM-15.so.1' 'called_from_lib:libXext.so.6' \
   'called_from_lib:libXrandr.so.2' 'called_from_lib:libXinerama.so.1' 'called_from_lib:libgcc_s.so.1' \
   'deadlock:__register_frame_info_bases' 'mutex:__register_frame_info_bases' \
   'mutex:juce::XWindowSystemUtilities::ScopedXLock' 'mutex:juce::OpenGLContext::NativeContext::shutdownOnRenderThread' \
-  'race:juce::OpenGLContext::NativeContext::DummyComponent::handleCommandMessage' > "${suppressions}"
+  'race:juce::OpenGLContext::NativeContext::DummyComponent::handleCommandMessage' \
+  'race:juce::AudioProcessor::updateHostDisplay' > "${suppressions}"
 export TSAN_OPTIONS="${TSAN_OPTIONS} suppressions=${suppressions}"
 
 without_aslr timeout 900 "${build}/tests/editor_gui/test_editor_gui" --gtest_repeat=3

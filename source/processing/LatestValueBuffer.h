@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+
+#include <juce_core/juce_core.h>
 
 /** Hands values from writer threads to one reader thread: a push writes into a slot the reader is
     not reading and only then moves the read index there, so the reader always copies a completely
@@ -14,8 +15,10 @@
     never meets the reader inside it. With a single reader at most one slot is marked.
 
     Writers may be on several threads (the message thread changes the target while the host's
-    thread restores a state): pushes are serialised by a lock, so no two of them can step past
-    each other. The reader never locks or waits; the audio thread may read, it must never push. */
+    thread restores a state; a frame producer on the drawing thread while the message thread
+    restores the view): pushes are serialised by a spin lock held only for the copy, so no two of
+    them can step past each other and no writer sleeps on a mutex. The reader never locks or
+    waits; the audio thread may read, it must never push. */
 template <typename T, std::size_t N>
 class LatestValueBuffer
 {
@@ -33,7 +36,7 @@ public:
     /** Any thread but the audio thread. */
     void push (const T& value)
     {
-        const std::lock_guard<std::mutex> writer (writerLock);
+        const juce::SpinLock::ScopedLockType writer (writerLock);
         auto index = next (writeIndex.load (std::memory_order_relaxed));
         if (reading[index].load (std::memory_order_seq_cst))
             index = next (index);
@@ -67,6 +70,6 @@ private:
     std::atomic<std::uint64_t> readIndex { 0 };
     std::atomic<std::uint64_t> writeIndex { 0 };
     mutable std::atomic<bool> reading[N];
-    std::mutex writerLock; // serialises the writers only
+    juce::SpinLock writerLock; // serialises the writers only
     T slots[N];
 };

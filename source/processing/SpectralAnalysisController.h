@@ -96,7 +96,8 @@ private:
     std::atomic<bool> autoResetEnabled { false };
     std::atomic<bool> playheadAvailable { true };
 
-    // Last, so its timer stops first: the new target, asked for on another thread.
+    // The new target, asked for on another thread. Last, so it goes first: its destruction waits
+    // for a delivery in progress while everything that delivery uses is still there.
     movra::CoalescedMessageThreadCall targetUpdate { [this] { applyCurrentTarget(); } };
 
     static const std::vector<zuvo::ParameterSpec> analysisParameters;

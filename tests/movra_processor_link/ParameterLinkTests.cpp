@@ -192,20 +192,33 @@ TEST_F (MessageThreadParameterLinkTest, ARestoreOnAHostThreadIsDeliveredTogether
     EXPECT_THAT (listener.calls, ElementsAre ("hose_target_mean=-61", "general_quality_check_mode=1"));
 }
 
+// The listener stays registered on the link that is destroyed, with a change of another thread
+// still waiting in its queue: neither that change nor any later one or a restore reaches it.
 TEST_F (MessageThreadParameterLinkTest, ALinkLeavesTheRegistryAndTheInstancesWhenDestroyed)
 {
-    link->removeListener (std::array<std::string_view, 2> { meanId, modeId }, &listener);
+    onAnotherThread ([this] { parameters.hose_target_mean.setValue (-4.0f); });
+    ASSERT_EQ (link->getNumWaitingMessages(), 1);
     link.reset();
 
-    // Neither a change nor a restore notification reaches the destroyed link.
     onAnotherThread ([this]
     {
         parameters.hose_target_mean.setValue (-5.0f);
         registry.notifyRestoreStarted();
+        parameters.general_quality_check_mode.setValue (2);
         registry.notifyRestoreEnded();
     });
+    parameters.hose_target_mean.setValue (-6.0f);
+    arvo::test::pumpMessages (5 * MemoryMessageThreadParameterLink::deliveryIntervalMs);
+    EXPECT_TRUE (listener.calls.empty()) << listener.calls.front();
+
+    // A new link hears only what changes after it was made.
     link = std::make_unique<MemoryMessageThreadParameterLink> (parameters, registry);
     link->addListener (std::array<std::string_view, 2> { meanId, modeId }, &listener);
+    onAnotherThread ([this] { parameters.hose_target_mean.setValue (-7.0f); });
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return ! listener.calls.empty(); }));
+    arvo::test::pumpMessages (3 * MemoryMessageThreadParameterLink::deliveryIntervalMs);
+    EXPECT_THAT (listener.calls, ElementsAre ("hose_target_mean=-7"));
+    EXPECT_FALSE (listener.offMessageThread);
 }
 
 // Links come and go on the message thread while another thread keeps changing parameters.

@@ -23,4 +23,9 @@ public:
     /** Whether the calling thread is inside a scope. */
     static bool isActive();
 };
+
+/** Writes to file descriptors made by every thread, inside a scope or not, since the process
+    started. JUCE posts every message with one (a timer's tick among them), so an interval
+    without writes is one in which nothing woke the message thread. */
+std::size_t writesOnEveryThread();
 } // namespace arvo::test

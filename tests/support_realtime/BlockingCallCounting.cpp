@@ -29,6 +29,7 @@ Function next (std::atomic<void*>& cache, const char* name)
 }
 
 std::atomic<void*> nextMutexLock { nullptr }, nextReadLock { nullptr }, nextWriteLock { nullptr }, nextWrite { nullptr };
+std::atomic<std::size_t> everyThreadsWrites { 0 };
 } // namespace
 
 namespace arvo::test
@@ -45,6 +46,7 @@ AudioThreadScope::~AudioThreadScope() { inScope = false; }
 std::size_t AudioThreadScope::locks() const { return lockCount; }
 std::size_t AudioThreadScope::writes() const { return writeCount; }
 bool AudioThreadScope::isActive() { return inScope; }
+std::size_t writesOnEveryThread() { return everyThreadsWrites.load(); }
 } // namespace arvo::test
 
 extern "C"
@@ -74,6 +76,7 @@ ssize_t write (int descriptor, const void* data, size_t size)
 {
     if (inScope)
         ++writeCount;
+    everyThreadsWrites.fetch_add (1, std::memory_order_relaxed);
     return next<ssize_t (*) (int, const void*, size_t)> (nextWrite, "write") (descriptor, data, size);
 }
 }

@@ -1,5 +1,6 @@
 #include "movra_processor_link.h"
 
+#include "queue/CoalescedMessageThreadCall.cpp"
 #include "resources/MemoryMessageThreadResourceListener.cpp"
 #include "parameters/MemoryViewParameterHelpers.cpp"
 #include "parameters/MemoryMessageThreadParameterLink.cpp"

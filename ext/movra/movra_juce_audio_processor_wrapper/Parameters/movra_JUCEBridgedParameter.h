@@ -48,7 +48,10 @@ private:
     whoever made it, to the host, never echoing the host's own writes back.
 
     The host calls the juce::AudioProcessorParameter operations on threads of its choosing; the
-    listener operations run on the thread that changed the instance. */
+    listener operations run on the thread that changed the instance. JUCE's notice to the host
+    takes the processor's listener lock, so a change made on the audio thread (the target
+    controller's own writes under the host's automation) is announced from the message thread
+    instead, with the value the instance holds then. */
 template <typename T, const ParameterSpecConstants<T>* Spec>
 class JUCEBridgedParameter final : public juce::AudioProcessorParameter,
                                    public ParameterListener,
@@ -148,16 +151,21 @@ public:
     void parameterGestureStarted (std::string_view) override { beginChangeGesture(); }
     void parameterGestureEnded (std::string_view) override { endChangeGesture(); }
 
-    /** Tells the host of a change made by anyone but the host write running on this thread. */
+    /** Tells the host of a change made by anyone but the host write running on this thread;
+        on the audio thread only asks the message thread to. */
     void parameterValueChanged (std::string_view, const ParameterValue& value) override
     {
         if (detail::BridgeTransfer::isRunningOnThisThread (this))
             return;
 
-        const detail::BridgeTransfer transfer (this);
+        if (CoalescedMessageThreadCall::isRealtimeThread())
+        {
+            deferredNotice.request();
+            return;
+        }
+
         const float plain = std::visit ([] (auto v) { return toFloat (v); }, value);
-        // JUCE's setValueNotifyingHost without the write back into this parameter.
-        sendValueChangedMessageToListeners (range.convertTo0to1 (plain));
+        notifyHost (range.convertTo0to1 (plain));
     }
 
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
@@ -191,9 +199,24 @@ private:
             return plain;
     }
 
+    void notifyHost (float normalised)
+    {
+        const detail::BridgeTransfer transfer (this);
+        // JUCE's setValueNotifyingHost without the write back into this parameter.
+        sendValueChangedMessageToListeners (normalised);
+    }
+
+    /** Message thread: the change made on the audio thread, as the instance holds it now. */
+    void notifyHostOfDeferredChange()
+    {
+        if (instance != nullptr)
+            notifyHost (getValue());
+    }
+
     Instance* instance;
     Model* conversionModel;
     juce::NormalisableRange<float> range;
+    CoalescedMessageThreadCall deferredNotice { [this] { notifyHostOfDeferredChange(); } };
 
     JUCE_DECLARE_NON_COPYABLE (JUCEBridgedParameter)
 };

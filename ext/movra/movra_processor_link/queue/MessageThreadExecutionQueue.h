@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "CoalescedMessageThreadCall.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,22 +21,22 @@ namespace movra
     its own state. Owners keep the ring short by coalescing (one waiting message per parameter or
     resource), since every delivery reads the value current at that moment.
 
-    The timer runs for the whole life of the queue. Producers therefore never start or stop it:
-    starting a JUCE timer takes JUCE's timer lock, and a producer that starts it while the message
-    thread stops it could leave a message behind with no timer to take it.
+    Delivery is one coalesced message-thread call: every push requests it after writing its slot,
+    so a tick always comes after the last message, and the process's one ticker runs only while
+    messages wait. Producers never start a JUCE timer (that takes JUCE's timer lock).
 
     Message: a trivially copyable 64-bit record with a static empty() that no real message equals.
 */
 template <typename Message, int numSlots = 2048>
-class MessageThreadExecutionQueue : private juce::Timer
+class MessageThreadExecutionQueue
 {
 public:
     static_assert (sizeof (Message) == sizeof (std::uint64_t), "a message is one 64-bit word");
     static_assert (std::is_trivially_copyable_v<Message>);
     static_assert (numSlots >= 64 && (numSlots & (numSlots - 1)) == 0, "a power of two, at least 64");
 
-    /** How often the message thread looks for waiting messages. */
-    static constexpr int deliveryIntervalMs = 10;
+    /** How often the message thread looks for waiting messages while some wait. */
+    static constexpr int deliveryIntervalMs = CoalescedMessageThreadCall::deliveryIntervalMs;
 
     /** Message thread. The first ticket is 0; tests start elsewhere to cross the counters'
         wrap-around. */
@@ -47,12 +47,10 @@ public:
         block->popCounter.store ((std::uint32_t) firstTicket);
         for (auto& slot : block->slots)
             slot.store (emptyBits());
-
-        startTimer (deliveryIntervalMs);
     }
 
     /** Message thread. Messages still waiting are dropped. */
-    ~MessageThreadExecutionQueue() override { stopTimer(); }
+    virtual ~MessageThreadExecutionQueue() = default;
 
     /** Any thread; lock-free, allocation-free, never waits. False when every slot holds a message
         that the message thread has not taken yet; the next tick then calls handleOverflow. */
@@ -66,6 +64,7 @@ public:
             if (distance (block->popCounter.load(), ticket) >= numSlots)
             {
                 overflowed.store (true);
+                delivery.request();
                 return false;
             }
 
@@ -76,6 +75,7 @@ public:
         // The ticket numSlots earlier has been taken (popCounter moved past it only after its
         // slot was emptied), so this slot is free.
         block->slots[slotIndexOfTicket (ticket)].store (toBits (message));
+        delivery.request();
         return true;
     }
 
@@ -92,7 +92,8 @@ public:
 
             const auto bits = block->slots[slotIndexOfTicket (ticket)].exchange (emptyBits());
 
-            // Its producer has counted but not written yet; it is taken at the next tick.
+            // Its producer has counted but not written yet; its request after the write brings
+            // the next tick.
             if (bits == emptyBits())
                 break;
 
@@ -104,8 +105,14 @@ public:
             deliverSafely ([&] { handleOverflow(); });
     }
 
-    /** Any thread. While disabled the ticks deliver nothing; messages keep waiting. */
-    void setDeliveryEnabled (bool shouldDeliver) noexcept { deliveryEnabled.store (shouldDeliver); }
+    /** Any thread. While disabled the ticks deliver nothing; messages keep waiting, and are
+        delivered at the first tick after delivery is enabled again. */
+    void setDeliveryEnabled (bool shouldDeliver) noexcept
+    {
+        deliveryEnabled.store (shouldDeliver);
+        if (shouldDeliver)
+            delivery.request();
+    }
     bool isDeliveryEnabled() const noexcept { return deliveryEnabled.load(); }
 
     /** Any thread: how many pushed messages the message thread has not taken yet. */
@@ -174,7 +181,7 @@ private:
         }
     }
 
-    void timerCallback() override
+    void deliverIfEnabled()
     {
         if (deliveryEnabled.load())
             deliverWaitingMessages();
@@ -183,6 +190,8 @@ private:
     std::unique_ptr<Block> block;
     std::atomic<bool> deliveryEnabled { true };
     std::atomic<bool> overflowed { false };
+    // Last, so it is gone (and no tick can reach the queue) before the block is freed.
+    CoalescedMessageThreadCall delivery { [this] { deliverIfEnabled(); } };
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadExecutionQueue)
 };

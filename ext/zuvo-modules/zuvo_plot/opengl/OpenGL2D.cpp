@@ -371,8 +371,11 @@ bool OpenGL2D::takeFrameReadBack (juce::Image& frame)
 
 void OpenGL2D::readBackIfRequested()
 {
+    if (! readBackRequested.load())
+        return;
+
     const std::lock_guard<std::mutex> lock (readBackMutex);
-    if (! readBackRequested)
+    if (! readBackRequested.load())
         return;
 
     GLint viewport[4] {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -177,8 +178,9 @@ private:
     std::atomic<int> contextsCreated { 0 };
     int contextTimeoutMs = 8000;
     ContextWatchdog watchdog { *this };
+    // The render thread looks at the flag every frame; the lock is taken only once it is set.
     std::mutex readBackMutex;
-    bool readBackRequested = false;
+    std::atomic<bool> readBackRequested { false };
     juce::Image readBack;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OpenGL2D)

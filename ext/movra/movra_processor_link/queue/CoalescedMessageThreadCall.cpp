@@ -1,0 +1,300 @@
+#include "CoalescedMessageThreadCall.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <semaphore.h>
+#include <thread>
+
+namespace movra
+{
+namespace
+{
+enum class ThreadRole : unsigned char
+{
+    unknown,
+    ordinary,
+    realtime
+};
+
+thread_local ThreadRole threadRole = ThreadRole::unknown;
+
+std::atomic<std::uint64_t> tickCount { 0 };
+} // namespace
+
+namespace detail
+{
+/** A counting semaphore. Posting it is async-signal-safe: it takes no lock and allocates
+    nothing, so the audio thread may post it. */
+class WakeSignal
+{
+public:
+    WakeSignal() { sem_init (&semaphore, 0, 0); }
+    ~WakeSignal() { sem_destroy (&semaphore); }
+
+    void post() noexcept { sem_post (&semaphore); }
+
+    void wait() noexcept
+    {
+        while (sem_wait (&semaphore) != 0 && errno == EINTR)
+        {
+        }
+    }
+
+private:
+    sem_t semaphore;
+
+    JUCE_DECLARE_NON_COPYABLE (WakeSignal)
+};
+} // namespace detail
+
+/** The one ticker of the process. It lives until the plug-in's library is unloaded, so a tick
+    that JUCE has already taken out of its timer list never meets a destroyed ticker; its waking
+    thread runs only while calls exist, so no thread of ours outlives the last instance. */
+class CoalescedMessageThreadCall::Ticker : private juce::Timer
+{
+public:
+    static Ticker& get()
+    {
+        static Ticker ticker;
+        return ticker;
+    }
+
+    ~Ticker() override
+    {
+        stopWaker();
+        stopTicking();
+    }
+
+    void add (CoalescedMessageThreadCall& call)
+    {
+        const std::lock_guard<std::mutex> registry (registryLock);
+        calls.add (&call);
+
+        if (! waker.joinable())
+        {
+            quitting.store (false);
+            waker = std::thread ([this] { runWaker(); });
+        }
+    }
+
+    /** Returns once the call's work is not running on another thread. */
+    void remove (CoalescedMessageThreadCall& call)
+    {
+        std::unique_lock<std::mutex> registry (registryLock);
+        calls.removeFirstMatchingValue (&call);
+
+        // Work that destroys its own call is left to return; the tick touches it no more.
+        if (delivering == &call && deliveringThread != std::this_thread::get_id())
+            deliveryEnded.wait (registry, [&] { return delivering != &call; });
+
+        if (! calls.isEmpty())
+            return;
+
+        stopWaker();
+        stopTicking();
+        armed.store (false);
+    }
+
+    /** Any thread, lock-free: a tick comes after this. */
+    void wake() noexcept
+    {
+        if (! armed.exchange (true))
+            signal.post();
+    }
+
+    bool isRunning()
+    {
+        const std::lock_guard<std::mutex> tl (timerLock);
+        return timerRunning;
+    }
+
+private:
+    Ticker() = default;
+
+    void runWaker()
+    {
+        for (;;)
+        {
+            signal.wait();
+
+            if (quitting.load())
+                return;
+
+            const std::lock_guard<std::mutex> tl (timerLock);
+            if (! timerRunning)
+            {
+                timerRunning = true;
+                startTimer (deliveryIntervalMs);
+            }
+        }
+    }
+
+    void stopWaker()
+    {
+        if (! waker.joinable())
+            return;
+
+        quitting.store (true);
+        signal.post();
+        waker.join();
+    }
+
+    void stopTicking()
+    {
+        const std::lock_guard<std::mutex> tl (timerLock);
+        timerRunning = false;
+        stopTimer();
+    }
+
+    void timerCallback() override
+    {
+        tickCount.fetch_add (1);
+
+        // Busy: keep ticking, and requests need not wake anyone meanwhile.
+        if (deliverPending())
+            return;
+
+        // Idle: from here on a request wakes the waker again. One made between the look above
+        // and this point woke nobody, so look once more.
+        armed.store (false);
+
+        if (deliverPending())
+        {
+            armed.store (true);
+            return;
+        }
+
+        // A request since the second look keeps the timer running: its wake may have found it
+        // running and left it alone.
+        const std::lock_guard<std::mutex> tl (timerLock);
+        if (armed.load())
+            return;
+
+        timerRunning = false;
+        stopTimer();
+    }
+
+    /** Runs the work of every pending call once; false when none was pending. No lock is held
+        while work runs: work calls into the host, which may be destroying another instance on
+        its own thread meanwhile. Calls may come and go while work runs; the list is looked at
+        afresh after each. */
+    bool deliverPending()
+    {
+        std::unique_lock<std::mutex> registry (registryLock);
+        const auto tick = ++tickNumber;
+        bool delivered = false;
+
+        for (;;)
+        {
+            CoalescedMessageThreadCall* next = nullptr;
+
+            for (auto* call : calls)
+                if (call->lastTick != tick && call->isPending())
+                {
+                    next = call;
+                    break;
+                }
+
+            if (next == nullptr)
+                return delivered;
+
+            next->lastTick = tick;
+            delivering = next;
+            deliveringThread = std::this_thread::get_id();
+            registry.unlock();
+
+            next->deliverSafely(); // the call may be gone after this
+
+            registry.lock();
+            delivering = nullptr;
+            delivered = true;
+            deliveryEnded.notify_all();
+        }
+    }
+
+    std::mutex registryLock; // the calls, the one whose work runs, the tick number, the waker thread
+    juce::Array<CoalescedMessageThreadCall*> calls;
+    CoalescedMessageThreadCall* delivering = nullptr;
+    std::thread::id deliveringThread;
+    std::condition_variable deliveryEnded;
+    std::uint64_t tickNumber = 0;
+
+    std::atomic<bool> armed { false }; // a tick is due: requests need not wake the waker
+    detail::WakeSignal signal;
+    std::atomic<bool> quitting { false };
+    std::thread waker;
+
+    std::mutex timerLock; // starting and stopping the timer, and timerRunning
+    bool timerRunning = false;
+};
+
+//==============================================================================
+CoalescedMessageThreadCall::CoalescedMessageThreadCall (std::function<void()> work)
+    : ticker (Ticker::get()),
+      action (std::move (work))
+{
+    ticker.add (*this);
+}
+
+CoalescedMessageThreadCall::~CoalescedMessageThreadCall()
+{
+    ticker.remove (*this);
+}
+
+void CoalescedMessageThreadCall::request() noexcept
+{
+    pending.store (true);
+    ticker.wake();
+}
+
+void CoalescedMessageThreadCall::deliverNow()
+{
+    // Lowered first, so a request made while the work runs calls it again. The work runs from a
+    // copy: work that ends its owner (an editor closing from a delivery) destroys this call.
+    if (pending.exchange (false))
+    {
+        const auto work = action;
+        work();
+    }
+}
+
+void CoalescedMessageThreadCall::deliverSafely() noexcept
+{
+    // Work that raises must not take the message loop down with it.
+    try
+    {
+        deliverNow();
+    }
+    catch (...)
+    {
+    }
+}
+
+//==============================================================================
+void CoalescedMessageThreadCall::noteRealtimeThread() noexcept
+{
+    if (threadRole == ThreadRole::unknown)
+        threadRole = juce::MessageManager::existsAndIsCurrentThread() ? ThreadRole::ordinary : ThreadRole::realtime;
+}
+
+bool CoalescedMessageThreadCall::isRealtimeThread() noexcept
+{
+    return threadRole == ThreadRole::realtime;
+}
+
+bool CoalescedMessageThreadCall::isMessageThread() noexcept
+{
+    return ! isRealtimeThread() && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool CoalescedMessageThreadCall::isTickerRunning()
+{
+    return Ticker::get().isRunning();
+}
+
+std::uint64_t CoalescedMessageThreadCall::getNumTicks() noexcept
+{
+    return tickCount.load();
+}
+} // namespace movra
