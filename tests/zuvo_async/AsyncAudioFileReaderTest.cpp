@@ -101,6 +101,27 @@ public:
 
     juce::File missing() const { return folder.getChildFile ("missing.wav"); }
 
+    /** Ogg Vorbis data in a WAV file's data chunk, under the WAV format tag that says so. */
+    juce::File oggInWav()
+    {
+        juce::MemoryBlock ogg;
+        {
+            juce::OggVorbisAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (ogg, false), sampleRate, 1, 32, {}, 0));
+            juce::AudioBuffer<float> audio (1, 44100);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, expectedSample (0, i));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4), out.writeInt ((int) (4 + 24 + 8 + ogg.getSize())), out.write ("WAVE", 4);
+        out.write ("fmt ", 4), out.writeInt (16);
+        out.writeShort ((short) 0x6750), out.writeShort (1), out.writeInt (44100), out.writeInt (16000), out.writeShort (1), out.writeShort (16);
+        out.write ("data", 4), out.writeInt ((int) ogg.getSize());
+        out << ogg;
+        return withBytes ("ogg inside.wav", out.getMemoryBlock());
+    }
+
     juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes)
     {
         const auto file = folder.getChildFile (name);
@@ -321,6 +342,7 @@ TEST (AsyncAudioFileReader, RefusalsAreResultCodes)
         { fixtures.textFileNamedWav(), 3 },
         { fixtures.zeroByteWav(), 3 },
         { fixtures.audio ("wav", 0), 4 },
+        { fixtures.oggInWav(), 3 }, // JUCE would hand the whole file to its Ogg Vorbis reader
     };
 
     Reader reader;
