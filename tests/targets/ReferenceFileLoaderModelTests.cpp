@@ -614,6 +614,15 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
     cutFlac.setSize (cutFlac.getSize() * 12 / 110);
     cutWav.setSize (cutWav.getSize() * 12 / 110);
 
+    // A minute of a constant level, which FLAC codes in a few bytes a frame: more samples than
+    // any real audio's bytes give, so its decoder's audio counts only up to that.
+    juce::AudioBuffer<float> level (2, (int) (60.0 * Files::rate));
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (level.getWritePointer (c), 0.25f, level.getNumSamples());
+    juce::MemoryBlock levelFlac;
+    files.write ("level.flac", flac, level, 16).loadFileAsData (levelFlac);
+    const auto levelFrames = zuvo::AsyncAudioFileReader::maximumSamplesPerCompressedByte * (juce::int64) levelFlac.getSize() / 2;
+
     struct Case
     {
         juce::String name;
@@ -641,6 +650,7 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
     cases.push_back ({ "one bit, 1.9 billion samples at 1544 Hz.flac", arvo::test::withFlacStreamInfo (flacBytes, 1, 1544, 1900000000u), 3, 0 });
     cases.push_back ({ "cut after 1.2 seconds.flac", cutFlac, 16, 2 * blockSize + elevenSeconds * 12 / 110 });
     cases.push_back ({ "cut after 1.2 seconds.wav", cutWav, 16, 0 });
+    cases.push_back ({ "a minute of a constant level.flac", levelFlac, 16, levelFrames });
 
     for (const auto& c : cases)
     {

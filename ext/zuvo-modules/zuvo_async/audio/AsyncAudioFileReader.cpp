@@ -423,6 +423,7 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
 
         juce::AudioBuffer<float> buffer (numChannels, samplesPerBlock);
         buffer.clear();
+        const auto compressedSamples = watched != nullptr ? maximumSamplesPerCompressedByte * watched->getTotalLength() : 0;
 
         for (int i = 0; i < numBlocks; ++i)
         {
@@ -430,6 +431,10 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
 
             if (stopRequested())
                 return cancelled;
+
+            // Past what the file's bytes can hold, the decoder's audio is its own: the read ends.
+            if (watched != nullptr && ((juce::int64) i * samplesPerBlock + numSamples) * numChannels > compressedSamples)
+                return success;
 
             // A decoder that already asked for bytes past the end has only silence left to give:
             // a silent block from it is where the audio ended. The last block counts as always:

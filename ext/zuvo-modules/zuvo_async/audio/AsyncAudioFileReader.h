@@ -31,7 +31,8 @@ namespace zuvo
     holds. Sample depths the decoders do not turn into samples and frames wider than JUCE's PCM
     readers can step through are refused before anything is allocated, and the block buffer
     starts cleared. A compressed file's read ends where its decoder has used up the file's bytes
-    and gives only silence.
+    and gives only silence, or has given more samples than any real file's bytes hold
+    (maximumSamplesPerCompressedByte), so the work a file costs is bounded by its size.
 
     Destroying the reader returns within one block's time whatever the files are doing: reads are
     asked to stop, the destructor waits only for callbacks in progress, and no callback runs after
@@ -100,6 +101,12 @@ public:
     /** JUCE's PCM readers step through a scratch buffer of this many bytes in whole frames: a
         wider frame makes them read no frame per pass, for ever. */
     static constexpr juce::int64 maximumBytesPerFrame = 5760;
+
+    /** No real compressed audio gives more samples (frames times channels) per byte of its file:
+        lossy speech at the lowest rates gives about 10, lossless stereo music about 1. A decoder
+        that gives more is making its audio up (a forged stream header, frames it cannot place,
+        digital silence or a constant level in a few bytes). */
+    static constexpr juce::int64 maximumSamplesPerCompressedByte = 64;
 
     /** The bytes of one sample frame as the PCM readers count them. */
     static juce::int64 getBytesPerFrame (const juce::AudioFormatReader& reader);
