@@ -158,15 +158,13 @@ inline juce::MemoryBlock withChunkBeforeAudio (const juce::MemoryBlock& file, co
 }
 
 /** A FLAC file whose stream header (STREAMINFO, just after "fLaC" and its block header) is
-    rewritten to claim the given depth, rate, sample count and channels; the frames stay as they
-    are. */
-inline juce::MemoryBlock withFlacStreamInfo (juce::MemoryBlock flac, int bits, juce::uint32 sampleRate, juce::uint64 numSamples,
-                                             int numChannels = 0)
+    rewritten to claim the given depth, rate and sample count; the frames stay as they are. */
+inline juce::MemoryBlock withFlacStreamInfo (juce::MemoryBlock flac, int bits, juce::uint32 sampleRate, juce::uint64 numSamples)
 {
     // After the block sizes (2 + 2 bytes) and frame sizes (3 + 3): 20 bits of rate, 3 of
-    // channels - 1, 5 of bits - 1, 36 of samples. No channel count keeps the file's.
+    // channels - 1, 5 of bits - 1, 36 of samples.
     auto* info = static_cast<juce::uint8*> (flac.getData()) + 8 + 10;
-    const auto channelsMinusOne = (juce::uint8) (numChannels > 0 ? numChannels - 1 : (info[2] >> 1) & 7);
+    const auto channelsMinusOne = (juce::uint8) ((info[2] >> 1) & 7);
     info[0] = (juce::uint8) (sampleRate >> 12);
     info[1] = (juce::uint8) (sampleRate >> 4);
     info[2] = (juce::uint8) (((sampleRate & 15) << 4) | (juce::uint32) (channelsMinusOne << 1) | (juce::uint32) (((bits - 1) >> 4) & 1));
