@@ -3,7 +3,6 @@
 #include "AudioFileChunkTable.h"
 #include "VettedAudioStream.h"
 
-#include <atomic>
 #include <thread>
 
 namespace zuvo
@@ -18,9 +17,9 @@ class EndWatchingStream : public juce::InputStream
 public:
     explicit EndWatchingStream (std::unique_ptr<juce::InputStream> file) : source (std::move (file)) {}
 
-    bool hasRunPastEnd() const noexcept { return ranPastEnd.load (std::memory_order_relaxed); }
+    bool hasRunPastEnd() const noexcept { return ranPastEnd; }
     /** Opening a file reads around in it, up to its end; only what the reads do afterwards counts. */
-    void forgetOpening() noexcept { ranPastEnd.store (false, std::memory_order_relaxed); }
+    void forgetOpening() noexcept { ranPastEnd = false; }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     juce::int64 getPosition() override { return source->getPosition(); }
@@ -30,7 +29,7 @@ public:
     {
         const bool exhausted = source->isExhausted();
         if (exhausted)
-            ranPastEnd.store (true, std::memory_order_relaxed);
+            ranPastEnd = true;
         return exhausted;
     }
 
@@ -38,13 +37,13 @@ public:
     {
         const auto numRead = source->read (destination, numBytes);
         if (numBytes > 0 && numRead <= 0)
-            ranPastEnd.store (true, std::memory_order_relaxed);
+            ranPastEnd = true;
         return numRead;
     }
 
 private:
     std::unique_ptr<juce::InputStream> source;
-    std::atomic<bool> ranPastEnd { false };
+    bool ranPastEnd = false; // read thread only
 };
 } // namespace
 
