@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,14 @@ private:
 inline int numThreads()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+/** The threads of this process with nothing running: counted once a thread has come and gone,
+    since a sanitizer's runtime starts a thread of its own along with the first one. */
+inline int numThreadsAtRest()
+{
+    std::thread ([] {}).join();
+    return numThreads();
 }
 
 /** Whether a thread of this process is blocked opening a named pipe (waiting for its writer). */

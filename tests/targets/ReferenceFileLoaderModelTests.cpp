@@ -471,7 +471,7 @@ TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
     Files files;
     arvo::test::NamedPipe pipe (files.folder.getChildFile ("pipe.wav"));
     ASSERT_TRUE (pipe.exists());
-    const auto threadsBefore = arvo::test::numThreads();
+    const auto threadsBefore = arvo::test::numThreadsAtRest();
     const auto other = files.wav ("waiting.wav", 11.0);
 
     Events events;
