@@ -122,6 +122,18 @@ public:
         return withBytes ("ogg inside.wav", out.getMemoryBlock());
     }
 
+    /** Two seconds of silent MPEG-2 layer III frames (16 kHz mono), which JUCE's decoder reads. */
+    juce::File silentMp3()
+    {
+        juce::MemoryOutputStream out;
+        for (int frame = 0; frame < 56; ++frame)
+        {
+            out.write ("\xff\xf3\x18\xc0", 4);
+            out.writeRepeatedByte (0, 32);
+        }
+        return withBytes ("silence.mp3", out.getMemoryBlock());
+    }
+
     juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes)
     {
         const auto file = folder.getChildFile (name);
@@ -343,6 +355,7 @@ TEST (AsyncAudioFileReader, RefusalsAreResultCodes)
         { fixtures.zeroByteWav(), 3 },
         { fixtures.audio ("wav", 0), 4 },
         { fixtures.oggInWav(), 3 }, // JUCE would hand the whole file to its Ogg Vorbis reader
+        { fixtures.silentMp3(), 3 }, // no decoder here takes MP3 from outside
     };
 
     Reader reader;
@@ -572,7 +585,7 @@ TEST (AsyncAudioFileReader, DestructionWhileAFileIsBeingOpenedReturns)
 {
     arvo::test::NamedPipe pipe (Fixtures::get().getFolder().getChildFile ("pipe.wav"));
     ASSERT_TRUE (pipe.exists());
-    const auto threadsBefore = arvo::test::numThreads();
+    const auto threadsBefore = arvo::test::numThreadsAtRest();
 
     auto reader = std::make_unique<Reader>();
     Recorder recorder (*reader);
@@ -619,7 +632,7 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
     }
 
     const int slots = Reader::getMaximumParallelReads();
-    const auto threadsBefore = arvo::test::numThreads();
+    const auto threadsBefore = arvo::test::numThreadsAtRest();
     int threadsWhileFull = 0, openWhileFull = 0;
     {
         Reader reader;
@@ -665,10 +678,11 @@ TEST (AsyncAudioFileReader, SupportedExtensions)
 {
     Reader reader;
 
-    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg", "mp3" })
+    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg" })
         EXPECT_TRUE (reader.isFileExtensionSupported (extension)) << extension;
 
-    for (const char* extension : { "wma", "txt", "" })
+    // JUCE's MP3 decoder writes past its buffers on damaged frames: not for files from outside.
+    for (const char* extension : { "mp3", "wma", "txt", "" })
         EXPECT_FALSE (reader.isFileExtensionSupported (extension)) << extension;
 }
 } // namespace

@@ -60,9 +60,24 @@ struct AsyncAudioFileReader::Shared
 {
     Shared()
     {
-        // WAV, AIFF, FLAC, Ogg Vorbis, then MP3, in this order: the first format that opens a
-        // file reads it. Windows Media does not exist on this platform.
-        formats.registerBasicFormats();
+        // WAV, AIFF, FLAC, Ogg Vorbis, then the platform's own decoders, in this order: the
+        // first format that opens a file reads it. Not JUCE's MP3 decoder: it writes past its
+        // buffers on damaged frames (intensity stereo), and its frames cannot be vetted short of
+        // decoding them. Where the platform decodes MP3 (Windows Media), it still reads them.
+        formats.registerFormat (new juce::WavAudioFormat(), true);
+        formats.registerFormat (new juce::AiffAudioFormat(), false);
+       #if JUCE_USE_FLAC
+        formats.registerFormat (new juce::FlacAudioFormat(), false);
+       #endif
+       #if JUCE_USE_OGGVORBIS
+        formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+       #endif
+       #if JUCE_MAC || JUCE_IOS
+        formats.registerFormat (new juce::CoreAudioFormat(), false);
+       #endif
+       #if JUCE_USE_WINDOWS_MEDIA_FORMAT
+        formats.registerFormat (new juce::WindowsMediaAudioFormat(), false);
+       #endif
     }
 
     enum class Call

@@ -13,9 +13,9 @@
 
 namespace zuvo
 {
-/** Opens audio files with JUCE's basic formats (on Linux WAV/BWF, AIFF, FLAC, Ogg Vorbis and
-    MP3), checks them, lets the owner prepare, and decodes each file in fixed-size blocks,
-    handing every block to the owner. The file is never changed.
+/** Opens audio files with JUCE's basic formats but its MP3 decoder (on Linux WAV/BWF, AIFF, FLAC
+    and Ogg Vorbis), checks them, lets the owner prepare, and decodes each file in fixed-size
+    blocks, handing every block to the owner. The file is never changed.
 
     processFile only takes the file's name: it refuses an empty path, or a path already being
     read, at once, and otherwise puts the path in a queue. Everything that touches the file
