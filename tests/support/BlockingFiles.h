@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <thread>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,18 +44,14 @@ private:
     bool created = false;
 };
 
-/** The threads of this process. */
-inline int numThreads()
+/** The threads of this process that gave themselves the name. */
+inline int numThreadsNamed (const juce::String& name)
 {
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
-}
-
-/** The threads of this process with nothing running: counted once a thread has come and gone,
-    since a sanitizer's runtime starts a thread of its own along with the first one. */
-inline int numThreadsAtRest()
-{
-    std::thread ([] {}).join();
-    return numThreads();
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+    return count;
 }
 
 /** Whether a thread of this process is blocked opening a named pipe (waiting for its writer). */

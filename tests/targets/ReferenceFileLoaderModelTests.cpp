@@ -471,7 +471,6 @@ TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
     Files files;
     arvo::test::NamedPipe pipe (files.folder.getChildFile ("pipe.wav"));
     ASSERT_TRUE (pipe.exists());
-    const auto threadsBefore = arvo::test::numThreadsAtRest();
     const auto other = files.wav ("waiting.wav", 11.0);
 
     Events events;
@@ -490,7 +489,7 @@ TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
     const auto logAtClose = events.log;
 
     ASSERT_TRUE (pipe.release());
-    EXPECT_TRUE (arvo::test::pumpUntil ([&] { return arvo::test::numThreads() <= threadsBefore; }, 30000)) << "the read threads end";
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
     arvo::test::pumpMessages (20); // nothing posted for the closed loader may run
     EXPECT_EQ (events.log, logAtClose);
     EXPECT_EQ (sinkCalls, 0);

@@ -585,7 +585,6 @@ TEST (AsyncAudioFileReader, DestructionWhileAFileIsBeingOpenedReturns)
 {
     arvo::test::NamedPipe pipe (Fixtures::get().getFolder().getChildFile ("pipe.wav"));
     ASSERT_TRUE (pipe.exists());
-    const auto threadsBefore = arvo::test::numThreadsAtRest();
 
     auto reader = std::make_unique<Reader>();
     Recorder recorder (*reader);
@@ -610,7 +609,7 @@ TEST (AsyncAudioFileReader, DestructionWhileAFileIsBeingOpenedReturns)
     // The open returns: the thread finds its reader gone, stops, and ends.
     ASSERT_TRUE (pipe.release());
     EXPECT_EQ (waitFor (future).code, 8);
-    EXPECT_TRUE (arvo::test::pumpUntil ([&] { return arvo::test::numThreads() <= threadsBefore; }, 30000));
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000));
     EXPECT_EQ (recorder.prepareCalls.load(), 0);
     EXPECT_TRUE (recorder.stoppedCodes().empty());
 }
@@ -632,7 +631,6 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
     }
 
     const int slots = Reader::getMaximumParallelReads();
-    const auto threadsBefore = arvo::test::numThreadsAtRest();
     int threadsWhileFull = 0, openWhileFull = 0;
     {
         Reader reader;
@@ -653,7 +651,7 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
         EXPECT_EQ (reader.getNumRunningReads(), 300);
 
         ASSERT_TRUE (arvo::test::pumpUntil ([&] { return waiting.load() == slots; }, 30000));
-        threadsWhileFull = arvo::test::numThreads() - threadsBefore;
+        threadsWhileFull = arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName);
         openWhileFull = arvo::test::numOpenFilesIn (folder);
         EXPECT_TRUE (reader.cancel (Reader::getPathHash (files.back())));
         release.open();
@@ -667,10 +665,9 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
         EXPECT_EQ (recorder.stoppedCodeSet(), codes);
     }
 
-    EXPECT_GE (threadsWhileFull, 1);
-    EXPECT_LE (threadsWhileFull, slots);
+    EXPECT_EQ (threadsWhileFull, slots);
     EXPECT_EQ (openWhileFull, slots);
-    EXPECT_TRUE (arvo::test::pumpUntil ([&] { return arvo::test::numThreads() <= threadsBefore; }, 30000)) << "the read threads end";
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
     EXPECT_EQ (arvo::test::numOpenFilesIn (folder), 0);
 }
 

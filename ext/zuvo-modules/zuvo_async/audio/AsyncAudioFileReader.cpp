@@ -384,6 +384,8 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
 void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner)
 {
     using Call = Shared::Call;
+    // Named, so a host's profiler or a debugger shows whose thread holds a file.
+    juce::Thread::setCurrentThreadName (threadName);
 
     // Read thread: everything that touches the file. The owner's callbacks are reached only
     // through callOwner, which knows whether the owner still exists.

@@ -111,6 +111,9 @@ public:
     /** The bytes of one sample frame as the PCM readers count them. */
     static juce::int64 getBytesPerFrame (const juce::AudioFormatReader& reader);
 
+    /** The name of the reader's threads (at most 15 characters, as Linux keeps them). */
+    static constexpr const char* threadName = "Audio file read";
+
     /** How many files are opened and decoded at the same time: half the cores, at least one, at
         most four, so that many dropped files cannot take every core from the host. */
     static int getMaximumParallelReads();
