@@ -2,13 +2,18 @@
 # The spectral analysis across threads under AddressSanitizer with UndefinedBehaviorSanitizer
 # (build-asan/): target changes on one thread, state restores on another and the audio thread
 # analysing, all at once. ThreadSanitizer cannot see an index stepping past a buffer's end; this
-# run can. Builds only the processing suite and runs only its cross-thread analysis tests.
+# run can. Builds the processing suite for its cross-thread analysis tests, and the suites of the
+# reference-track loader below.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 build="${ARVO_ROOT}/build-asan"
 sanitizer_build "${build}" "address;undefined" test_processing
 timeout 900 "${build}/tests/processing/test_processing" \
   --gtest_filter='SpectralAnalysisModel.*OtherThreads*' --gtest_repeat=5
-# Forged and truncated reference-track files through the loader: no read past a buffer either.
-sanitizer_build "${build}" "address;undefined" test_targets
-timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.ForgedHeaders*'
+# Forged, truncated and valid reference-track files through the loader and its audio-file reader
+# (our chunk parser, the clean header, reads that outlive a closed reader): no read past a buffer
+# either.
+sanitizer_build "${build}" "address;undefined" test_targets test_zuvo_async
+timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*'
+timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Formats/ReaderOnGeneratedFiles.*'

@@ -36,7 +36,6 @@ public:
     /** Result codes of the sink. */
     static constexpr int alreadyLoaded = 7;
     static constexpr int maximumTracksReached = 17;
-    static constexpr std::size_t maximumTracks = 8;
 
     ReferenceFileLoaderController (zuvo::ProcessingController& mainController, TargetController& targets,
                                    const Requests& requestIds = Requests())

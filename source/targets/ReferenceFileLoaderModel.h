@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -15,17 +17,20 @@
 
 namespace Common
 {
-/** Turns audio files into reference-track targets: each file is decoded on a background thread
-    of the audio-file reader, its blocks run through the offline spectrum analysis, and back on
-    the message thread the resulting long-term average becomes a target for the sink.
+/** Turns audio files into reference-track targets: each file is opened, checked and decoded on a
+    thread of the audio-file reader, its blocks run through the offline spectrum analysis, and
+    back on the message thread the resulting long-term average becomes a target for the sink.
 
+    The message thread never waits on a file: loadFile only registers the load, and everything
+    that touches the file (opening, parsing, the prepare step and the read) runs on the read
+    thread, whose start, progress and end reach the message thread through the two invocations.
     Every load is an entry of its own, even of a path loaded before whose stop has not been
-    handled yet, so each load gets one "started" and one result. The analysis of a file is built,
-    run and released on its read thread (building it measures an FFT plan, which takes a while the
-    first time), so the message thread never waits for a read nor for the FFT planner.
+    handled yet, so each load gets one result, and a "started" before it when its read began.
+    The analysis of a file is built, run and released on its read thread (building it measures an
+    FFT plan, which takes a while the first time).
 
     Threads: construction, loadFile, cancelAll, the sink and every listener call run on the
-    message thread; the analysis of a file runs on its read thread. */
+    message thread; prepareAnalysis, analyseBlock and postReadingStopped run on the read thread. */
 template <typename LTASAnalyzer, typename ReferenceFileTarget>
 class ReferenceFileLoaderModel
 {
@@ -45,9 +50,6 @@ public:
     static constexpr float minimumSampleRate = 1000.0f;
     static constexpr float maximumSampleRate = 768000.0f;
     static constexpr int maximumChannels = 32;
-    /** JUCE's PCM readers decode through a scratch buffer of this many bytes in whole frames: a
-        wider frame makes them read no frame per pass, for ever. */
-    static constexpr juce::int64 maximumBytesPerFrame = 5760;
     /** The tolerance a reference track's target gets in every band. */
     static constexpr float trackTolerance = 3.0f;
 
@@ -73,95 +75,75 @@ public:
         reader.stoppedCallback = [this] (const juce::File& file, int code) { postReadingStopped (file, code); };
 
         invoker.template addInvocation<juce::int64> (readingStoppedId, [this] (juce::int64 load) { handleReadingStopped (load); });
+        // The start of a read travels in the progress queue, ahead of that read's progress, so
+        // the listeners hear of it first.
         invoker.template addInvocation<juce::int64, float> (progressChangedId, [this] (juce::int64 hash, float fraction)
         {
-            for (int i = listeners.size(); --i >= 0;)
-                listeners.getUnchecked (i)->loadingProgress (hash, fraction);
+            if (fraction <= readStarted)
+                notify ([hash] (Listener& l) { l.loadingStarted (hash); });
+            else
+                notify ([hash, fraction] (Listener& l) { l.loadingProgress (hash, fraction); });
         });
     }
 
-    /** Closing while files load neither crashes nor hangs: the reads are cancelled and waited
-        for (each stops at its next block) before the message-thread hand-offs go away. */
+    /** Closing while files load neither crashes nor waits for a file: the reads are cancelled and
+        the hand-offs to the message thread removed; the reader, destroyed first, then waits only
+        for the block being analysed. */
     ~ReferenceFileLoaderModel()
     {
         shuttingDown.store (true);
         cancelAll();
-
-        std::vector<std::future<Result>*> running;
-        {
-            const juce::ScopedLock sl (lock);
-            for (auto& [load, entry] : entries)
-                if (entry->future.valid())
-                    running.push_back (&entry->future);
-        }
-        for (auto* future : running)
-            future->wait();
-
         invoker.removeInvocation (readingStoppedId);
         invoker.removeInvocation (progressChangedId);
     }
 
-    /** Message thread. */
+    /** Message thread; touches no file. */
     void loadFile (const juce::File& file)
     {
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+        juce::int64 load = 0;
         int count = 0;
-        preparingLoad = 0;
+        std::future<Result> future;
         {
-            // A load of the path whose read still runs takes this request (the reader refuses it
-            // with "already reading"); a load whose read has ended is finished and is not reused.
+            // The entry and the reader's registration of the path are made in one step, so the
+            // read thread always finds the entry of the read it runs. A load of a path whose read
+            // still runs takes this request (the reader refuses it with "already reading").
             const juce::ScopedLock sl (lock);
-            if (findReading (hash) == 0)
-                preparingLoad = addEntry (hash, file.getFullPathName());
+            if (findActive (hash) == 0)
+                load = addEntry (hash, file.getFullPathName());
             count = (int) entries.size();
+
+            try
+            {
+                future = reader.processFile (file, blockSize);
+            }
+            catch (...)
+            {
+                std::promise<Result> failed;
+                failed.set_value ({ zuvo::AsyncAudioFileReader::readError, file.getFullPathName() });
+                future = failed.get_future();
+            }
         }
-        const bool created = preparingLoad != 0;
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
 
-        // The reader calls prepareAnalysis inside processFile; only a file it accepted is read.
-        startedLoad = 0;
-        std::future<Result> future;
-        try
+        // Refused by its name alone (an empty path, a path being read): nothing was queued.
+        if (future.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
         {
-            future = reader.processFile (file, blockSize);
-        }
-        catch (...)
-        {
-            std::promise<Result> failed;
-            failed.set_value ({ zuvo::AsyncAudioFileReader::readError, file.getFullPathName() });
-            future = failed.get_future();
-        }
-
-        if (startedLoad == 0)
-        {
-            const auto result = future.get(); // refused inside processFile: ready already
+            const auto result = future.get();
             notify ([hash, &result] (Listener& l) { l.loadingResult (hash, result); });
-            if (created)
-                removeEntry (preparingLoad);
-            return;
+            if (load != 0)
+                removeEntry (load);
         }
-
-        {
-            const juce::ScopedLock sl (lock);
-            if (auto found = entries.find (startedLoad); found != entries.end())
-                found->second->future = std::move (future);
-            count = (int) entries.size();
-        }
-
-        // The running read seen above ended just before processFile, so this load got an entry
-        // only now.
-        if (! created)
-            notify ([count] (Listener& l) { l.numLoadingChanged (count); });
-
-        notify ([hash] (Listener& l) { l.loadingStarted (hash); });
     }
 
-    /** Message thread: every running read stops before its next block with "cancelled". */
+    /** Message thread: every read stops before its next block with "cancelled"; files still
+        waiting for a read thread stop without being opened. */
     void cancelAll()
     {
         const juce::ScopedLock sl (lock);
         for (auto& [load, entry] : entries)
-            reader.cancel (entry->pathHash);
+            if (entry->active)
+                reader.cancel (entry->pathHash);
     }
 
     int getNumFilesBeingLoaded() const
@@ -170,7 +152,7 @@ public:
         return (int) entries.size();
     }
 
-    /** Whether a read of the path is running now (its load may still wait for its result). */
+    /** Whether a read of the path is queued or running now (its load may still wait for its result). */
     bool isReading (juce::int64 pathHash) const { return reader.isReading (pathHash); }
 
     /** Path hash -> (path, title); the title is empty until the file has been opened. */
@@ -214,17 +196,23 @@ public:
     }
 
 private:
+    /** The fraction queued on the progress invocation for the start of a read; no block gives it. */
+    static constexpr float readStarted = 0.0f;
+
     struct Entry
     {
         juce::int64 pathHash = 0;
         juce::String path, title;
         float sampleRate = 0.0f;
         int numChannels = 0;
-        bool reading = false;   // under the lock: from prepareAnalysis until the read stopped
+        bool active = true;     // under the lock: from loadFile until the read stopped
         int stopCode = zuvo::AsyncAudioFileReader::readError; // set when the read stopped
         BandVector average {};  // the analysis result, once the read stopped with success
-        std::unique_ptr<Processor> processor; // read thread only
-        std::future<Result> future;           // waited for only when the model is destroyed
+        // Read thread only:
+        std::unique_ptr<Processor> processor;
+        juce::int64 declaredLength = 0; // the length the file's header gives
+        juce::int64 samplesRead = 0;
+        juce::int64 soundEnd = 0;       // just after the last sample that is not digital silence
     };
 
     template <typename Call>
@@ -245,12 +233,12 @@ private:
         return load;
     }
 
-    /** Under the lock: the number of the path's load whose read runs (the reader runs one per
-        path), 0 when none does. */
-    juce::int64 findReading (juce::int64 hash) const
+    /** Under the lock: the number of the path's load whose read is queued or runs (the reader
+        runs one per path), 0 when there is none. */
+    juce::int64 findActive (juce::int64 hash) const
     {
         for (const auto& [load, entry] : entries)
-            if (entry->pathHash == hash && entry->reading)
+            if (entry->pathHash == hash && entry->active)
                 return load;
         return 0;
     }
@@ -271,10 +259,8 @@ private:
     static int checkFormat (float sampleRate, const juce::AudioChannelSet& channels, const juce::AudioFormatReader& formatReader)
     {
         const auto numChannels = std::max ((juce::int64) channels.size(), (juce::int64) formatReader.numChannels);
-        const auto bytesPerFrame = (juce::int64) formatReader.numChannels * (((juce::int64) formatReader.bitsPerSample + 7) / 8);
 
-        if (! (sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate) || numChannels < 1
-            || numChannels > maximumChannels || bytesPerFrame > maximumBytesPerFrame)
+        if (! (sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate) || numChannels < 1 || numChannels > maximumChannels)
             return zuvo::AsyncAudioFileReader::unsupportedFormat;
 
         if ((float) formatReader.lengthInSamples / sampleRate < minimumSeconds)
@@ -282,26 +268,31 @@ private:
         return 0;
     }
 
-    /** Message thread, inside processFile, before the read starts. The analysis itself is built
-        on the read thread. */
+    /** Read thread, once the reader has opened and checked the file. The analysis itself is built
+        with the first block. */
     int prepareAnalysis (const juce::File& file, float sampleRate, const juce::AudioChannelSet& channels,
                          const juce::AudioFormatReader& formatReader)
     {
         if (const auto refusal = checkFormat (sampleRate, channels, formatReader); refusal != 0)
             return refusal;
 
+        const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
         const auto title = titleFor (file, formatReader.metadataValues);
-        const juce::ScopedLock sl (lock);
-        auto load = preparingLoad;
-        if (load == 0)
-            load = addEntry (zuvo::AsyncAudioFileReader::getPathHash (file), file.getFullPathName());
+        {
+            const juce::ScopedLock sl (lock);
+            const auto load = findActive (hash);
+            if (load == 0)
+                return zuvo::AsyncAudioFileReader::readError;
 
-        auto& entry = *entries.at (load);
-        entry.title = title;
-        entry.sampleRate = sampleRate;
-        entry.numChannels = channels.size();
-        entry.reading = true;
-        startedLoad = load;
+            auto& entry = *entries.at (load);
+            entry.title = title;
+            entry.sampleRate = sampleRate;
+            entry.numChannels = channels.size();
+            entry.declaredLength = formatReader.lengthInSamples;
+        }
+
+        if (! shuttingDown.load())
+            invoker.invokeReliably (progressChangedId, hash, readStarted);
         return 0;
     }
 
@@ -312,7 +303,7 @@ private:
         Entry* entry = nullptr;
         {
             const juce::ScopedLock sl (lock);
-            if (const auto load = findReading (hash); load != 0)
+            if (const auto load = findActive (hash); load != 0)
                 entry = entries.at (load).get();
         }
         if (entry == nullptr)
@@ -322,12 +313,21 @@ private:
         if (entry->processor == nullptr)
             entry->processor = std::make_unique<Processor> (entry->title, entry->sampleRate, entry->numChannels);
 
-        float* channels[32];
+        float* channels[maximumChannels];
         const auto numChannels = (uint32_t) std::min<size_t> (block.getNumChannels(), std::size (channels));
         for (uint32_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
-        const zuvo::dsp::ChannelBlock view (channels, numChannels, 0, block.getNumSamples());
+        const auto numSamples = block.getNumSamples();
+        const zuvo::dsp::ChannelBlock view (channels, numChannels, 0, numSamples);
         entry->processor->process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+
+        for (auto i = numSamples; i > 0; --i)
+            if (std::any_of (channels, channels + numChannels, [i] (const float* samples) { return samples[i - 1] != 0.0f; }))
+            {
+                entry->soundEnd = entry->samplesRead + (juce::int64) i;
+                break;
+            }
+        entry->samplesRead += (juce::int64) numSamples;
 
         // One notice per whole percent, not per block: a long file has thousands of blocks.
         // Progress may be skipped when the hand-off is busy; the result never is.
@@ -337,8 +337,8 @@ private:
         return 0;
     }
 
-    /** Read thread, once per started read: keeps the result, releases the analysis here rather
-        than on the message thread, and hands the stop on. */
+    /** Read thread, once per queued load whatever its end: keeps the result, releases the analysis
+        here rather than on the message thread, and hands the stop on. */
     void postReadingStopped (const juce::File& file, int code)
     {
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
@@ -346,12 +346,18 @@ private:
         juce::int64 load = 0;
         {
             const juce::ScopedLock sl (lock);
-            load = findReading (hash);
+            load = findActive (hash);
             if (load != 0)
                 entry = entries.at (load).get();
         }
         if (entry == nullptr)
             return;
+
+        // A compressed file's read ends where its decoder ran out of the file's bytes; what it
+        // made up before that is silence. The audio so read must be as long as any track's.
+        if (code == zuvo::AsyncAudioFileReader::success && entry->samplesRead < entry->declaredLength
+            && (float) entry->soundEnd / entry->sampleRate < minimumSeconds)
+            code = fileTooShort;
 
         if (code == zuvo::AsyncAudioFileReader::success && entry->processor != nullptr)
             entry->average = entry->processor->getResult();
@@ -360,7 +366,7 @@ private:
         {
             const juce::ScopedLock sl (lock);
             entry->stopCode = code;
-            entry->reading = false;
+            entry->active = false;
         }
 
         if (! shuttingDown.load())
@@ -401,6 +407,7 @@ private:
             }
         }
 
+        // The start and the last progress come before the result.
         invoker.deliverPending (progressChangedId);
         notify ([hash, &result] (Listener& l) { l.loadingResult (hash, result); });
         removeEntry (load);
@@ -412,13 +419,13 @@ private:
     zuvo::AsyncInvoker invoker;
     juce::Array<Listener*> listeners;
     Sink sink;
-    zuvo::AsyncAudioFileReader reader;
     std::map<juce::int64, std::unique_ptr<Entry>> entries; // by load number, oldest first
     juce::CriticalSection lock;
     std::atomic<bool> shuttingDown { false };
-    juce::int64 lastLoad = 0;      // under the lock
-    juce::int64 preparingLoad = 0; // message thread only: the load loadFile made, 0 for none
-    juce::int64 startedLoad = 0;   // message thread only: the load prepareAnalysis started
+    juce::int64 lastLoad = 0; // under the lock
+    // Last, so it goes first: its destructor waits for the callbacks in progress, which use
+    // everything above.
+    zuvo::AsyncAudioFileReader reader;
 
     JUCE_DECLARE_NON_COPYABLE (ReferenceFileLoaderModel)
 };

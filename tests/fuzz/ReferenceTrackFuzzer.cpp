@@ -6,8 +6,9 @@
 // the fuzzer's time-out under the sanitizers by the loader's own limits, and a file that is read
 // to its end must give a finite curve.
 //
-// The input is stored as a WAV, FLAC or Ogg Vorbis file, chosen by its first bytes, so that
-// mutations of each kind of seed reach that format's decoder.
+// The input is stored as a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file, chosen by its first bytes, so
+// that mutations of each kind of seed reach that format's parser and decoder: every parser the
+// loader can reach is fuzzed (an MP3 file reaches none: the loader refuses it by its kind).
 #include "processing/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
@@ -42,6 +43,11 @@ juce::String extensionFor (const std::uint8_t* data, std::size_t size)
         return ".flac";
     if (size >= 4 && std::memcmp (data, "OggS", 4) == 0)
         return ".ogg";
+    if (size >= 4 && std::memcmp (data, "FORM", 4) == 0)
+        return ".aif";
+    // An MPEG audio frame's sync word, or the ID3 tag that may come before the first frame.
+    if ((size >= 2 && data[0] == 0xff && (data[1] & 0xe0) == 0xe0) || (size >= 3 && std::memcmp (data, "ID3", 3) == 0))
+        return ".mp3";
     return ".wav";
 }
 
@@ -72,21 +78,66 @@ void writeSeed (juce::AudioFormat& format, const juce::File& file, double sample
     writer->writeFromAudioSampleBuffer (buffer, 0, length);
 }
 
+/** 10.5 s of MPEG-2 layer III frames at 16 kHz, mono, 8 kbit/s, whose side information is all
+    zero (silence), optionally behind an ID3v2 tag with a title: JUCE writes no MP3, so by hand. */
+juce::MemoryBlock mp3Seed (bool withTag)
+{
+    juce::MemoryOutputStream out;
+    if (withTag)
+    {
+        const char title[] = "\0Seed track";
+        const auto frameSize = (int) sizeof (title) - 1;
+        out.write ("ID3\x03\x00\x00", 6);
+        const auto tagSize = 10 + frameSize; // syncsafe: 7 bits a byte
+        for (int shift : { 21, 14, 7, 0 })
+            out.writeByte ((char) ((tagSize >> shift) & 0x7f));
+        out.write ("TIT2", 4);
+        out.writeIntBigEndian (frameSize);
+        out.writeShort (0);
+        out.write (title, (size_t) frameSize);
+    }
+    constexpr int frameBytes = 72 * 8000 / 16000, samplesPerFrame = 576;
+    for (int frame = 0; frame < (int) (10.5 * 16000) / samplesPerFrame + 1; ++frame)
+    {
+        out.write ("\xff\xf3\x18\xc0", 4);
+        out.writeRepeatedByte (0, frameBytes - 4);
+    }
+    return out.getMemoryBlock();
+}
+
 void writeSeeds (const juce::File& folder)
 {
     folder.createDirectory();
     juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
     writeSeed (wav, folder.getChildFile ("mono8.wav"), 2000.0, 1, 8);
     writeSeed (wav, folder.getChildFile ("stereo16.wav"), 2000.0, 2, 16);
+    writeSeed (aiff, folder.getChildFile ("stereo16.aif"), 2000.0, 2, 16);
     writeSeed (flac, folder.getChildFile ("stereo.flac"), 4000.0, 2, 16);
     writeSeed (ogg, folder.getChildFile ("mono.ogg"), 8000.0, 1, 16);
 
-    // Headers that once hung the reader, flooded memory or stalled the message thread.
+    const auto write = [&folder] (const juce::String& name, const juce::MemoryBlock& bytes)
+    { folder.getChildFile (name.replaceCharacters (" ^,", "___")).replaceWithData (bytes.getData(), bytes.getSize()); };
+
+    write ("silence.mp3", mp3Seed (false));
+    write ("tagged silence.mp3", mp3Seed (true));
+
+    // Headers that once hung the reader, flooded memory, stalled the message thread or made a
+    // track of memory nobody filled.
     for (const auto& forged : arvo::test::forgedHeaders())
-        folder.getChildFile (juce::String (forged.name).replaceCharacters (" ^", "__") + ".wav")
-            .replaceWithData (forged.bytes.getData(), forged.bytes.getSize());
+        write (juce::String (forged.name) + forged.extension, forged.bytes);
+
+    // A FLAC file that claims 1 bit per sample and 1.9 billion samples at 1544 Hz, one that
+    // claims 2^31 - 1 samples, and one cut after a tenth of its bytes.
+    juce::MemoryBlock flacBytes;
+    if (folder.getChildFile ("stereo.flac").loadFileAsData (flacBytes) && flacBytes.getSize() > 64)
+    {
+        write ("one bit.flac", arvo::test::withFlacStreamInfo (flacBytes, 1, 1544, 1900000000u));
+        write ("claims all samples.flac", arvo::test::withFlacStreamInfo (flacBytes, 16, 4000, 2147483647u));
+        write ("cut.flac", juce::MemoryBlock (flacBytes.getData(), flacBytes.getSize() / 10));
+    }
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "processing/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 
+#include "BlockingFiles.h"
 #include "ForgedAudioFiles.h"
 #include "TestSupport.h"
 #include "TrackFiles.h"
@@ -26,7 +27,24 @@ struct RecordedTarget
     BandVector mean, tolerance;
 };
 
-using Model = Common::ReferenceFileLoaderModel<LTASAnalyzer, RecordedTarget>;
+/** The spectrum analysis of the product, counting the samples the loader feeds it. */
+struct CountedAnalyzer
+{
+    struct LTASProcessor : LTASAnalyzer::LTASProcessor
+    {
+        using LTASAnalyzer::LTASProcessor::LTASProcessor;
+
+        void process (const zuvo::dsp::ProcessContextReadOnly<float>& context) noexcept
+        {
+            samples += (juce::int64) context.getInputBlock().numSamples;
+            LTASAnalyzer::LTASProcessor::process (context);
+        }
+
+        static inline std::atomic<juce::int64> samples { 0 };
+    };
+};
+
+using Model = Common::ReferenceFileLoaderModel<CountedAnalyzer, RecordedTarget>;
 
 using Files = arvo::test::TrackFiles;
 
@@ -44,6 +62,8 @@ struct Events : Model::Listener
         results[hash] = r.code;
     }
     void loadingProgress (juce::int64, float f) override { fractions.push_back (f); }
+
+    bool has (const juce::String& entry) const { return std::find (log.begin(), log.end(), entry) != log.end(); }
 };
 
 struct Fixture
@@ -60,14 +80,40 @@ struct Fixture
     Fixture() { model.addListener (&events); }
     ~Fixture() { model.removeListener (&events); }
 
+    /** Loads the file and waits for its result (a generous time-out for a loaded sanitizer run). */
     int load (const juce::File& file)
     {
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
+        events.results.erase (hash);
         model.loadFile (file);
-        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return events.results.count (hash) != 0; }, 20000));
+        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return events.results.count (hash) != 0; }, 60000)) << file.getFullPathName();
         return events.results[hash];
     }
 };
+
+/** The programme analysed straight from memory, in blocks of another size than the loader's:
+    what the loader must find in a file that holds it. */
+BandVector analysedFromMemory (const juce::AudioBuffer<float>& audio)
+{
+    LTASAnalyzer::LTASProcessor analysis ("memory", (float) Files::rate, audio.getNumChannels());
+    constexpr int hop = 4410;
+    for (int start = 0; start < audio.getNumSamples(); start += hop)
+    {
+        const auto n = std::min (hop, audio.getNumSamples() - start);
+        const zuvo::dsp::ChannelBlock view (const_cast<float* const*> (audio.getArrayOfReadPointers()), (uint32_t) audio.getNumChannels(),
+                                            (uint64_t) start, (uint64_t) n);
+        analysis.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+    }
+    return analysis.getResult();
+}
+
+float largestDifference (const BandVector& a, const BandVector& b, size_t firstBand = 0)
+{
+    float largest = 0.0f;
+    for (size_t band = firstBand; band < a.size(); ++band)
+        largest = std::max (largest, std::abs (a[band] - b[band]));
+    return largest;
+}
 } // namespace
 
 TEST (ReferenceFileLoaderModel, LoadsATrackWithTheOfflineAnalysisAndReportsEachStep)
@@ -81,20 +127,8 @@ TEST (ReferenceFileLoaderModel, LoadsATrackWithTheOfflineAnalysisAndReportsEachS
     for (auto t : f.taken[0]->tolerance)
         EXPECT_EQ (t, 3.0f);
 
-    // The same audio through the file analyzer directly gives the same curve.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    LTASAnalyzer::LTASProcessor direct ("x", (float) reader->sampleRate, 2);
-    juce::AudioBuffer<float> block (2, Model::blockSize);
-    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += Model::blockSize)
-    {
-        const auto n = (int) std::min<juce::int64> (Model::blockSize, reader->lengthInSamples - pos);
-        reader->read (&block, 0, n, pos, true, true);
-        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), 2, 0, (uint64_t) n);
-        direct.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
-    }
-    EXPECT_EQ (f.taken[0]->mean, direct.getResult());
+    // The curve of the programme the file holds, within what 24-bit samples change.
+    EXPECT_LT (largestDifference (f.taken[0]->mean, analysedFromMemory (Files::programme (12.0))), 0.01f);
     EXPECT_GT (meanOf (f.taken[0]->mean), -96.0f);
 
     const std::vector<juce::String> expected { "count 1", "started", "result 0", "count 0" };
@@ -107,7 +141,7 @@ TEST (ReferenceFileLoaderModel, LoadsATrackWithTheOfflineAnalysisAndReportsEachS
     EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0);
 }
 
-TEST (ReferenceFileLoaderModel, RefusesBadFilesAtOnce)
+TEST (ReferenceFileLoaderModel, RefusesBadFilesWithTheirCodes)
 {
     Files files;
     const auto shortFile = files.wav ("short.wav", 9.9);
@@ -121,13 +155,14 @@ TEST (ReferenceFileLoaderModel, RefusesBadFilesAtOnce)
         juce::File file;
         int code;
     };
-    const Case cases[] = { { shortFile, 16 }, { files.folder, 1 }, { juce::File(), 1 }, { emptyFile, 3 }, { textFile, 3 } };
+    const Case cases[] = { { shortFile, 16 }, { files.folder, 1 }, { juce::File(), 1 }, { emptyFile, 3 },
+                           { textFile, 3 },   { files.folder.getChildFile ("missing.wav"), 2 } };
 
     for (const auto& c : cases)
     {
         Fixture f;
-        f.model.loadFile (c.file);
-        // Refused inside loadFile: no read was started.
+        EXPECT_EQ (f.load (c.file), c.code) << c.file.getFullPathName();
+        // No read was started: no "started", no target.
         const std::vector<juce::String> expected { "count 1", "result " + juce::String (c.code), "count 0" };
         EXPECT_EQ (f.events.log, expected) << c.file.getFullPathName();
         EXPECT_TRUE (f.taken.empty());
@@ -143,25 +178,29 @@ TEST (ReferenceFileLoaderModel, MetadataTitleCancelDuplicateAndSinkRefusal)
     Fixture f;
     EXPECT_EQ (f.load (files.wav ("titled.wav", 11.0, 440.0, "Reference Mix")), 0);
     EXPECT_EQ (f.taken.back()->title, "Reference Mix");
+    EXPECT_EQ (f.load (files.wav ("broadcast.wav", 11.0, 440.0, "Broadcast take", "bwav description")), 0);
+    EXPECT_EQ (f.taken.back()->title, "Broadcast take");
 
     // A refusal by the sink reaches the listeners as its code.
     f.sinkAnswer = 17;
     EXPECT_EQ (f.load (files.wav ("ninth.wav", 11.0)), 17);
     f.sinkAnswer = 0;
 
-    // A second request for a file still loading is refused with 7 and does not disturb the first;
-    // cancelling ends the running load with 8.
+    // A second request for a file still loading is refused with 7 at once and does not disturb
+    // the first; cancelling ends the running load with 8.
     const auto longFile = files.wav ("long.wav", 60.0);
     const auto hash = zuvo::AsyncAudioFileReader::getPathHash (longFile);
     f.events.results.clear();
+    f.events.log.clear();
     f.model.loadFile (longFile);
     f.model.loadFile (longFile);
     EXPECT_EQ (f.events.results[hash], 7);
     EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 1);
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.has ("started"); }, 60000));
     EXPECT_EQ (f.model.getPathAndTitle (hash).second, "long.wav");
     f.events.results.erase (hash);
     f.model.cancelAll();
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 60000));
     EXPECT_EQ (f.events.results[hash], 8);
     EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0);
     EXPECT_THROW (f.model.getPathAndTitle (hash), std::out_of_range);
@@ -222,7 +261,7 @@ TEST (ReferenceFileLoaderModel, DestroyedWhileLoadingStopsAtTheNextBlockAndRepor
         model->loadFile (b);
         if (waitForProgress)
         {
-            ASSERT_TRUE (arvo::test::pumpUntil ([&] { return events.progress > 0; }));
+            ASSERT_TRUE (arvo::test::pumpUntil ([&] { return events.progress > 0; }, 60000));
         }
 
         // Each read stops before its next block, so closing does not wait for the files to end.
@@ -256,7 +295,7 @@ TEST (ReferenceFileLoaderModel, DestroyedDuringALongAnalysisReturnsWithinABlock)
     model->addListener (&events);
     for (const auto& track : tracks)
         model->loadFile (track);
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return events.progress >= 3; }, 20000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return events.progress >= 3; }, 60000));
 
     // Closing waits for the blocks being read, never for a file to end: whatever the scheduler
     // does between here and the close, the reads together get nowhere near one more file's worth.
@@ -280,27 +319,31 @@ TEST (ReferenceFileLoaderModel, AFileLoadedAgainRightAfterItsReadEndedIsANewLoad
     Fixture f;
 
     f.model.loadFile (file);
-    // The read ends while the message thread is busy: its stop waits in the queue, unhandled.
+    // The read ends while the message thread is busy: its start and stop wait in the queue.
     for (int i = 0; i < 60000 && f.model.isReading (hash); ++i)
         juce::Thread::sleep (1);
     ASSERT_FALSE (f.model.isReading (hash));
 
     f.model.loadFile (file);
     ASSERT_TRUE (f.model.isReading (hash));
+    EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1", "count 2" }));
 
     // The first load ends without waiting for the second read, which is a load of its own.
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 60000));
     EXPECT_EQ (f.events.results[hash], 0);
-    EXPECT_TRUE (f.model.isReading (hash));
     EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 1);
 
     f.events.results.erase (hash);
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 60000));
     EXPECT_EQ (f.events.results[hash], 0);
     EXPECT_EQ (f.taken.size(), 2u);
 
-    const std::vector<juce::String> expected { "count 1", "started", "count 2", "started", "result 0", "count 1", "result 0", "count 0" };
-    EXPECT_EQ (f.events.log, expected);
+    // Each load was started once and ended once; the second one's start may come before the
+    // first one's result.
+    EXPECT_EQ (std::count (f.events.log.begin(), f.events.log.end(), "started"), 2);
+    EXPECT_EQ (std::count (f.events.log.begin(), f.events.log.end(), "result 0"), 2);
+    EXPECT_EQ (f.events.log[2], "started");
+    EXPECT_EQ (f.events.log.back(), "count 0");
 }
 
 TEST (ReferenceFileLoaderModel, ProgressIsReportedOncePerPercent)
@@ -343,118 +386,288 @@ TEST (ReferenceFileLoaderModel, LoadingNeverWaitsForTheFftPlanner)
     holder.join();
 
     EXPECT_TRUE (heldThroughLoad) << "loadFile waited for the planner";
-    EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1", "started" }));
+    EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1" }));
     const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
-    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 20000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 60000));
     EXPECT_EQ (f.events.results[hash], 0);
 }
 
 namespace
 {
-/** Where a WAV file's sample frames start: after the header of its "data" chunk. */
-size_t dataStartOf (const juce::MemoryBlock& wav)
+/** Counts the message loop's turns: a timer that fires as long as nothing holds the thread. */
+struct TickCounter : juce::Timer
 {
-    const auto* bytes = static_cast<const char*> (wav.getData());
-    for (size_t pos = 12; pos + 8 <= wav.getSize();)
-    {
-        const auto size = (size_t) juce::ByteOrder::littleEndianInt (bytes + pos + 4);
-        if (std::memcmp (bytes + pos, "data", 4) == 0)
-            return pos + 8;
-        pos += 8 + size + (size & 1);
-    }
-    return wav.getSize();
-}
+    TickCounter() { startTimer (1); }
+    ~TickCounter() override { stopTimer(); }
+    void timerCallback() override { ++ticks; }
+    int ticks = 0;
+};
 
-/** The offline analysis of the file's first numSamples, block by block as the loader feeds it. */
-BandVector analyseDirectly (const juce::File& file, juce::int64 numSamples)
+/** Lets a pipe go after a long wait, so a test whose code under test blocks on it fails rather
+    than hangs; says whether it had to. */
+struct PipeWatchdog
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    const auto channels = (int) reader->numChannels;
-    LTASAnalyzer::LTASProcessor direct ("x", (float) reader->sampleRate, channels);
-    juce::AudioBuffer<float> block (channels, Model::blockSize);
-    for (juce::int64 pos = 0; pos < numSamples; pos += Model::blockSize)
+    explicit PipeWatchdog (arvo::test::NamedPipe& p)
+        : pipe (p), thread ([this]
+          {
+              for (int i = 0; i < 30000 && ! done; ++i)
+                  std::this_thread::sleep_for (std::chrono::milliseconds (1));
+              if (! done)
+                  released = pipe.release();
+          })
     {
-        const auto n = (int) std::min<juce::int64> (Model::blockSize, numSamples - pos);
-        reader->read (&block, 0, n, pos, true, true);
-        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), (uint32_t) channels, 0, (uint64_t) n);
-        direct.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
     }
-    return direct.getResult();
-}
+
+    ~PipeWatchdog() { stop(); }
+
+    bool stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+        return released;
+    }
+
+    arvo::test::NamedPipe& pipe;
+    std::atomic<bool> done { false }, released { false };
+    std::thread thread;
+};
 } // namespace
 
-// Damaged and forged headers, each of which used to hang a read for ever, allocate gigabytes or
-// analyse hours of silence: every one ends promptly with a clear code, and a recording that was
-// merely cut short is analysed up to where it stops.
-TEST (ReferenceFileLoaderModel, ForgedHeadersEndPromptlyWithAClearCode)
+// A file whose open blocks (a pipe here, a stalled network share in the field) holds only its
+// read thread: the message thread goes on turning while the open waits, and the load ends with
+// its code once the open returns. Counted in turns of the message loop, not in time.
+TEST (ReferenceFileLoaderModel, TheMessageThreadNeverWaitsForAFile)
 {
-    using Clock = std::chrono::steady_clock;
     Files files;
+    arvo::test::NamedPipe pipe (files.folder.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (pipe.exists());
+    const auto hash = zuvo::AsyncAudioFileReader::getPathHash (pipe.file);
+    Fixture f;
 
-    // A recording cut off at 12 of its 20 seconds.
-    const auto full = files.wav ("full.wav", 20.0);
-    juce::MemoryBlock recording;
-    full.loadFileAsData (recording);
-    const auto truncatedLength = (juce::int64) (12.0 * Files::rate);
-    recording.setSize (dataStartOf (recording) + (size_t) truncatedLength * 6); // stereo 24-bit frames
-
-    // A FLAC file whose stream header claims 2^31 - 1 samples for its 11 seconds.
-    const auto honestFlac = files.folder.getChildFile ("honest.flac");
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (files.wav ("eleven.wav", 11.0)));
-        juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::FileOutputStream (honestFlac),
-                                                                               Files::rate, 2, 16, {}, 0));
-        writer->writeFromAudioReader (*source, 0, source->lengthInSamples);
+        PipeWatchdog watchdog (pipe);
+        f.model.loadFile (pipe.file);
+        ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+
+        TickCounter counter;
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return counter.ticks >= 50; }, 30000));
+        EXPECT_TRUE (arvo::test::aThreadWaitsToOpenAPipe());
+        EXPECT_EQ (f.events.results.count (hash), 0u);
+        EXPECT_FALSE (watchdog.stop()) << "the message thread waited for the open";
     }
-    juce::MemoryBlock forgedFlac;
-    honestFlac.loadFileAsData (forgedFlac);
-    // STREAMINFO follows "fLaC" and its block header; its 36-bit sample count takes the low
-    // nibble of byte 13 and bytes 14 to 17.
-    auto* streamInfo = static_cast<juce::uint8*> (forgedFlac.getData()) + 8;
-    streamInfo[13] &= 0xf0;
-    streamInfo[14] = 0x7f, streamInfo[15] = 0xff, streamInfo[16] = 0xff, streamInfo[17] = 0xff;
+
+    // The pipe holds nothing: not a file any format reads.
+    ASSERT_TRUE (pipe.release());
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return f.events.results.count (hash) != 0; }, 60000));
+    EXPECT_EQ (f.events.results[hash], 3);
+    EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1", "result 3", "count 0" }));
+}
+
+// Closing while a file is being opened returns at once and reports nothing; the read thread
+// finishes when the open returns, without touching the closed loader.
+TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
+{
+    Files files;
+    arvo::test::NamedPipe pipe (files.folder.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (pipe.exists());
+    const auto other = files.wav ("waiting.wav", 11.0);
+
+    Events events;
+    int sinkCalls = 0;
+    auto model = std::make_unique<Model> ([&] (std::unique_ptr<RecordedTarget>&&) { ++sinkCalls; return 0; });
+    model->addListener (&events);
+    model->loadFile (pipe.file);
+    model->loadFile (other);
+    ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+
+    {
+        PipeWatchdog watchdog (pipe);
+        model.reset();
+        EXPECT_FALSE (watchdog.stop()) << "closing waited for the open";
+    }
+    const auto logAtClose = events.log;
+
+    ASSERT_TRUE (pipe.release());
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
+    arvo::test::pumpMessages (20); // nothing posted for the closed loader may run
+    EXPECT_EQ (events.log, logAtClose);
+    EXPECT_EQ (sinkCalls, 0);
+}
+
+// Every kind of file the loader reads loads with the curve of the audio it holds: the lossless
+// kinds of the same samples give exactly the same curve, whichever parser reads them.
+TEST (ReferenceFileLoaderModel, ValidFilesOfEveryKindLoadWithTheirCurves)
+{
+    Files files;
+    const auto programme = Files::programme (10.5, 330.0);
+    const auto surround = Files::programme (10.5, 330.0, 6);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    // RF64 is how long recordings are written; JUCE writes it only past 4 GB, so by hand here.
+    juce::MemoryBlock wav16;
+    files.write ("16.wav", wav, programme, 16).loadFileAsData (wav16);
+    juce::MemoryOutputStream rf64;
+    {
+        const auto* bytes = static_cast<const char*> (wav16.getData());
+        const auto table = [&]
+        {
+            juce::MemoryInputStream in (wav16, false);
+            return zuvo::AudioFileChunkTable::scan (in);
+        }();
+        rf64.write ("RF64", 4), rf64.writeInt (-1), rf64.write ("WAVE", 4);
+        rf64.write ("ds64", 4), rf64.writeInt (28);
+        rf64.writeInt64 (4 + 36 + 24 + 8 + table.audioDataBytes), rf64.writeInt64 (table.audioDataBytes), rf64.writeInt64 (0), rf64.writeInt (0);
+        rf64.write ("fmt ", 4), rf64.writeInt (16), rf64 << table.formatChunk;
+        rf64.write ("data", 4), rf64.writeInt (-1);
+        rf64.write (bytes + table.audioDataStart, (size_t) table.audioDataBytes);
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        const char* sameAs; // the kind whose curve it must equal exactly, or empty for the programme's curve
+        float tolerance;    // dB from the programme's curve
+        size_t firstBand = 0;
+    };
+    const Case cases[] = {
+        { "WAV 16-bit", files.write ("16.wav", wav, programme, 16), "", 0.05f },
+        { "FLAC 16-bit", files.write ("16.flac", flac, programme, 16), "WAV 16-bit", 0.0f },
+        { "AIFF 16-bit", files.write ("16.aiff", aiff, programme, 16), "WAV 16-bit", 0.0f },
+        { "RF64 16-bit", files.withBytes ("rf64.wav", rf64.getMemoryBlock()), "WAV 16-bit", 0.0f },
+        { "WAV with 2 MB of empty label records", files.withBytes ("labels.wav", arvo::test::withChunkBeforeAudio (wav16, arvo::test::emptyLabelRecords (262144))),
+          "WAV 16-bit", 0.0f },
+        { "WAV 24-bit", files.write ("24.wav", wav, programme, 24), "", 0.01f },
+        { "FLAC 24-bit", files.write ("24.flac", flac, programme, 24), "WAV 24-bit", 0.0f },
+        { "AIFF 24-bit", files.write ("24.aiff", aiff, programme, 24), "WAV 24-bit", 0.0f },
+        { "WAV 32-bit floating point", files.write ("32.wav", wav, programme, 32), "", 0.0001f },
+        // JUCE's 8-bit samples sit half a step off zero: a DC the lowest bands see.
+        { "WAV 8-bit", files.write ("8.wav", wav, programme, 8), "", 0.5f, 10 },
+        { "AIFF 8-bit", files.write ("8.aif", aiff, programme, 8), "WAV 8-bit", 0.0f },
+        { "Ogg Vorbis", files.write ("lossy.ogg", ogg, programme, 32, {}, ogg.getQualityOptions().size() - 1), "", 1.0f },
+    };
+
+    std::map<juce::String, BandVector> curves;
+    const auto expected = analysedFromMemory (programme);
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        ASSERT_EQ (f.load (c.file), 0) << c.name;
+        ASSERT_EQ (f.taken.size(), 1u) << c.name;
+        const auto& curve = curves[c.name] = f.taken[0]->mean;
+        if (juce::String (c.sameAs).isEmpty())
+            EXPECT_LT (largestDifference (curve, expected, c.firstBand), c.tolerance) << c.name;
+        else
+            EXPECT_EQ (curve, curves.at (c.sameAs)) << c.name;
+    }
+
+    // Six channels, as WAV writes them (WAVE_FORMAT_EXTENSIBLE with its channel mask).
+    Fixture six;
+    ASSERT_EQ (six.load (files.write ("six.wav", wav, surround, 24)), 0);
+    EXPECT_LT (largestDifference (six.taken[0]->mean, analysedFromMemory (surround)), 0.01f);
+}
+
+// Damaged and forged files, each of which once hung a read for ever, allocated gigabytes, held
+// the host's window for seconds or built a track from memory nobody filled: every one ends with a
+// clear code, and no more audio is analysed than the file holds. A recording that was merely cut
+// short is analysed up to where it stops.
+TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTheFileHolds)
+{
+    Files files;
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    const auto blockSize = (juce::int64) Model::blockSize;
+
+    // A recording cut off at 12 of its 20 seconds, and the honest file of those 12 seconds.
+    juce::MemoryBlock recording;
+    files.write ("full.wav", wav, Files::programme (20.0), 24).loadFileAsData (recording);
+    const auto dataStart = [&]
+    {
+        juce::MemoryInputStream in (recording, false);
+        return zuvo::AudioFileChunkTable::scan (in).audioDataStart;
+    }();
+    const auto twelveSeconds = (juce::int64) (12.0 * Files::rate);
+    recording.setSize ((size_t) (dataStart + twelveSeconds * 6)); // stereo 24-bit frames
+    auto honestTwelve = recording;
+    {
+        // The same bytes with the sizes of what they hold.
+        auto* bytes = static_cast<juce::uint8*> (honestTwelve.getData());
+        const auto riffSize = (juce::uint32) honestTwelve.getSize() - 8, dataSize = (juce::uint32) (twelveSeconds * 6);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = (juce::uint8) (riffSize >> (8 * i)), bytes[dataStart - 4 + i] = (juce::uint8) (dataSize >> (8 * i));
+    }
+
+    // FLAC files of 11 seconds: one whose stream header claims 2^31 - 1 samples, one that claims
+    // 1 bit per sample and 1.9 billion samples at 1544 Hz, and one cut after 1.2 seconds of its
+    // bytes, like the same cut of a WAV file.
+    const auto elevenSeconds = (juce::int64) (11.0 * Files::rate);
+    const auto honestFlac = files.write ("honest.flac", flac, Files::programme (11.0), 16);
+    juce::MemoryBlock flacBytes, elevenWav;
+    honestFlac.loadFileAsData (flacBytes);
+    files.write ("eleven.wav", wav, Files::programme (11.0), 16).loadFileAsData (elevenWav);
+    auto cutFlac = flacBytes, cutWav = elevenWav;
+    cutFlac.setSize (cutFlac.getSize() * 12 / 110);
+    cutWav.setSize (cutWav.getSize() * 12 / 110);
+
+    // A minute of a constant level, which FLAC codes in a few bytes a frame: more samples than
+    // any real audio's bytes give, so its decoder's audio counts only up to that.
+    juce::AudioBuffer<float> level (2, (int) (60.0 * Files::rate));
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (level.getWritePointer (c), 0.25f, level.getNumSamples());
+    juce::MemoryBlock levelFlac;
+    files.write ("level.flac", flac, level, 16).loadFileAsData (levelFlac);
+    const auto levelFrames = zuvo::AsyncAudioFileReader::maximumSamplesPerCompressedByte * (juce::int64) levelFlac.getSize() / 2;
 
     struct Case
     {
         juce::String name;
         juce::MemoryBlock bytes;
         int code;
+        juce::int64 maximumSamplesAnalysed;
     };
-    // Wider frames or more channels than the analysis takes, rates no audio has: "not supported";
-    // a length the bytes do not hold is cut to what is there: too short, or empty.
-    const std::map<juce::String, int> forgedCodes { { "6000 channels of 8-bit", 3 },
-                                                   { "4096 channels of 16-bit", 3 },
-                                                   { "200 MHz", 3 },
-                                                   { "4 Hz", 3 },
-                                                   { "48 kHz claiming 2^31 - 1 samples", 16 },
+    // Wider frames or more channels than the readers and the analysis take, rates no audio has,
+    // depths no decoder turns into samples, chunks that claim more than the file or more chunks
+    // than any file has: "not supported". A length the bytes do not hold is cut to what is
+    // there: too short, or empty. Metadata the parser skips costs nothing.
+    const std::map<juce::String, int> forgedCodes { { "48 kHz claiming 2^31 - 1 samples", 16 },
                                                    { "nothing behind the header", 4 },
-                                                   { "sampler chunk past the end", 3 } };
+                                                   { "empty label records", 0 } };
     std::vector<Case> cases;
     for (auto& forged : arvo::test::forgedHeaders())
-        cases.push_back ({ juce::String (forged.name) + ".wav", forged.bytes, forgedCodes.at (forged.name) });
-    cases.push_back ({ "truncated recording.wav", recording, 0 });
-    cases.push_back ({ "claims 2^31 - 1 samples.flac", forgedFlac, 0 });
+    {
+        const auto code = forgedCodes.count (forged.name) != 0 ? forgedCodes.at (forged.name) : 3;
+        cases.push_back ({ juce::String (forged.name) + forged.extension, forged.bytes, code, code == 0 ? 2000 * 11 : 0 });
+    }
+    cases.push_back ({ "4 million empty chunks.wav", arvo::test::withChunkBeforeAudio (elevenWav, arvo::test::emptyJunkChunks (4 << 20)), 3, 0 });
+    cases.push_back ({ "truncated recording.wav", recording, 0, twelveSeconds });
+    cases.push_back ({ "claims 2^31 - 1 samples.flac", arvo::test::withFlacStreamInfo (flacBytes, 16, 44100, 2147483647u), 0,
+                       elevenSeconds + blockSize });
+    cases.push_back ({ "one bit, 1.9 billion samples at 1544 Hz.flac", arvo::test::withFlacStreamInfo (flacBytes, 1, 1544, 1900000000u), 3, 0 });
+    cases.push_back ({ "cut after 1.2 seconds.flac", cutFlac, 16, 2 * blockSize + elevenSeconds * 12 / 110 });
+    cases.push_back ({ "cut after 1.2 seconds.wav", cutWav, 16, 0 });
+    cases.push_back ({ "a minute of a constant level.flac", levelFlac, 16, levelFrames });
 
     for (const auto& c : cases)
     {
-        const auto file = files.folder.getChildFile (c.name);
-        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto file = files.withBytes (c.name, c.bytes);
         Fixture f;
-        const auto started = Clock::now();
+        CountedAnalyzer::LTASProcessor::samples = 0;
         EXPECT_EQ (f.load (file), c.code) << c.name;
-        EXPECT_LT (Clock::now() - started, std::chrono::seconds (10)) << c.name;
+        EXPECT_LE (CountedAnalyzer::LTASProcessor::samples.load(), c.maximumSamplesAnalysed) << c.name;
         EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0) << c.name;
         EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
 
-        if (c.code == 0 && file.hasFileExtension ("wav"))
+        if (c.code == 0 && c.name == "truncated recording.wav")
         {
+            // The recording up to where it stops: the curve of the honest file of that audio.
+            Fixture honest;
+            ASSERT_EQ (honest.load (files.withBytes ("honest twelve.wav", honestTwelve)), 0);
             ASSERT_EQ (f.taken.size(), 1u);
-            EXPECT_EQ (f.taken[0]->mean, analyseDirectly (full, truncatedLength)) << "the recording up to where it stops";
+            EXPECT_EQ (f.taken[0]->mean, honest.taken[0]->mean);
         }
         if (c.code == 0 && file.hasFileExtension ("flac"))
         {
@@ -462,10 +675,7 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndPromptlyWithAClearCode)
             Fixture honest;
             ASSERT_EQ (honest.load (honestFlac), 0);
             ASSERT_EQ (f.taken.size(), 1u);
-            for (size_t band = 0; band < f.taken[0]->mean.size(); ++band)
-                EXPECT_NEAR (f.taken[0]->mean[band], honest.taken[0]->mean[band], 0.5f) << band;
+            EXPECT_LT (largestDifference (f.taken[0]->mean, honest.taken[0]->mean), 0.5f);
         }
     }
 }
-
-

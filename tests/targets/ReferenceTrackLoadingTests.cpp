@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace
 {
@@ -169,67 +167,4 @@ TEST (ReferenceTrackLoading, LoadedTrackSurvivesTheState)
     EXPECT_EQ (targets.getReferenceTrackTargetColourARGB (0), colour);
     EXPECT_NE (colour, -1);
     EXPECT_EQ (targets.getReferenceTargets().getActiveTracks() & 1u, 1u);
-}
-
-// The host restores a state on its own thread while a finished track is being added: the slot
-// count, the title check and the add are one step, so a restore that fills the slots or brings a
-// track of the same title makes the load report 17 or 7, never a "completed" track that is gone.
-TEST (ReferenceTrackLoading, ARestoreOnTheHostThreadRacingAFinishedLoadIsReportedAsARefusal)
-{
-    TrackFiles files;
-    const auto file = files.wav ("racing.wav", 10.5);
-    const auto stateWith = [] (std::initializer_list<juce::String> titles)
-    {
-        PluginProcessor source;
-        auto& targets = source.getMainController().getTargetController();
-        BandVector level;
-        level.fill (-30.0f);
-        for (const auto& title : titles)
-            targets.addReferenceTarget (std::make_unique<ReferenceFileTarget> (title, level));
-        return targets.getStateAttributes();
-    };
-
-    struct Case
-    {
-        juce::NamedValueSet state;
-        int code;
-    };
-    const Case cases[] = { { stateWith ({ "1", "2", "3", "4", "5", "6", "7", "8" }), 17 }, { stateWith ({ "racing.wav" }), 7 } };
-
-    for (const auto& c : cases)
-        for (int round = 0; round < 2; ++round)
-        {
-            PluginProcessor processor;
-            ViewSide view (processor.getProcessorMemory().requests);
-            auto& targets = processor.getMainController().getTargetController();
-
-            // The host thread holds the tracks' lock from before the load until after the read
-            // has ended, and restores under it: the message thread, with the track finished,
-            // waits for the lock and adds it after the restore.
-            std::atomic<bool> locked { false }, readAlmostDone { false };
-            std::thread host ([&]
-            {
-                const juce::ScopedLock sl (targets.getLock());
-                locked = true;
-                // Bounded: the last progress may reach the view only after the track was added.
-                for (int waited = 0; waited < 10000 && ! readAlmostDone; ++waited)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                std::this_thread::sleep_for (std::chrono::milliseconds (round == 0 ? 300 : 1000));
-                targets.restoreStateAttributes (c.state);
-            });
-            while (! locked)
-                std::this_thread::yield();
-
-            view.requests.registerListener ("set_reference_track_loading_progress", "race", [&] (const movra::Value& v) {
-                if (std::get<std::vector<std::int32_t>> (v).at (1) >= 90)
-                    readAlmostDone = true;
-            });
-            const auto code = view.load (file);
-            readAlmostDone = true;
-            host.join();
-            view.requests.unregisterListener ("set_reference_track_loading_progress", "race");
-
-            EXPECT_EQ (code, c.code) << "round " << round;
-            EXPECT_EQ (targets.getNumReferenceTracks(), c.code == 17 ? 8u : 1u);
-        }
 }

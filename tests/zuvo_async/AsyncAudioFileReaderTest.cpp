@@ -1,14 +1,18 @@
 #include <zuvo_async/zuvo_async.h>
 
+#include "BlockingFiles.h"
+#include "ForgedAudioFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace
@@ -97,6 +101,48 @@ public:
 
     juce::File missing() const { return folder.getChildFile ("missing.wav"); }
 
+    /** Ogg Vorbis data in a WAV file's data chunk, under the WAV format tag that says so. */
+    juce::File oggInWav()
+    {
+        juce::MemoryBlock ogg;
+        {
+            juce::OggVorbisAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (ogg, false), sampleRate, 1, 32, {}, 0));
+            juce::AudioBuffer<float> audio (1, 44100);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, expectedSample (0, i));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4), out.writeInt ((int) (4 + 24 + 8 + ogg.getSize())), out.write ("WAVE", 4);
+        out.write ("fmt ", 4), out.writeInt (16);
+        out.writeShort ((short) 0x6750), out.writeShort (1), out.writeInt (44100), out.writeInt (16000), out.writeShort (1), out.writeShort (16);
+        out.write ("data", 4), out.writeInt ((int) ogg.getSize());
+        out << ogg;
+        return withBytes ("ogg inside.wav", out.getMemoryBlock());
+    }
+
+    /** Two seconds of silent MPEG-2 layer III frames (16 kHz mono), which JUCE's decoder reads. */
+    juce::File silentMp3()
+    {
+        juce::MemoryOutputStream out;
+        for (int frame = 0; frame < 56; ++frame)
+        {
+            out.write ("\xff\xf3\x18\xc0", 4);
+            out.writeRepeatedByte (0, 32);
+        }
+        return withBytes ("silence.mp3", out.getMemoryBlock());
+    }
+
+    juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    const juce::File& getFolder() const { return folder; }
+
 private:
     // The process id keeps test programs that ctest starts at the same moment from choosing the
     // same folder before either has created it (and one deleting the other's files).
@@ -141,6 +187,10 @@ struct Recorder
         reader.prepareCallback = [this] (const juce::File&, float rate, const juce::AudioChannelSet& layout, const juce::AudioFormatReader& source)
         {
             ++prepareCalls;
+            {
+                const std::lock_guard<std::mutex> l (mutex);
+                threads.insert (std::this_thread::get_id());
+            }
             EXPECT_EQ (rate, (float) sampleRate);
             EXPECT_EQ (layout.size(), (int) source.numChannels);
             return (double) source.lengthInSamples / rate < 10.0 ? 16 : 0;
@@ -181,6 +231,12 @@ struct Recorder
     {
         const std::lock_guard<std::mutex> l (mutex);
         return stopped;
+    }
+
+    std::multiset<int> stoppedCodeSet()
+    {
+        const auto codes = stoppedCodes();
+        return { codes.begin(), codes.end() };
     }
 
     Reader& reader;
@@ -246,14 +302,14 @@ TEST_P (ReaderOnGeneratedFiles, ShortFileIsRefusedByThePrepareStep)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         auto future = reader.processFile (file, loaderBlockSize);
-        ASSERT_TRUE (isReady (future));
-        EXPECT_EQ (future.get().code, 16);
+        EXPECT_EQ (waitFor (future).code, 16);
         EXPECT_EQ (reader.getNumRunningReads(), 0) << "nothing stays behind, so it can be offered again";
     }
 
     EXPECT_EQ (recorder.prepareCalls.load(), 2);
     EXPECT_TRUE (recorder.blocksSeen().empty());
-    EXPECT_TRUE (recorder.stoppedCodes().empty());
+    EXPECT_EQ (recorder.stoppedCodes(), (std::vector<int> { 16, 16 }));
+    EXPECT_EQ (recorder.threads.count (std::this_thread::get_id()), 0u) << "the file is opened and prepared on the read thread";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ReaderOnGeneratedFiles, ::testing::Values ("wav", "flac"));
@@ -293,29 +349,82 @@ TEST (AsyncAudioFileReader, RefusalsAreResultCodes)
 {
     auto& fixtures = Fixtures::get();
     const std::pair<juce::File, int> cases[] = {
-        { juce::File(), 1 },
         { fixtures.subFolder(), 1 },
         { fixtures.missing(), 2 },
         { fixtures.textFileNamedWav(), 3 },
         { fixtures.zeroByteWav(), 3 },
         { fixtures.audio ("wav", 0), 4 },
+        { fixtures.oggInWav(), 3 }, // JUCE would hand the whole file to its Ogg Vorbis reader
+        { fixtures.silentMp3(), 3 }, // no decoder here takes MP3 from outside
     };
 
     Reader reader;
     Recorder recorder (reader);
 
+    // Only an empty path is refused by its name alone; everything else is found on the read thread.
+    auto empty = reader.processFile (juce::File(), loaderBlockSize);
+    ASSERT_TRUE (isReady (empty));
+    EXPECT_EQ (empty.get().code, 1);
+
+    std::multiset<int> expected;
     for (const auto& [file, code] : cases)
     {
         auto future = reader.processFile (file, loaderBlockSize);
-        ASSERT_TRUE (isReady (future)) << file.getFullPathName();
-        const auto result = future.get();
+        const auto result = waitFor (future);
         EXPECT_EQ (result.code, code) << file.getFullPathName();
         EXPECT_EQ (result.path, file.getFullPathName());
+        expected.insert (code);
     }
 
     EXPECT_EQ (recorder.prepareCalls.load(), 0);
-    EXPECT_TRUE (recorder.stoppedCodes().empty());
+    EXPECT_EQ (recorder.stoppedCodeSet(), expected) << "every queued file ends in the stopped callback";
     EXPECT_EQ (reader.getNumRunningReads(), 0);
+}
+
+// Sample depths JUCE's decoders do not turn into samples, and frames wider than its PCM readers
+// can step through, are refused before the prepare step; every depth they decode reaches it.
+TEST (AsyncAudioFileReader, OnlyDepthsAndFramesTheDecodersTakeArePrepared)
+{
+    auto& fixtures = Fixtures::get();
+    Reader reader;
+    Recorder recorder (reader);
+    std::atomic<int> prepared { 0 };
+    reader.prepareCallback = [&] (auto&&...) { ++prepared; return 16; };
+
+    // A FLAC file whose stream header claims 1 bit per sample and 1.9 billion samples at 1544 Hz.
+    juce::MemoryBlock flac;
+    fixtures.audio ("flac", 20000, 1).loadFileAsData (flac);
+    const auto oneBitFlac = fixtures.withBytes ("one bit.flac", arvo::test::withFlacStreamInfo (flac, 1, 1544, 1900000000));
+
+    struct Case
+    {
+        juce::File file;
+        bool decodes;
+    };
+    std::vector<Case> cases {
+        { oneBitFlac, false },
+        { fixtures.withBytes ("four bits.flac", arvo::test::withFlacStreamInfo (flac, 4, 44100, 20000)), true },
+        { fixtures.withBytes ("6000 channels.wav", arvo::test::forgedWav (6000, 48000, 8, 6000u * 48000u, 2 * 6000)), false },
+        { fixtures.withBytes ("5760 bytes a frame.wav", arvo::test::forgedWav (2880, 48000, 16, 5760u * 100u, 5760)), true },
+        { fixtures.withBytes ("32-bit float.wav", arvo::test::forgedWav (1, 48000, 32, 4000, 4000, {}, true)), true },
+    };
+    for (int bits : { 8, 16, 24, 32 })
+    {
+        cases.push_back ({ fixtures.withBytes (juce::String (bits) + ".wav", arvo::test::forgedWav (2, 48000, bits, 4000u * (juce::uint32) bits, 4000 * bits)), true });
+        cases.push_back ({ fixtures.withBytes (juce::String (bits) + ".aif", arvo::test::forgedAiff (2, 48000.0, bits, 1000, 1000 * bits / 4)), true });
+    }
+    for (const auto& forged : arvo::test::forgedHeaders())
+        if (juce::String (forged.name).contains ("-bit") && ! juce::String (forged.name).contains ("channels"))
+            cases.push_back ({ fixtures.withBytes (juce::String (forged.name) + forged.extension, forged.bytes), false });
+
+    for (const auto& c : cases)
+    {
+        prepared = 0;
+        auto future = reader.processFile (c.file, loaderBlockSize);
+        EXPECT_EQ (waitFor (future).code, c.decodes ? 16 : 3) << c.file.getFileName();
+        EXPECT_EQ (prepared.load(), c.decodes ? 1 : 0) << c.file.getFileName();
+    }
+    EXPECT_TRUE (recorder.blocksSeen().empty());
 }
 
 TEST (AsyncAudioFileReader, SecondOfferWhileReadingAndCancellation)
@@ -341,7 +450,7 @@ TEST (AsyncAudioFileReader, SecondOfferWhileReadingAndCancellation)
     EXPECT_TRUE (reader.isReading (hash));
 
     auto second = reader.processFile (file, loaderBlockSize);
-    ASSERT_TRUE (isReady (second));
+    ASSERT_TRUE (isReady (second)) << "refused by its path alone";
     EXPECT_EQ (second.get().code, 7);
     EXPECT_EQ (recorder.prepareCalls.load(), 1);
 
@@ -382,6 +491,9 @@ TEST (AsyncAudioFileReader, BlockCallbackStopsTheReadWithItsCodeOrAReadError)
 
 TEST (AsyncAudioFileReader, SeveralFilesAreReadAtOnceOnThreadsOfTheirOwn)
 {
+    if (Reader::getMaximumParallelReads() < 2)
+        GTEST_SKIP() << "one file at a time on this machine";
+
     Reader reader;
     Recorder recorder (reader);
     reader.prepareCallback = [] (auto&&...) { return 0; };
@@ -438,13 +550,14 @@ TEST (AsyncAudioFileReader, DestructionDuringDecodingStopsTheReads)
     while (waiting.load() < 2)
         std::this_thread::yield();
 
-    // The blocks in progress complete once released; the destructor waits for that.
+    // The blocks in progress complete once released; the destructor waits for that, and no
+    // callback runs after it.
     std::thread releaser ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (20)); release.open(); });
     reader.reset();
     releaser.join();
 
     EXPECT_EQ (waitFor (kept).code, 8);
-    EXPECT_EQ (recorder.stoppedCodes(), (std::vector<int> { 8, 8 }));
+    EXPECT_TRUE (recorder.stoppedCodes().empty());
     EXPECT_EQ (recorder.blocksSeen().size(), 4u);
 }
 
@@ -460,18 +573,113 @@ TEST (AsyncAudioFileReader, DestructionWhileFinishingOnItsOwn)
 
         const auto code = waitFor (future).code;
         EXPECT_TRUE (code == 0 || code == 8) << code;
-        EXPECT_EQ (recorder.stoppedCodes(), std::vector<int> { code });
+        // A read that ended before the destructor reported it; one the destructor stopped did not.
+        const auto stopped = recorder.stoppedCodes();
+        EXPECT_TRUE (stopped.empty() || (stopped == std::vector<int> { 0 } && code == 0)) << code;
     }
+}
+
+// Closing never waits for a file operation: a read thread blocked opening a file (a pipe here, a
+// stalled network share in the field) is left to finish on its own, and calls nobody then.
+TEST (AsyncAudioFileReader, DestructionWhileAFileIsBeingOpenedReturns)
+{
+    arvo::test::NamedPipe pipe (Fixtures::get().getFolder().getChildFile ("pipe.wav"));
+    ASSERT_TRUE (pipe.exists());
+
+    auto reader = std::make_unique<Reader>();
+    Recorder recorder (*reader);
+    auto future = reader->processFile (pipe.file, loaderBlockSize);
+    ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+
+    // Were the destructor to wait for the open, the watchdog would have to let the pipe go.
+    std::atomic<bool> destroyed { false }, watchdogReleased { false };
+    std::thread watchdog ([&]
+    {
+        for (int i = 0; i < 30000 && ! destroyed; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (! destroyed)
+            watchdogReleased = pipe.release();
+    });
+    reader.reset();
+    destroyed = true;
+    watchdog.join();
+    EXPECT_FALSE (watchdogReleased) << "the destructor waited for the file";
+    EXPECT_FALSE (isReady (future)) << "the thread is still in the open";
+
+    // The open returns: the thread finds its reader gone, stops, and ends.
+    ASSERT_TRUE (pipe.release());
+    EXPECT_EQ (waitFor (future).code, 8);
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000));
+    EXPECT_EQ (recorder.prepareCalls.load(), 0);
+    EXPECT_TRUE (recorder.stoppedCodes().empty());
+}
+
+// Files waiting for a read thread wait as paths: however many files the reader is given, its
+// threads and open files stay within its slots, and a file cancelled while it waits is never
+// opened.
+TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
+{
+    auto& fixtures = Fixtures::get();
+    const auto source = fixtures.audio ("wav", 2000, 1);
+    const auto folder = fixtures.getFolder().getChildFile ("many");
+    folder.createDirectory();
+    std::vector<juce::File> files;
+    for (int i = 0; i < 300; ++i)
+    {
+        files.push_back (folder.getChildFile ("track" + juce::String (i) + ".wav"));
+        ASSERT_TRUE (source.copyFileTo (files.back()));
+    }
+
+    const int slots = Reader::getMaximumParallelReads();
+    int threadsWhileFull = 0, openWhileFull = 0;
+    {
+        Reader reader;
+        Recorder recorder (reader);
+        reader.prepareCallback = [&] (auto&&...) { ++recorder.prepareCalls; return 0; };
+        std::atomic<int> waiting { 0 };
+        Gate release;
+        recorder.onBlock = [&] (int)
+        {
+            ++waiting;
+            release.wait();
+            return 0;
+        };
+
+        std::vector<std::future<Reader::Result>> futures;
+        for (const auto& file : files)
+            futures.push_back (reader.processFile (file, loaderBlockSize));
+        EXPECT_EQ (reader.getNumRunningReads(), 300);
+
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return waiting.load() == slots; }, 30000));
+        threadsWhileFull = arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName);
+        openWhileFull = arvo::test::numOpenFilesIn (folder);
+        EXPECT_TRUE (reader.cancel (Reader::getPathHash (files.back())));
+        release.open();
+
+        std::multiset<int> codes;
+        for (auto& future : futures)
+            codes.insert (waitFor (future).code);
+        EXPECT_EQ (codes.count (0), 299u);
+        EXPECT_EQ (codes.count (8), 1u);
+        EXPECT_EQ (recorder.prepareCalls.load(), 299) << "the cancelled file was never opened";
+        EXPECT_EQ (recorder.stoppedCodeSet(), codes);
+    }
+
+    EXPECT_EQ (threadsWhileFull, slots);
+    EXPECT_EQ (openWhileFull, slots);
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
+    EXPECT_EQ (arvo::test::numOpenFilesIn (folder), 0);
 }
 
 TEST (AsyncAudioFileReader, SupportedExtensions)
 {
     Reader reader;
 
-    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg", "mp3" })
+    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg" })
         EXPECT_TRUE (reader.isFileExtensionSupported (extension)) << extension;
 
-    for (const char* extension : { "wma", "txt", "" })
+    // JUCE's MP3 decoder writes past its buffers on damaged frames: not for files from outside.
+    for (const char* extension : { "mp3", "wma", "txt", "" })
         EXPECT_FALSE (reader.isFileExtensionSupported (extension)) << extension;
 }
 } // namespace

@@ -8,21 +8,26 @@ namespace
 {
 using Table = zuvo::AudioFileChunkTable;
 
-/** One second of stereo 16-bit audio at 44.1 kHz as JUCE writes it, with a title in its metadata. */
-juce::MemoryBlock written (juce::AudioFormat& format)
+/** One second of stereo audio at 44.1 kHz as JUCE writes it, with metadata. */
+juce::MemoryBlock written (juce::AudioFormat& format, int bits = 16, const juce::StringPairArray& metadata = {})
 {
     juce::MemoryBlock bytes;
     {
-        juce::StringPairArray metadata;
-        metadata.set ("INAM", "Chunks");
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2, 16,
-                                                                                 metadata, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2,
+                                                                                 bits, metadata, 0));
         juce::AudioBuffer<float> audio (2, 44100);
         for (int i = 0; i < 44100; ++i)
-            audio.setSample (0, i, 0.5f), audio.setSample (1, i, -0.5f);
+            audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.01f)), audio.setSample (1, i, -0.5f);
         writer->writeFromAudioSampleBuffer (audio, 0, 44100);
     }
     return bytes;
+}
+
+juce::StringPairArray titled (const juce::String& key, const juce::String& title)
+{
+    juce::StringPairArray metadata;
+    metadata.set (key, title);
+    return metadata;
 }
 
 Table scanOf (const juce::MemoryBlock& bytes)
@@ -49,49 +54,113 @@ juce::MemoryBlock rf64 (juce::uint64 dataBytes, int heldBytes, juce::uint32 ds64
     out.writeShort (1), out.writeShort (2), out.writeInt (44100), out.writeInt (44100 * 4), out.writeShort (4), out.writeShort (16);
     out.write ("data", 4);
     out.writeInt (-1);
-    out.writeRepeatedByte (0, (size_t) heldBytes);
+    for (int i = 0; i < heldBytes; ++i)
+        out.writeByte ((char) (i * 7));
     return out.getMemoryBlock();
+}
+
+/** What a format reader decodes from the bytes, all of it. */
+juce::AudioBuffer<float> decoded (juce::AudioFormat& format, juce::InputStream* stream, juce::StringPairArray* metadata = nullptr)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream, true));
+    if (reader == nullptr)
+        return {};
+    if (metadata != nullptr)
+        *metadata = reader->metadataValues;
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || a.getNumSamples() == 0)
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
 }
 } // namespace
 
-// The scan finds the audio data where JUCE's readers find it, cuts it to what the file holds, and
-// marks a file whose other chunks claim more than is there.
-TEST (AudioFileChunkTable, FindsTheAudioDataAndMarksChunksClaimingMoreThanTheFile)
+// A format reader given the clean header in front of the file's audio data decodes exactly what
+// it decodes from the file itself, and the titles come from our scan.
+TEST (AudioFileChunkTable, TheCleanHeaderDecodesLikeTheFile)
+{
+    juce::WavAudioFormat wavFormat;
+    juce::AiffAudioFormat aiffFormat;
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat& format;
+        juce::MemoryBlock bytes;
+        const char* titleKey;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "WAV 16-bit with an INFO title", wavFormat, written (wavFormat, 16, titled ("INAM", "Chunks")), "INAM", "Chunks" },
+        { "WAV 24-bit with an odd-length INFO title", wavFormat, written (wavFormat, 24, titled ("INAM", "Odd")), "INAM", "Odd" },
+        { "WAV 32-bit float", wavFormat, written (wavFormat, 32), nullptr, nullptr },
+        { "broadcast WAV", wavFormat, written (wavFormat, 16, titled ("bwav description", "Broadcast take")), "bwav description", "Broadcast take" },
+        { "WAV 8-bit", wavFormat, written (wavFormat, 8), nullptr, nullptr },
+        { "AIFF 16-bit", aiffFormat, written (aiffFormat, 16), nullptr, nullptr },
+        { "AIFF 24-bit", aiffFormat, written (aiffFormat, 24), nullptr, nullptr },
+        { "RF64", wavFormat, rf64 (4000, 4000), nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto table = scanOf (c.bytes);
+        ASSERT_EQ (table.verdict, Table::Verdict::sound) << c.name;
+
+        juce::StringPairArray fromFile;
+        const auto original = decoded (c.format, new juce::MemoryInputStream (c.bytes, false), &fromFile);
+        const auto clean = decoded (c.format, new zuvo::VettedAudioStream (std::make_unique<juce::MemoryInputStream> (c.bytes, false),
+                                                                           table.createCleanHeader(), table.audioDataStart,
+                                                                           table.audioDataBytes));
+        EXPECT_TRUE (sameAudio (original, clean)) << c.name;
+
+        if (c.titleKey != nullptr)
+        {
+            EXPECT_EQ (fromFile[c.titleKey], c.title) << c.name;
+            EXPECT_EQ (table.metadata[c.titleKey], c.title) << c.name;
+        }
+        EXPECT_LE (table.metadata.size(), 2) << c.name;
+    }
+}
+
+// The scan finds the audio data where the readers find it and cuts it to what the file holds; it
+// refuses what it cannot account for, whatever the container's size says.
+TEST (AudioFileChunkTable, RefusesWhatItCannotAccountFor)
 {
     juce::WavAudioFormat wavFormat;
     juce::AiffAudioFormat aiffFormat;
     const auto wav = written (wavFormat), aiff = written (aiffFormat);
-    constexpr juce::int64 frameBytes = 4, audioBytes = 44100 * frameBytes;
+    constexpr juce::int64 audioBytes = 44100 * 4;
 
-    for (const auto* bytes : { &wav, &aiff })
+    auto cutWav = wav;
+    cutWav.setSize ((size_t) scanOf (wav).audioDataStart + 1000);
+    auto cutAiff = aiff;
+    cutAiff.setSize ((size_t) scanOf (aiff).audioDataStart + 1000);
+
+    // An AIFF instrument chunk that claims a gigabyte.
+    juce::MemoryOutputStream instrument;
+    instrument.write ("INST", 4);
+    instrument.writeIntBigEndian (1000000000);
+    instrument.writeRepeatedByte (0, 20);
+
+    juce::MemoryBlock secondFormat;
     {
-        const auto table = scanOf (*bytes);
-        EXPECT_EQ (table.verdict, Table::Verdict::sound);
-        EXPECT_EQ (table.audioDataBytes, audioBytes);
-        ASSERT_GT (table.audioDataStart, 0);
-        // The first frame is (0.5, -0.5) in 16 bits, in the container's byte order.
-        const auto* first = static_cast<const char*> (bytes->getData()) + table.audioDataStart;
-        const auto left = bytes == &wav ? juce::ByteOrder::littleEndianShort (first) : juce::ByteOrder::bigEndianShort (first);
-        EXPECT_EQ ((juce::int16) left, 16384);
-
-        // Cut short in the audio: still sound, the data cut to what is there.
-        auto cut = *bytes;
-        cut.setSize ((size_t) table.audioDataStart + 1000);
-        EXPECT_EQ (scanOf (cut).verdict, Table::Verdict::sound);
-        EXPECT_EQ (scanOf (cut).audioDataBytes, 1000);
+        juce::MemoryOutputStream out (secondFormat, false);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1), out.writeShort (1), out.writeInt (8000), out.writeInt (8000), out.writeShort (1), out.writeShort (8);
     }
-
-    // An AIFF instrument chunk after the sound that claims a gigabyte.
-    auto aiffWithInstrument = aiff;
-    {
-        juce::MemoryOutputStream out (aiffWithInstrument, true);
-        out.write ("INST", 4);
-        out.writeIntBigEndian (1000000000);
-        out.writeRepeatedByte (0, 20);
-    }
-    const auto formSize = (juce::uint32) aiffWithInstrument.getSize() - 8;
-    for (int i = 0; i < 4; ++i)
-        static_cast<juce::uint8*> (aiffWithInstrument.getData())[4 + i] = (juce::uint8) (formSize >> (24 - 8 * i));
+    auto noFormat = arvo::test::forgedWav (1, 48000, 16, 1000, 1000);
+    std::memcpy (static_cast<char*> (noFormat.getData()) + 12, "junk", 4);
+    auto shortFormat = arvo::test::forgedWav (1, 48000, 16, 1000, 1000);
+    static_cast<juce::uint8*> (shortFormat.getData())[16] = 14;
 
     struct Case
     {
@@ -101,18 +170,44 @@ TEST (AudioFileChunkTable, FindsTheAudioDataAndMarksChunksClaimingMoreThanTheFil
         juce::int64 audioBytes;
     };
     const Case cases[] = {
-        { "sampler chunk past the end", arvo::test::forgedWav (1, 48000, 8, 4800, 64, arvo::test::hugeSamplerChunk()), Table::Verdict::overclaims, 0 },
-        { "AIFF instrument chunk past the end", aiffWithInstrument, Table::Verdict::overclaims, audioBytes },
-        { "RF64 with its data", rf64 (400, 400), Table::Verdict::sound, 400 },
+        { "WAV", wav, Table::Verdict::sound, audioBytes },
+        { "AIFF", aiff, Table::Verdict::sound, audioBytes },
+        { "WAV cut short in the audio", cutWav, Table::Verdict::sound, 1000 },
+        { "AIFF cut short in the audio", cutAiff, Table::Verdict::sound, 1000 },
         { "RF64 cut short", rf64 (1u << 30, 400), Table::Verdict::sound, 400 },
-        { "RF64 sizes chunk past the end", rf64 (400, 0, 1u << 30), Table::Verdict::overclaims, 0 },
+        { "label records, skipped as one chunk", arvo::test::forgedWav (1, 48000, 16, 1000, 1000, arvo::test::emptyLabelRecords (100000)),
+          Table::Verdict::sound, 1000 },
+        { "as many chunks as a file may have", arvo::test::forgedWav (1, 48000, 16, 1000, 1000, arvo::test::emptyJunkChunks (Table::maximumChunks - 2)),
+          Table::Verdict::sound, 1000 },
+        { "one chunk more", arvo::test::forgedWav (1, 48000, 16, 1000, 1000, arvo::test::emptyJunkChunks (Table::maximumChunks - 1)),
+          Table::Verdict::refused, 0 },
+        { "sampler chunk past the end", arvo::test::forgedWav (1, 48000, 8, 4800, 64, arvo::test::hugeSamplerChunk()), Table::Verdict::refused, 0 },
+        { "RIFF size 5 before a sampler chunk", arvo::test::riffSizeBeforeSamplerChunk (5), Table::Verdict::refused, 0 },
+        { "RIFF size 11 before a sampler chunk", arvo::test::riffSizeBeforeSamplerChunk (11), Table::Verdict::refused, 0 },
+        { "AIFF instrument chunk past the end", arvo::test::withChunkBeforeAudio (aiff, instrument.getMemoryBlock()), Table::Verdict::refused, 0 },
+        { "RF64 sizes chunk past the end", rf64 (400, 0, 1u << 30), Table::Verdict::refused, 0 },
+        { "two format chunks", arvo::test::forgedWav (1, 48000, 16, 1000, 1000, secondFormat), Table::Verdict::refused, 0 },
+        { "no format chunk", noFormat, Table::Verdict::refused, 0 },
+        { "a format chunk too short for its fields", shortFormat, Table::Verdict::refused, 0 },
         { "not a chunk file", juce::MemoryBlock ("fLaC and then some bytes", 24), Table::Verdict::notChunked, 0 },
     };
     for (const auto& c : cases)
     {
         const auto table = scanOf (c.bytes);
         EXPECT_EQ (table.verdict, c.verdict) << c.name;
-        if (c.verdict == Table::Verdict::sound)
-            EXPECT_EQ (table.audioDataBytes, c.audioBytes) << c.name;
+        EXPECT_EQ (table.audioDataBytes, c.audioBytes) << c.name;
     }
+
+    // INFO records count towards the limit, and a title is cut to its bound.
+    juce::MemoryOutputStream info;
+    info.write ("INFO", 4);
+    for (int i = 0; i < Table::maximumChunks; ++i)
+        info.write ("ICMT", 4), info.writeInt (0);
+    EXPECT_EQ (scanOf (arvo::test::forgedWav (1, 48000, 16, 1000, 1000, arvo::test::riffChunk ("LIST", info.getMemoryBlock()))).verdict,
+               Table::Verdict::refused);
+
+    const auto longTitle = juce::String::repeatedString ("t", 100000);
+    const auto table = scanOf (written (wavFormat, 16, titled ("INAM", longTitle)));
+    EXPECT_EQ (table.verdict, Table::Verdict::sound);
+    EXPECT_EQ (table.metadata["INAM"], longTitle.substring (0, Table::maximumTitleBytes));
 }

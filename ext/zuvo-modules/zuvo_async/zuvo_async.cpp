@@ -7,6 +7,7 @@
 #include "listeners/AsyncListenerAdaptors.cpp"
 #include "notifications/NotificationHub.cpp"
 #include "audio/AudioFileChunkTable.cpp"
+#include "audio/VettedAudioStream.cpp"
 #include "audio/AsyncAudioFileReader.cpp"
 #include "realtime/LearningThread.cpp"
 #include "realtime/ProcessorWatchdog.cpp"

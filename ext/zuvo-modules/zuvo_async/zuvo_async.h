@@ -29,6 +29,7 @@ END_JUCE_MODULE_DECLARATION
 #include "listeners/ThreadAwareListenerList.h"
 #include "notifications/NotificationHub.h"
 #include "audio/AudioFileChunkTable.h"
+#include "audio/VettedAudioStream.h"
 #include "audio/AsyncAudioFileReader.h"
 #include "realtime/RealtimeSafeAsyncJobSpooler.h"
 #include "realtime/LearningThread.h"

@@ -1,19 +1,25 @@
 #include "AsyncAudioFileReader.h"
 
+#include "AudioFileChunkTable.h"
+#include "VettedAudioStream.h"
+
+#include <thread>
+
 namespace zuvo
 {
-/** The file as a decoder reads it. It notes when the decoder asks for bytes past the file's end
-    (a read that gets nothing, or the end-of-file question answered yes): from then on the decoder
-    has no more data to give, whatever length the file's header declared. */
-class AsyncAudioFileReader::EndWatchingStream : public juce::InputStream
+namespace
+{
+/** The file as a compressed format's decoder reads it. It notes when the decoder asks for bytes
+    past the file's end (a read that gets nothing, or the end-of-file question answered yes): from
+    then on the decoder has no more data to give, whatever length the file's header declared. */
+class EndWatchingStream : public juce::InputStream
 {
 public:
-    explicit EndWatchingStream (std::unique_ptr<juce::FileInputStream> file) : source (std::move (file)) {}
+    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> file) : source (std::move (file)) {}
 
-    bool openedOk() const { return source->openedOk(); }
-    bool hasRunPastEnd() const noexcept { return ranPastEnd.load (std::memory_order_relaxed); }
+    bool hasRunPastEnd() const noexcept { return ranPastEnd; }
     /** Opening a file reads around in it, up to its end; only what the reads do afterwards counts. */
-    void forgetOpening() noexcept { ranPastEnd.store (false, std::memory_order_relaxed); }
+    void forgetOpening() noexcept { ranPastEnd = false; }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     juce::int64 getPosition() override { return source->getPosition(); }
@@ -23,7 +29,7 @@ public:
     {
         const bool exhausted = source->isExhausted();
         if (exhausted)
-            ranPastEnd.store (true, std::memory_order_relaxed);
+            ranPastEnd = true;
         return exhausted;
     }
 
@@ -31,24 +37,136 @@ public:
     {
         const auto numRead = source->read (destination, numBytes);
         if (numBytes > 0 && numRead <= 0)
-            ranPastEnd.store (true, std::memory_order_relaxed);
+            ranPastEnd = true;
         return numRead;
     }
 
 private:
-    std::unique_ptr<juce::FileInputStream> source;
-    std::atomic<bool> ranPastEnd { false };
+    std::unique_ptr<juce::InputStream> source;
+    bool ranPastEnd = false; // read thread only
+};
+} // namespace
+
+struct AsyncAudioFileReader::Job
+{
+    juce::File file;
+    juce::String path;
+    juce::int64 pathHash = 0;
+    int blockSize = 0;
+    std::promise<Result> promise;
+};
+
+struct AsyncAudioFileReader::Shared
+{
+    Shared()
+    {
+        // WAV, AIFF, FLAC, Ogg Vorbis, then the platform's own decoders, in this order: the
+        // first format that opens a file reads it. Not JUCE's MP3 decoder: it writes past its
+        // buffers on damaged frames (intensity stereo), and its frames cannot be vetted short of
+        // decoding them. Where the platform decodes MP3 (Windows Media), it still reads them.
+        formats.registerFormat (new juce::WavAudioFormat(), true);
+        formats.registerFormat (new juce::AiffAudioFormat(), false);
+       #if JUCE_USE_FLAC
+        formats.registerFormat (new juce::FlacAudioFormat(), false);
+       #endif
+       #if JUCE_USE_OGGVORBIS
+        formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+       #endif
+       #if JUCE_MAC || JUCE_IOS
+        formats.registerFormat (new juce::CoreAudioFormat(), false);
+       #endif
+       #if JUCE_USE_WINDOWS_MEDIA_FORMAT
+        formats.registerFormat (new juce::WindowsMediaAudioFormat(), false);
+       #endif
+    }
+
+    enum class Call
+    {
+        made,
+        raised,
+        ownerGone
+    };
+
+    /** Read thread: runs a callback of the owner unless the owner is being destroyed; its
+        destructor waits for callbacks that have started. */
+    template <typename Fn>
+    Call callOwner (Fn&& fn)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (ownerGone)
+                return Call::ownerGone;
+            ++callbacksRunning;
+        }
+
+        auto outcome = Call::made;
+        try
+        {
+            fn();
+        }
+        catch (...)
+        {
+            outcome = Call::raised;
+        }
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        --callbacksRunning;
+        changed.notify_all();
+        return outcome;
+    }
+
+    bool isCancelRequested (juce::int64 pathHash) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = reads.find (pathHash);
+        return ownerGone || (found != reads.end() && found->second == 1);
+    }
+
+    /** Never changed after construction, so the read threads use it without the mutex. */
+    juce::AudioFormatManager formats;
+
+    mutable std::mutex mutex;
+    /** Signalled when a callback of the owner has returned. */
+    std::condition_variable changed;
+    /** Path hash -> 0 queued or reading, 1 cancel requested. */
+    std::map<juce::int64, int> reads;
+    std::deque<Job> queue;
+    int numThreads = 0;
+    int callbacksRunning = 0;
+    bool ownerGone = false;
 };
 
 namespace
 {
+using Formats = juce::AudioFormatManager;
+
 /** The formats whose readers take their sample frames straight from the file's audio data chunk. */
-bool readsFramesFromDataChunk (juce::AudioFormat& format, const juce::AudioFormatReader& reader)
+bool isPcmContainer (const juce::AudioFormat& format)
 {
-    const bool pcmContainer = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
-                              || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
-    // A WAV file may wrap Ogg Vorbis data, which another reader decodes.
-    return pcmContainer && reader.getFormatName() == format.getFormatName();
+    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+}
+
+/** Whether the format's decoder turns the reader's samples into audio: JUCE's PCM readers copy
+    nothing for other depths (the block would be whatever memory held), and FLAC below 4 bits is
+    no audio anyone records. Frames wider than the PCM readers' scratch buffer make them loop. */
+bool decodes (const juce::AudioFormat& format, const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+
+    if (reader.numChannels < 1)
+        return false;
+
+    if (isPcmContainer (format))
+    {
+        const bool wholeBytes = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        if (! wholeBytes || (reader.usesFloatingPointData && bits != 32))
+            return false;
+    }
+
+    if (dynamic_cast<const juce::FlacAudioFormat*> (&format) != nullptr && bits < 4)
+        return false;
+
+    return AsyncAudioFileReader::getBytesPerFrame (reader) <= AsyncAudioFileReader::maximumBytesPerFrame;
 }
 
 bool isDigitalSilence (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -69,30 +187,31 @@ int AsyncAudioFileReader::getMaximumParallelReads()
     return juce::jlimit (1, 4, juce::SystemStats::getNumCpus() / 2);
 }
 
-AsyncAudioFileReader::AsyncAudioFileReader()
+juce::int64 AsyncAudioFileReader::getBytesPerFrame (const juce::AudioFormatReader& reader)
 {
-    // WAV, AIFF, FLAC, Ogg Vorbis, then MP3, in this order: the first format that opens a file
-    // reads it. Windows Media does not exist on this platform.
-    formatManager.registerBasicFormats();
+    return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
 }
+
+AsyncAudioFileReader::AsyncAudioFileReader() : shared (std::make_shared<Shared>()) {}
 
 AsyncAudioFileReader::~AsyncAudioFileReader()
 {
+    std::unique_lock<std::mutex> lock (shared->mutex);
+
+    // Every read stops at its next step; files still waiting are not opened at all. A thread
+    // inside a file operation finishes it on its own and then calls nobody.
+    shared->ownerGone = true;
+    for (auto& read : shared->reads)
+        read.second = 1;
+
+    for (auto& job : shared->queue)
     {
-        // Reads still running are asked to stop; each stops at its next block boundary (a block
-        // already in the block callback completes) and reports "cancelled".
-        std::unique_lock<std::mutex> lock (mutex);
-
-        for (auto& read : runningReads)
-            read.second = 1;
-
-        readsChanged.notify_all(); // reads waiting for a slot stop at once
-        readsChanged.wait (lock, [this] { return runningReads.empty(); });
+        shared->reads.erase (job.pathHash);
+        job.promise.set_value ({ cancelled, job.path });
     }
+    shared->queue.clear();
 
-    for (auto& worker : workers)
-        if (worker.thread.joinable())
-            worker.thread.join();
+    shared->changed.wait (lock, [this] { return shared->callbacksRunning == 0; });
 }
 
 juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
@@ -100,301 +219,299 @@ juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
     return file.getFullPathName().hashCode64();
 }
 
+juce::String AsyncAudioFileReader::getWildcardForAllFormats() const
+{
+    return shared->formats.getWildcardForAllFormats();
+}
+
 bool AsyncAudioFileReader::isFileExtensionSupported (const juce::String& extension) const
 {
-    return extension.isNotEmpty() && formatManager.findFormatForFileExtension (extension) != nullptr;
+    return extension.isNotEmpty() && shared->formats.findFormatForFileExtension (extension) != nullptr;
 }
 
 bool AsyncAudioFileReader::cancel (juce::int64 pathHash)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    const auto found = runningReads.find (pathHash);
+    const std::lock_guard<std::mutex> lock (shared->mutex);
+    const auto found = shared->reads.find (pathHash);
 
-    if (found == runningReads.end())
+    if (found == shared->reads.end())
         return false;
 
     found->second = 1;
-    readsChanged.notify_all();
     return true;
 }
 
 bool AsyncAudioFileReader::isReading (juce::int64 pathHash) const
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    return runningReads.count (pathHash) != 0;
+    const std::lock_guard<std::mutex> lock (shared->mutex);
+    return shared->reads.count (pathHash) != 0;
 }
 
 int AsyncAudioFileReader::getNumRunningReads() const
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    return (int) runningReads.size();
-}
-
-bool AsyncAudioFileReader::isCancelRequested (juce::int64 pathHash) const
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    const auto found = runningReads.find (pathHash);
-    return found != runningReads.end() && found->second == 1;
-}
-
-void AsyncAudioFileReader::finishRead (juce::int64 pathHash)
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    runningReads.erase (pathHash);
-    readsChanged.notify_all();
-}
-
-bool AsyncAudioFileReader::waitForReadSlot (juce::int64 pathHash)
-{
-    std::unique_lock<std::mutex> lock (mutex);
-    const auto cancelRequested = [this, pathHash]
-    {
-        const auto found = runningReads.find (pathHash);
-        return found != runningReads.end() && found->second == 1;
-    };
-
-    readsChanged.wait (lock, [&] { return numDecoding < getMaximumParallelReads() || cancelRequested(); });
-    if (cancelRequested())
-        return false;
-
-    ++numDecoding;
-    return true;
-}
-
-void AsyncAudioFileReader::releaseReadSlot()
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    --numDecoding;
-    readsChanged.notify_all();
-}
-
-void AsyncAudioFileReader::joinFinishedWorkers()
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-
-    for (auto it = workers.begin(); it != workers.end();)
-    {
-        if (it->finished.load (std::memory_order_acquire))
-        {
-            it->thread.join();
-            it = workers.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+    const std::lock_guard<std::mutex> lock (shared->mutex);
+    return (int) shared->reads.size();
 }
 
 std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (const juce::File& file, int blockSize)
 {
-    const auto path = file.getFullPathName();
-    const auto pathHash = path.hashCode64();
-    auto promise = std::make_shared<std::promise<Result>>();
-    auto future = promise->get_future();
+    Job job;
+    job.file = file;
+    job.path = file.getFullPathName();
+    job.pathHash = job.path.hashCode64();
+    job.blockSize = blockSize;
+    auto future = job.promise.get_future();
+    const auto pathHash = job.pathHash;
 
-    const auto refuse = [&] (int code)
+    if (job.path.isEmpty())
     {
-        promise->set_value ({ code, path });
-        return std::move (future);
-    };
-
-    joinFinishedWorkers();
-
-    if (isReading (pathHash))
-        return refuse (alreadyReading);
-
-    if (path.isEmpty() || file.isDirectory())
-        return refuse (notAFile);
-
-    if (! file.existsAsFile() || ! file.hasReadAccess())
-        return refuse (notReadable);
-
-    // Our own look at the chunk table first: the format readers allocate and walk whatever a
-    // chunk claims, here on the caller's thread.
-    AudioFileChunkTable chunks;
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk())
-            return refuse (notReadable);
-
-        chunks = AudioFileChunkTable::scan (stream);
+        job.promise.set_value ({ notAFile, job.path });
+        return future;
     }
 
-    if (chunks.verdict == AudioFileChunkTable::Verdict::overclaims)
-        return refuse (unsupportedFormat);
-
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    EndWatchingStream* watchedStream = nullptr;
-
-    for (auto* format : formatManager)
+    bool startThread = false;
     {
-        if (! format->canHandleFile (file))
-            continue;
+        const std::lock_guard<std::mutex> lock (shared->mutex);
 
-        auto stream = std::make_unique<EndWatchingStream> (std::make_unique<juce::FileInputStream> (file));
-
-        if (! stream->openedOk())
-            continue;
-
-        auto* candidate = stream.get();
-        reader.reset (format->createReaderFor (stream.release(), true));
-
-        if (reader != nullptr)
+        if (! shared->reads.emplace (pathHash, 0).second)
         {
-            watchedStream = candidate;
+            job.promise.set_value ({ alreadyReading, job.path });
+            return future;
+        }
 
-            // A declared length the audio data cannot hold is cut to the frames that are there:
-            // a truncated recording reads to its end, a forged length costs nothing.
-            const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
-            if (readsFramesFromDataChunk (*format, *reader) && chunks.audioDataStart >= 0 && bytesPerFrame > 0)
-                reader->lengthInSamples = std::min (reader->lengthInSamples, chunks.audioDataBytes / bytesPerFrame);
-            break;
+        shared->queue.push_back (std::move (job));
+        if (shared->numThreads < getMaximumParallelReads())
+        {
+            ++shared->numThreads;
+            startThread = true;
         }
     }
 
-    if (reader == nullptr)
-        return refuse (unsupportedFormat);
-
-    watchedStream->forgetOpening();
-
-    if (reader->lengthInSamples <= 0)
-        return refuse (emptyFile);
-
-    if (reader->lengthInSamples > maximumLengthInSamples)
-        return refuse (fileTooBig);
-
+    if (startThread)
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        // Another thread may have offered the same path since the first check.
-        if (! runningReads.emplace (pathHash, 0).second)
-            return refuse (alreadyReading);
-    }
-
-    int prepareCode = readError;
-
-    try
-    {
-        prepareCode = prepareCallback (file, (float) reader->sampleRate, reader->getChannelLayout(), *reader);
-    }
-    catch (...)
-    {
-        finishRead (pathHash);
-        throw;
-    }
-
-    if (prepareCode != success)
-    {
-        // No entry stays behind, so the same file can be offered again at once.
-        finishRead (pathHash);
-        return refuse (prepareCode);
-    }
-
-    Worker* worker = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        worker = &workers.emplace_back();
-    }
-
-    try
-    {
-        // A thread of its own rather than std::async: a future from std::async blocks in its
-        // destructor, so a caller dropping it would decode the whole file on its own thread.
-        worker->thread = std::thread ([this, file, path, pathHash, blockSize, worker, promise, watchedStream,
-                                       decoder = std::shared_ptr<juce::AudioFormatReader> (std::move (reader))]() mutable
+        try
         {
-            int code = cancelled;
-
-            if (waitForReadSlot (pathHash))
-            {
-                try
-                {
-                    code = readBlocks (file, *decoder, blockSize, pathHash, *watchedStream);
-                }
-                catch (...)
-                {
-                    code = readError;
-                }
-
-                releaseReadSlot();
-            }
-
-            // The decoder goes before the entry: the formats it came from die with this reader.
-            decoder.reset();
-
-            try
-            {
-                if (stoppedCallback)
-                    stoppedCallback (file, code);
-            }
-            catch (...)
-            {
-            }
-
-            finishRead (pathHash);
-            promise->set_value ({ code, path });
-            worker->finished.store (true, std::memory_order_release);
-        });
-    }
-    catch (...)
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            workers.remove_if ([worker] (const Worker& w) { return &w == worker; });
+            std::thread (runReads, shared, this).detach();
         }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> lock (shared->mutex);
+            --shared->numThreads;
 
-        finishRead (pathHash);
-        return refuse (readError);
+            // With no thread left to take it, the file is refused here; otherwise one takes it.
+            if (shared->numThreads == 0)
+            {
+                for (auto it = shared->queue.begin(); it != shared->queue.end(); ++it)
+                {
+                    if (it->pathHash == pathHash)
+                    {
+                        it->promise.set_value ({ readError, it->path });
+                        shared->queue.erase (it);
+                        shared->reads.erase (pathHash);
+                        break;
+                    }
+                }
+            }
+        }
     }
 
     return future;
 }
 
-int AsyncAudioFileReader::readBlocks (const juce::File& file, juce::AudioFormatReader& reader, int blockSize, juce::int64 pathHash,
-                                      const EndWatchingStream& stream)
+namespace
 {
-    const auto numChannels = (int) reader.numChannels;
-    const auto length = (int) reader.lengthInSamples;
-    const auto samplesPerBlock = blockSize < 1 ? length : blockSize;
-    const auto numWholeBlocks = length / samplesPerBlock;
-    const auto remainder = length % samplesPerBlock;
-    const auto numBlocks = numWholeBlocks + (remainder > 0 ? 1 : 0);
-
-    juce::AudioBuffer<float> buffer (numChannels, samplesPerBlock);
-    bool dataEnded = false;
-    const auto readBlock = [&] (int blockIndex, int numSamples) -> int
+/** Read thread: the reader of the first format that opens the file, or the refusal's code. */
+int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<juce::AudioFormatReader>& reader,
+                juce::AudioFormat*& format, EndWatchingStream*& watched)
+{
+    for (auto* candidate : formats)
     {
-        if (isCancelRequested (pathHash))
-            return cancelled;
+        if (! candidate->canHandleFile (file))
+            continue;
 
-        // A decoder that already asked for bytes past the end has only silence left to give. The
-        // first such block still goes to the callback (frames reaching into it see its zeros);
-        // after it the read ends. The last block is read as always: a valid file's decoder can
-        // run out of bytes while its last samples are still buffered.
-        const bool decoderRanDry = stream.hasRunPastEnd();
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (! stream->openedOk())
+            return AsyncAudioFileReader::notReadable;
 
-        if (! reader.read (&buffer, 0, numSamples, (juce::int64) blockIndex * samplesPerBlock, true, true))
-            return readError;
+        if (isPcmContainer (*candidate))
+        {
+            // Our own parser reads the chunk table; JUCE's reader sees only a clean header in
+            // front of the audio data, and the titles come from our parser.
+            const auto table = AudioFileChunkTable::scan (*stream);
+            const auto container = dynamic_cast<juce::WavAudioFormat*> (candidate) != nullptr ? AudioFileChunkTable::Container::wave
+                                                                                               : AudioFileChunkTable::Container::aiff;
+            if (table.verdict != AudioFileChunkTable::Verdict::sound || table.container != container)
+                return AsyncAudioFileReader::unsupportedFormat;
 
-        dataEnded = decoderRanDry && blockIndex + 1 < numBlocks && isDigitalSilence (buffer, numSamples);
-        const auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, (size_t) numSamples);
-        return blockCallback (block, file, blockIndex, numBlocks);
-    };
+            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(), table.audioDataStart,
+                                                               table.audioDataBytes);
+            reader.reset (candidate->createReaderFor (vetted.release(), true));
 
-    for (int i = 0; i < numWholeBlocks; ++i)
-    {
-        if (const auto code = readBlock (i, samplesPerBlock); code != success)
-            return code;
-        if (dataEnded)
-            return success;
+            // A WAV file may wrap Ogg Vorbis data, which another reader would decode.
+            if (reader != nullptr && reader->getFormatName() != candidate->getFormatName())
+                return AsyncAudioFileReader::unsupportedFormat;
+
+            if (reader != nullptr)
+            {
+                reader->metadataValues.addArray (table.metadata);
+
+                // A declared length the audio data cannot hold is cut to the frames that are
+                // there: a truncated recording reads to its end, a forged length costs nothing.
+                if (const auto bytesPerFrame = AsyncAudioFileReader::getBytesPerFrame (*reader); bytesPerFrame > 0)
+                    reader->lengthInSamples = std::min (reader->lengthInSamples, table.audioDataBytes / bytesPerFrame);
+            }
+        }
+        else
+        {
+            auto watching = std::make_unique<EndWatchingStream> (std::move (stream));
+            auto* candidateStream = watching.get();
+            reader.reset (candidate->createReaderFor (watching.release(), true));
+            if (reader != nullptr)
+                watched = candidateStream;
+        }
+
+        if (reader != nullptr)
+        {
+            format = candidate;
+            return AsyncAudioFileReader::success;
+        }
     }
 
-    if (remainder > 0)
-        return readBlock (numWholeBlocks, remainder);
+    return AsyncAudioFileReader::unsupportedFormat;
+}
+} // namespace
 
-    return success;
+void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner)
+{
+    using Call = Shared::Call;
+    // Named, so a host's profiler or a debugger shows whose thread holds a file.
+    juce::Thread::setCurrentThreadName (threadName);
+
+    // Read thread: everything that touches the file. The owner's callbacks are reached only
+    // through callOwner, which knows whether the owner still exists.
+    const auto readFile = [&shared, owner] (const Job& job) -> int
+    {
+        const auto& file = job.file;
+        const auto stopRequested = [&] { return shared->isCancelRequested (job.pathHash); };
+
+        if (stopRequested())
+            return cancelled;
+        if (file.isDirectory())
+            return notAFile;
+        if (! file.existsAsFile() || ! file.hasReadAccess())
+            return notReadable;
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioFormat* format = nullptr;
+        EndWatchingStream* watched = nullptr;
+
+        // Opening may take long (a stalled share); a stop asked for meanwhile comes first.
+        const auto opened = openReader (shared->formats, file, reader, format, watched);
+        if (stopRequested())
+            return cancelled;
+        if (opened != success)
+            return opened;
+        if (watched != nullptr)
+            watched->forgetOpening();
+        if (! decodes (*format, *reader))
+            return unsupportedFormat;
+        if (reader->lengthInSamples <= 0)
+            return emptyFile;
+        if (reader->lengthInSamples > maximumLengthInSamples)
+            return fileTooBig;
+
+        int code = readError;
+        switch (shared->callOwner ([&] { code = owner->prepareCallback (file, (float) reader->sampleRate, reader->getChannelLayout(), *reader); }))
+        {
+            case Call::made: break;
+            case Call::raised: return readError;
+            case Call::ownerGone: return cancelled;
+        }
+        if (code != success)
+            return code;
+
+        const auto numChannels = (int) reader->numChannels;
+        const auto length = (int) reader->lengthInSamples;
+        const auto samplesPerBlock = job.blockSize < 1 ? length : job.blockSize;
+        const auto numWholeBlocks = length / samplesPerBlock;
+        const auto remainder = length % samplesPerBlock;
+        const auto numBlocks = numWholeBlocks + (remainder > 0 ? 1 : 0);
+
+        juce::AudioBuffer<float> buffer (numChannels, samplesPerBlock);
+        buffer.clear();
+        const auto compressedSamples = watched != nullptr ? maximumSamplesPerCompressedByte * watched->getTotalLength() : 0;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            const auto numSamples = i < numWholeBlocks ? samplesPerBlock : remainder;
+
+            if (stopRequested())
+                return cancelled;
+
+            // Past what the file's bytes can hold, the decoder's audio is its own: the read ends.
+            if (watched != nullptr && ((juce::int64) i * samplesPerBlock + numSamples) * numChannels > compressedSamples)
+                return success;
+
+            // A decoder that already asked for bytes past the end has only silence left to give:
+            // a silent block from it is where the audio ended. The last block counts as always:
+            // a valid file's decoder can run out of bytes while its last samples are buffered.
+            const bool decoderRanDry = watched != nullptr && watched->hasRunPastEnd();
+
+            if (! reader->read (&buffer, 0, numSamples, (juce::int64) i * samplesPerBlock, true, true))
+                return watched != nullptr && watched->hasRunPastEnd() ? success : readError;
+
+            if (decoderRanDry && i + 1 < numBlocks && isDigitalSilence (buffer, numSamples))
+                return success;
+
+            const auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, (size_t) numSamples);
+            switch (shared->callOwner ([&] { code = owner->blockCallback (block, file, i, numBlocks); }))
+            {
+                case Call::made: break;
+                case Call::raised: return readError;
+                case Call::ownerGone: return cancelled;
+            }
+            if (code != success)
+                return code;
+        }
+
+        return success;
+    };
+
+    for (;;)
+    {
+        Job job;
+        {
+            const std::lock_guard<std::mutex> lock (shared->mutex);
+            if (shared->queue.empty())
+            {
+                --shared->numThreads;
+                return;
+            }
+            job = std::move (shared->queue.front());
+            shared->queue.pop_front();
+        }
+
+        int code = readError;
+        try
+        {
+            // The file is closed when this returns, before anyone hears of the end.
+            code = readFile (job);
+        }
+        catch (...)
+        {
+        }
+
+        shared->callOwner ([&]
+        {
+            if (owner->stoppedCallback)
+                owner->stoppedCallback (job.file, code);
+        });
+
+        {
+            const std::lock_guard<std::mutex> lock (shared->mutex);
+            shared->reads.erase (job.pathHash);
+        }
+        job.promise.set_value ({ code, job.path });
+    }
 }
 } // namespace zuvo

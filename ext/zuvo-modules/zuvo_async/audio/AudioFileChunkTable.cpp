@@ -7,66 +7,91 @@ namespace zuvo
 {
 namespace
 {
+/** Enough for the headers of the few dozen chunks of a real file in one read. */
+constexpr int scanBufferSize = 32768;
+
+/** What JUCE's readers read of a format chunk: the whole WAVE_FORMAT_EXTENSIBLE form, and the
+    compression type of an AIFC one. */
+constexpr juce::int64 waveFormatBytes = 40, waveFormatMinimum = 16;
+constexpr juce::int64 aiffFormatBytes = 18, aifcFormatBytes = 22;
+
+/** The description field at the start of a broadcast-wave chunk. */
+constexpr int bwavDescriptionBytes = 256;
+
 bool isId (const unsigned char* bytes, const char* id) { return std::memcmp (bytes, id, 4) == 0; }
 
-/** The header of the chunk at pos: four id bytes, then the size in the container's byte order. */
-bool readChunkHeader (juce::InputStream& stream, juce::int64 pos, unsigned char (&header)[8])
+/** RIFF INFO ids are matched without regard to case, as JUCE's reader matches them. */
+bool isIdIgnoringCase (const unsigned char* bytes, const char* id)
 {
-    return stream.setPosition (pos) && stream.read (header, 8) == 8;
+    for (int i = 0; i < 4; ++i)
+        if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) bytes[i]) != (juce::juce_wchar) id[i])
+            return false;
+    return true;
+}
+
+bool readAt (juce::InputStream& stream, juce::int64 pos, void* destination, int numBytes)
+{
+    return stream.setPosition (pos) && stream.read (destination, numBytes) == numBytes;
 }
 } // namespace
 
-AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& stream)
+AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& source)
 {
     AudioFileChunkTable table;
+    juce::BufferedInputStream stream (&source, scanBufferSize, false);
     const auto fileSize = stream.getTotalLength();
     unsigned char header[12];
 
-    if (fileSize < 12 || ! stream.setPosition (0) || stream.read (header, 12) != 12)
+    if (fileSize < 12 || ! readAt (stream, 0, header, 12))
         return table;
 
-    const bool riff = isId (header, "RIFF"), rf64 = isId (header, "RF64"), aiff = isId (header, "FORM");
+    const bool riff = isId (header, "RIFF"), rf64 = isId (header, "RF64"), form = isId (header, "FORM");
 
     if ((riff || rf64) && ! isId (header + 8, "WAVE"))
         return table;
-    if (aiff && ! isId (header + 8, "AIFF") && ! isId (header + 8, "AIFC"))
+    if (form && ! isId (header + 8, "AIFF") && ! isId (header + 8, "AIFC"))
         return table;
-    if (! (riff || rf64 || aiff))
+    if (! (riff || rf64 || form))
         return table;
 
-    table.verdict = Verdict::sound;
-    const bool littleEndian = ! aiff;
+    table.container = form ? Container::aiff : Container::wave;
+    table.aifc = form && isId (header + 8, "AIFC");
+
+    const auto refuse = [&table]
+    {
+        table.verdict = Verdict::refused;
+        table.formatChunk.reset();
+        table.metadata.clear();
+        table.audioDataStart = -1;
+        table.audioDataBytes = 0;
+        return table;
+    };
+
+    const bool littleEndian = ! form;
     const auto sizeOf = [littleEndian] (const unsigned char* bytes)
     { return (juce::int64) (littleEndian ? juce::ByteOrder::littleEndianInt (bytes) : juce::ByteOrder::bigEndianInt (bytes)); };
 
-    // The readers parse chunks up to the end their container claims, and no file holds more than
-    // its own bytes.
+    // The readers walk chunks while one starts before the end their container claims.
     juce::int64 end = 0, pos = 12, rf64DataSize = 0;
 
     if (riff)
     {
         end = 8 + sizeOf (header + 4);
     }
-    else if (aiff)
+    else if (form)
     {
         end = 8 + (juce::int64) (juce::int32) juce::ByteOrder::bigEndianInt (header + 4);
     }
     else
     {
-        // RF64: the sizes are 64-bit values in the "ds64" chunk, which comes first; without it
-        // the reader finds no audio at all.
+        // RF64: the sizes are 64-bit values in the "ds64" chunk, which comes first.
         unsigned char ds64[8], sizes[16];
-        if (! readChunkHeader (stream, pos, ds64) || ! isId (ds64, "ds64"))
-            return table;
+        if (! readAt (stream, pos, ds64, 8) || ! isId (ds64, "ds64"))
+            return refuse();
 
         const auto length = sizeOf (ds64 + 4);
-        if (length > fileSize - (pos + 8))
-        {
-            table.verdict = Verdict::overclaims;
-            return table;
-        }
-        if (length < 28 || stream.read (sizes, 16) != 16)
-            return table;
+        if (length > fileSize - (pos + 8) || length < 28 || stream.read (sizes, 16) != 16)
+            return refuse();
 
         const auto riffSize = juce::ByteOrder::littleEndianInt64 (sizes);
         const auto dataSize = juce::ByteOrder::littleEndianInt64 (sizes + 8);
@@ -75,13 +100,17 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& stream)
         pos += 8 + length + (length & 1);
     }
 
-    end = std::min (end, fileSize);
+    int records = 0;
+    bool foundAudio = false;
 
-    // Each step moves on by at least one chunk header, so the scan ends after fileSize / 8 steps.
-    while (pos + 8 <= end)
+    while (pos < end)
     {
+        if (++records > maximumChunks)
+            return refuse();
+
+        // Fewer bytes left than a chunk header: the file's chunks end here.
         unsigned char chunk[8];
-        if (! readChunkHeader (stream, pos, chunk))
+        if (pos + 8 > fileSize || ! readAt (stream, pos, chunk, 8))
             break;
 
         auto size = sizeOf (chunk + 4);
@@ -90,35 +119,153 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& stream)
 
         if (isId (chunk, littleEndian ? "data" : "SSND"))
         {
+            if (foundAudio)
+                return refuse();
+            foundAudio = true;
+
             if (rf64 && rf64DataSize > 0)
                 size = rf64DataSize;
 
             auto start = dataPos, bytes = size;
-            if (aiff)
+            if (form)
             {
                 // The sample frames follow an offset and a block size; the offset skips further.
                 unsigned char offset[4];
-                const bool hasOffset = heldBytes >= 8 && stream.read (offset, 4) == 4;
-                const auto skip = hasOffset ? (juce::int64) (juce::int32) juce::ByteOrder::bigEndianInt (offset) : 0;
+                if (size < 8 || heldBytes < 8 || ! readAt (stream, dataPos, offset, 4))
+                    return refuse();
+                const auto skip = (juce::int64) juce::ByteOrder::bigEndianInt (offset);
                 start = dataPos + 8 + skip;
                 bytes = size - 8 - skip;
             }
 
-            table.audioDataStart = start;
-            table.audioDataBytes = std::max<juce::int64> (0, std::min (bytes, fileSize - std::max<juce::int64> (0, start)));
+            table.audioDataStart = std::min (start, fileSize);
+            table.audioDataBytes = std::max<juce::int64> (0, std::min (bytes, fileSize - table.audioDataStart));
 
             if (size > heldBytes)
                 break; // cut short: nothing follows the data that is there
         }
         else if (size > heldBytes)
         {
-            table.verdict = Verdict::overclaims;
-            return table;
+            return refuse();
+        }
+        else if (isId (chunk, littleEndian ? "fmt " : "COMM"))
+        {
+            if (! table.formatChunk.isEmpty())
+                return refuse();
+
+            juce::int64 kept = 0;
+            if (littleEndian)
+                kept = size < waveFormatMinimum ? 0 : std::min (size, waveFormatBytes) & ~(juce::int64) 1;
+            else
+                kept = size < aiffFormatBytes ? 0 : (size >= aifcFormatBytes ? aifcFormatBytes : aiffFormatBytes);
+
+            if (kept == 0)
+                return refuse();
+
+            table.formatChunk.setSize ((size_t) kept);
+            if (! readAt (stream, dataPos, table.formatChunk.getData(), (int) kept))
+                return refuse();
+        }
+        else if (littleEndian && isId (chunk, "LIST") && size >= 4)
+        {
+            unsigned char listType[4];
+            if (! readAt (stream, dataPos, listType, 4))
+                return refuse();
+
+            if (isIdIgnoringCase (listType, "INFO"))
+            {
+                // Records of an id, a size and a value, each padded to an even size.
+                const auto listEnd = dataPos + size;
+                for (auto record = dataPos + 4; record + 8 <= listEnd;)
+                {
+                    if (++records > maximumChunks)
+                        return refuse();
+
+                    unsigned char item[8];
+                    if (! readAt (stream, record, item, 8))
+                        return refuse();
+
+                    const auto length = sizeOf (item + 4);
+                    const auto valueStart = record + 8;
+                    const auto valueBytes = std::min (length, listEnd - valueStart);
+
+                    if (isIdIgnoringCase (item, "INAM") && valueBytes > 0)
+                    {
+                        juce::MemoryBlock value ((size_t) std::min<juce::int64> (valueBytes, maximumTitleBytes));
+                        if (! readAt (stream, valueStart, value.getData(), (int) value.getSize()))
+                            return refuse();
+                        table.metadata.set ("INAM", juce::String::createStringFromData (value.getData(), (int) value.getSize()));
+                    }
+
+                    record = valueStart + length + (length & 1);
+                }
+            }
+        }
+        else if (littleEndian && isId (chunk, "bext"))
+        {
+            char description[bwavDescriptionBytes] = {};
+            const auto numBytes = (int) std::min<juce::int64> (size, bwavDescriptionBytes);
+            if (numBytes > 0 && ! readAt (stream, dataPos, description, numBytes))
+                return refuse();
+            table.metadata.set ("bwav description", juce::String::fromUTF8 (description, bwavDescriptionBytes));
         }
 
         pos = dataPos + size + (size & 1);
     }
 
+    if (table.formatChunk.isEmpty())
+        return refuse();
+
+    table.verdict = Verdict::sound;
     return table;
+}
+
+juce::MemoryBlock AudioFileChunkTable::createCleanHeader() const
+{
+    jassert (verdict == Verdict::sound);
+    juce::MemoryOutputStream out;
+    const auto formatBytes = (int) formatChunk.getSize();
+
+    if (container == Container::wave)
+    {
+        // Always RF64: its 64-bit sizes hold any amount of audio data.
+        constexpr int headerBytes = 12 + (8 + 28) + 8 + 8;
+        const auto riffSize = (juce::int64) (headerBytes + formatBytes - 8) + audioDataBytes;
+
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVE", 4);
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (riffSize);
+        out.writeInt64 (audioDataBytes);
+        out.writeInt64 (0); // sample count, which the readers take from the data
+        out.writeInt (0);   // no table of further chunk sizes
+        out.write ("fmt ", 4);
+        out.writeInt (formatBytes);
+        out << formatChunk;
+        out.write ("data", 4);
+        out.writeInt (-1);
+    }
+    else
+    {
+        // The sizes of an AIFF file are 32-bit; audio data past them is not read.
+        constexpr juce::int64 maximumSize = 0x7fffffff;
+        const auto soundSize = std::min<juce::int64> (8 + audioDataBytes, maximumSize);
+        const auto formSize = std::min<juce::int64> (4 + 8 + formatBytes + 8 + soundSize, maximumSize);
+
+        out.write ("FORM", 4);
+        out.writeIntBigEndian ((int) formSize);
+        out.write (aifc ? "AIFC" : "AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (formatBytes);
+        out << formatChunk;
+        out.write ("SSND", 4);
+        out.writeIntBigEndian ((int) soundSize);
+        out.writeIntBigEndian (0); // offset
+        out.writeIntBigEndian (0); // block size
+    }
+
+    return out.getMemoryBlock();
 }
 } // namespace zuvo

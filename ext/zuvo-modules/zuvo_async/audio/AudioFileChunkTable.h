@@ -4,33 +4,63 @@
 
 namespace zuvo
 {
-/** The chunk table of a RIFF (WAV, BWF), RF64 or AIFF/AIFC file, read by a small scan of our own
-    before a format reader parses the file.
+/** The chunk table of a RIFF (WAV, BWF), RF64 or AIFF/AIFC file, read by a bounded parser of our
+    own, and the clean header that stands in for the file's own when a format reader opens it.
 
-    JUCE's WAV and AIFF readers trust every chunk's size: for the metadata chunks they allocate
-    what the size claims and walk the records it says are there, on the thread that opens the
-    file. A chunk other than the audio data that claims more bytes than the file holds is the mark
-    of a damaged or forged file, and such a file is not handed to them. The audio data chunk is
-    the exception: a recording that was cut short (a crashed recorder, a copy that stopped) claims
-    more data than it holds and stays readable up to what is there. */
+    JUCE's WAV and AIFF readers trust every chunk: for the metadata chunks they allocate what the
+    size claims and walk whatever records it says are there. So they never see a file's header:
+    the scan keeps the format chunk, where the audio data lies and the title, and the format
+    reader parses a header of just the format chunk and the audio data chunk (createCleanHeader)
+    in front of the file's audio data (VettedAudioStream).
+
+    The scan reads through a buffer of its own, walks at most maximumChunks chunks and records,
+    and loops while a chunk starts before the container's end, as the format readers do. It
+    refuses what it cannot account for: a chunk other than the audio data that claims more bytes
+    than the file holds, more chunks than real files have, a second format or audio data chunk,
+    or no usable format chunk. The audio data chunk alone may claim more than is there: a
+    recording that was cut short (a crashed recorder, a copy that stopped) stays readable up to
+    what it holds. */
 struct AudioFileChunkTable
 {
     enum class Verdict
     {
         notChunked, // not a RIFF, RF64 or AIFF file: the scan has nothing to say
-        sound,      // every chunk but the audio data fits in the file
-        overclaims  // a chunk other than the audio data claims more bytes than the file holds
+        sound,      // a format chunk and the audio data, cut to what the file holds
+        refused     // something the scan cannot account for (see above)
+    };
+
+    enum class Container
+    {
+        none,
+        wave, // RIFF or RF64
+        aiff  // AIFF or AIFC
     };
 
     Verdict verdict = Verdict::notChunked;
-    /** The file position of the first sample frame, -1 when no audio data chunk was found. */
+    Container container = Container::none;
+    /** An AIFC file: its format chunk names a compression type. */
+    bool aifc = false;
+    /** The part of the format chunk ("fmt " or "COMM") that the format readers read. */
+    juce::MemoryBlock formatChunk;
+    /** The file position of the first sample frame, -1 when the file has no audio data chunk. */
     juce::int64 audioDataStart = -1;
     /** The bytes of sample frames the file really holds: the audio data chunk's size, cut to the
         end of the file. */
     juce::int64 audioDataBytes = 0;
+    /** The file's titles under the keys JUCE's readers give them: "INAM" (the RIFF INFO list)
+        and "bwav description" (the broadcast-wave chunk). */
+    juce::StringPairArray metadata;
 
-    /** Reads the chunk headers from the stream's start; leaves the stream's position anywhere.
-        Costs one small read per chunk. */
+    /** Real files have a few dozen chunks. */
+    static constexpr int maximumChunks = 1024;
+    /** A title longer than this is cut: it names a track in a menu. */
+    static constexpr int maximumTitleBytes = 1024;
+
+    /** Reads the chunk table from the stream's start; leaves the stream's position anywhere. */
     static AudioFileChunkTable scan (juce::InputStream& stream);
+
+    /** A header of the scanned container holding only the format chunk and an audio data chunk
+        of audioDataBytes, which end where the audio data begins. Only for a sound table. */
+    juce::MemoryBlock createCleanHeader() const;
 };
 } // namespace zuvo
