@@ -2,6 +2,7 @@
 // process spec, stream data and parameter changes, and leaving its view state behind on close.
 #include "DecimalCommaLocale.h"
 #include "GeneratedSignals.h"
+#include "HeldUpdateCheck.h"
 #include "LocalHttpServer.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
@@ -556,12 +557,10 @@ TEST_F (EditorTest, TheUpdateServerIsAskedOnceWhenTheSettingsPageFirstOpens)
 
 TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
 {
-    using arvo::test::LocalHttpServer;
-    std::atomic<bool> held { false }, release { false };
-    LocalHttpServer server (LocalHttpServer::holdReplyUntil (held, release, "9.0.0"));
+    arvo::test::HeldUpdateCheck check ("9.0.0");
     auto& preferences = *zuvo::PreferencesManager::getInstance();
     const auto configured = preferences.getValue ("UpdateServerAddress");
-    preferences.setValue ("UpdateServerAddress", juce::String (server.url()), 1);
+    preferences.setValue ("UpdateServerAddress", juce::String (check.server.url()), 1);
     const struct Restore
     {
         ~Restore() { preferences.setValue ("UpdateServerAddress", configured, 1); }
@@ -569,22 +568,14 @@ TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
         juce::String configured;
     } restore { preferences, configured };
 
+    // The editor's check, held by the test; the settings page leaves a running check alone.
     open();
+    productEditor().getUpdateNotifier().startCheck (check.makeChecker());
     productEditor().getSettingsButton().triggerClick();
-    ASSERT_TRUE (arvo::test::pumpUntil ([&held] { return held.load(); }));
-
-    // A close that waited for the check would last the transfer's 3 s time-out.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    editor.reset();
-    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_LT (closeMs, 2000.0);
-    RecordProperty ("closeMs", juce::String (closeMs, 3).toStdString());
 
     // The reply arrives after the editor is gone and reaches nothing.
-    release = true;
-    ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
-    arvo::test::pumpMessages (50);
-    EXPECT_TRUE (server.waitForRequests (1, 5000));
+    check.closeWhileHeld ([this] { editor.reset(); });
+    EXPECT_TRUE (check.server.waitForRequests (1, 5000));
 }
 
 TEST_F (EditorTest, EveryNumberItShowsKeepsItsDecimalPointWhenTheHostSetsADecimalComma)
