@@ -178,7 +178,7 @@ int run (double seconds)
     // The OpenGL path itself, also where the driver is a CPU rasteriser (which the editor would
     // otherwise leave for the software path), then the software path of the same editor.
     Measurement editorCost, softwareCost, asUserCost, bareCost;
-    setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (false);
     {
         auto editor = openEditor (processor);
         auto& view = viewOf (*editor);
@@ -190,7 +190,7 @@ int run (double seconds)
 
         processor.editorBeingDeleted (editor.get());
     }
-    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (true);
 
     // The editor as a user gets it on this machine, "UseOpenGL" on.
     juce::String userPath;

@@ -6,6 +6,7 @@
 
 #include <BinaryData.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -360,9 +361,26 @@ void PluginEditor::renderFrame()
     ++framesRendered;
 }
 
+namespace
+{
+std::atomic<bool>& softwareRasteriserRule()
+{
+    // Made on first use, on whichever thread asks first (the OpenGL thread, as a rule).
+    static std::atomic<bool> inSoftware {
+        juce::SystemStats::getEnvironmentVariable (PluginEditor::openGLOnSoftwareRasteriserVariable, {}) != "1"
+    };
+    return inSoftware;
+}
+} // namespace
+
 bool PluginEditor::drawsSoftwareRasterisersInSoftware()
 {
-    return juce::SystemStats::getEnvironmentVariable (openGLOnSoftwareRasteriserVariable, {}) != "1";
+    return softwareRasteriserRule().load();
+}
+
+void PluginEditor::setDrawsSoftwareRasterisersInSoftware (bool inSoftware)
+{
+    softwareRasteriserRule() = inSoftware;
 }
 
 void PluginEditor::newOpenGLContextCreated()

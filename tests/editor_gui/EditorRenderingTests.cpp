@@ -20,7 +20,7 @@ protected:
     EditorOnScreen()
     {
         // The OpenGL path is what these tests exercise, also on Mesa's CPU rasteriser.
-        setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
+        PluginEditor::setDrawsSoftwareRasterisersInSoftware (false);
         preferences().setBool ("UseOpenGL", true);
         preferences().setBool ("guidedTourTaken", true);
         processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
@@ -148,7 +148,7 @@ TEST_F (EditorOnScreen, OnACpuRasteriserTheEditorDrawsThroughTheSoftwarePathAndL
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (true);
     open();
     ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view().getNumContextsCreated() >= 1; }, 15000)) << "a context";
     if (! zuvo::OpenGL2D::isSoftwareRasteriser (view().getRendererString()))
