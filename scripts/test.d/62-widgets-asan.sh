@@ -2,10 +2,11 @@
 # The widget suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), on a
 # private display: menus, dropdowns and hover listeners destroyed while open or listening must
 # leave nothing behind that later mouse events could reach.
+# sanitizer_build: build-asan address;undefined test_zuvo_widgets
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_zuvo_widgets
+sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
 trap stop_display EXIT

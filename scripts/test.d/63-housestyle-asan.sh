@@ -3,10 +3,11 @@
 # private display: table cell components handed between the list and the table, dropdown pop-ups
 # answered after the dropdown changed, and layout frames removed from inside their own mouse
 # events must leave nothing dangling.
+# sanitizer_build: build-asan address;undefined test_zuvo_housestyle
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_zuvo_housestyle
+sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
 trap stop_display EXIT
