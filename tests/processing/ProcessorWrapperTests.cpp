@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,7 @@ TEST (ProcessorWrapper, UnpreparedOddAndOversizedBlocksPassUntouched)
             continue;
         }
         juce::AudioBuffer<float> buffer (6, numSamples);
-        for (int c = 0; c < 6; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        arvo::test::fillWithNoise (buffer, random, 0.5f);
         const auto copy = buffer;
         processor->processBlock (buffer, midi);
         processor->processBlockBypassed (buffer, midi);
