@@ -171,7 +171,7 @@ TextLayout placeText (const Slide& slide, juce::Rectangle<int> explained, const 
     {
         TextLayout layout;
         const auto textWidth = (float) (width - 2 * cardPadding);
-        layout.title.createLayout (styled (slide.title, face.withHeight (26.0f), lookAndFeel.findColour (0x3000011)), textWidth);
+        layout.title.createLayout (styled (slide.title, face.withHeight (26.0f), lookAndFeel.findColour (LookAndFeel_ArvoMeters::accentColourId)), textWidth);
         layout.body.createLayout (styled (slide.text, face.withHeight (17.0f), juce::Colours::white), textWidth);
         const auto height = (int) std::ceil (layout.title.getHeight() + 10.0f + layout.body.getHeight()) + 2 * cardPadding;
 
@@ -224,7 +224,7 @@ juce::Image composeSlide (const juce::Image& editorPicture, juce::Rectangle<int>
         g.restoreState();
     }
 
-    const auto accent = lookAndFeel.findColour (0x3000011);
+    const auto accent = lookAndFeel.findColour (LookAndFeel_ArvoMeters::accentColourId);
     g.setColour (accent);
     // The outlines leave the tour's arrows and cross clear, and a part at the editor's edge keeps
     // its outline on the picture.
