@@ -7,7 +7,7 @@
 
 using namespace targetviews;
 using ::testing::ElementsAre;
-using Selector = ReferenceTrackSelector<8>;
+using Selector = ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;
 
 namespace
 {

@@ -222,4 +222,4 @@ void ReferenceTrackSelector<N>::referenceTrackInfoChanged (unsigned index, const
     button.setTrackColour (colour);
 }
 
-template class ReferenceTrackSelector<8>;
+template class ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;

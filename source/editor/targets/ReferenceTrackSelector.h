@@ -74,4 +74,4 @@ private:
     ChooseFiles chooseFiles;
 };
 
-extern template class ReferenceTrackSelector<8>;
+extern template class ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;
