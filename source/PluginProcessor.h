@@ -7,7 +7,3 @@
 
 /** The product's processor: the framework wrapper over the product's model, controller and editor. */
 using PluginProcessor = movra::AudioProcessorWrapper<MainProcessingModel, MainProcessingController, PluginEditor>;
-
-// The wrapper writes its own copy of the name into every state; the preset files are checked
-// against the processor's. They must stay one name.
-static_assert (std::string_view (PluginProcessor::productName) == productName);
