@@ -42,8 +42,7 @@ if (( ${#arvo_failed_steps[@]} != 0 )); then
 fi
 
 source scripts/xvfb.sh
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 shopt -s nullglob
 steps=(scripts/test.d/*.sh)

@@ -12,8 +12,7 @@ build="${ARVO_ROOT}/build-asan"
 sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 
 # Leaks of the system's X and font libraries are theirs, not the plug-in's.

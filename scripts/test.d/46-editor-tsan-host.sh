@@ -11,8 +11,7 @@ build="${ARVO_ROOT}/build-tsan"
 sanitizer_build_declared build-tsan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 
 # Mesa's driver (with its LLVM code generator, which registers the code it makes through

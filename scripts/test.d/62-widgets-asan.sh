@@ -9,8 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 # Leaks of the system's X and font libraries are theirs, not the widgets'.
 suppressions="${ARVO_ROOT}/build-asan/lsan-widgets-suppressions.txt"

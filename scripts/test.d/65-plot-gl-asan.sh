@@ -10,8 +10,7 @@ build="${ARVO_ROOT}/build-asan"
 sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 # JUCE never frees the X visual it picks for each context (640 bytes per attach, allocated by
 # libX11); Mesa's software driver keeps memory of its own past the contexts it served (seen after

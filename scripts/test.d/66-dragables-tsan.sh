@@ -11,8 +11,7 @@ build="${ARVO_ROOT}/build-tsan"
 sanitizer_build_declared build-tsan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 without_aslr timeout 900 ctest --test-dir "${build}" --output-on-failure --timeout 300 \
   -R '^(OneDimensionalDragableTest|APVTSDraggableAttachment|DragableAttachment)\.'

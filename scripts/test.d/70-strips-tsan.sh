@@ -6,12 +6,11 @@
 # sanitizer_build: build-tsan thread test_editor_containers
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 build="${ARVO_ROOT}/build-tsan"
 sanitizer_build_declared build-tsan
 
-trap stop_display EXIT
-start_display
+source "${ARVO_ROOT}/scripts/xvfb.sh"
+start_display_until_exit
 without_aslr timeout 600 \
   "${build}/tests/editor_containers/test_editor_containers" --gtest_filter='Strips.FramesFromTheDrawingThread*' --gtest_repeat=5
