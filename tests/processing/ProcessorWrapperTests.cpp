@@ -32,8 +32,8 @@ TEST (ProcessingModel, FftSizeFollowsTheSampleRate)
         { 1000, 128 },     { 768000, 65536 }, { 4, 128 },        { 0.5, 128 },     { 2.0e8, 65536 },
     };
     for (const auto& [rate, size] : table)
-        EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (rate), size) << rate;
-    EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (0.0), 0);
+        EXPECT_EQ (SpectralAnalysisModel::fftSizeForSampleRate (rate), size) << rate;
+    EXPECT_EQ (SpectralAnalysisModel::fftSizeForSampleRate (0.0), 0);
 }
 
 TEST (ProcessingModel, PrepareRecordsLayoutAndSurroundMap)
