@@ -5,6 +5,7 @@
 #include "HeldUpdateCheck.h"
 #include "LocalHttpServer.h"
 #include "PluginProcessor.h"
+#include "RealtimeProgramme.h"
 #include "TestSupport.h"
 #include "editor/ChannelMeters.h"
 #include "editor/FrequencyDragLine.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -99,45 +99,21 @@ private:
     juce::Point<float> lastPosition;
 };
 
-/** The host's audio thread: noise with a 1 kHz tone, block after block at about real-time pace. */
-class Playback
+/** A second of noise with a 1 kHz tone, the right channel partly the left's, to be played in a
+    loop: every readout of the editor has something to show. */
+juce::AudioBuffer<float> noiseWithTone (double rate)
 {
-public:
-    explicit Playback (juce::AudioProcessor& p) : processor (p), thread ([this] { play(); }) {}
-    ~Playback()
+    const auto left = arvo::test::uniformNoise ((std::size_t) rate, 3, 0.2f);
+    const auto right = arvo::test::uniformNoise ((std::size_t) rate, 4, 0.2f);
+    juce::AudioBuffer<float> programme (2, (int) rate);
+    for (int i = 0; i < programme.getNumSamples(); ++i)
     {
-        stop = true;
-        thread.join();
+        const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / rate);
+        programme.setSample (0, i, left[(std::size_t) i] + tone);
+        programme.setSample (1, i, 0.6f * left[(std::size_t) i] + 0.4f * right[(std::size_t) i] + tone);
     }
-
-private:
-    void play()
-    {
-        constexpr double rate = 48000.0;
-        constexpr int blockSize = 480;
-        processor.prepareToPlay (rate, blockSize);
-        const auto left = arvo::test::uniformNoise ((std::size_t) rate, 3, 0.2f);
-        const auto right = arvo::test::uniformNoise ((std::size_t) rate, 4, 0.2f);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        auto due = std::chrono::steady_clock::now();
-        for (std::size_t sample = 0; ! stop.load(); due += std::chrono::milliseconds (10))
-        {
-            for (int i = 0; i < blockSize; ++i, ++sample)
-            {
-                const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) sample / rate);
-                block.setSample (0, i, left[sample % left.size()] + tone);
-                block.setSample (1, i, 0.6f * left[sample % left.size()] + 0.4f * right[sample % right.size()] + tone);
-            }
-            processor.processBlock (block, midi);
-            std::this_thread::sleep_until (due);
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
+    return programme;
+}
 
 /** The views of a kind that the editor shows: visible, below visible parents (the editor is
     not on the desktop here). */
@@ -588,7 +564,10 @@ TEST_F (EditorTest, EveryNumberItShowsKeepsItsDecimalPointWhenTheHostSetsADecima
     open();
     auto& view = productEditor();
     view.getTopContainer().getQuintelCheckButton().triggerClick();
-    const Playback playback (processor);
+    // The host's audio thread: the programme at about real-time pace.
+    const auto programme = noiseWithTone (48000.0);
+    processor.prepareToPlay (48000.0, 480);
+    const arvo::RealtimeProgramme playback (processor, 48000.0, 2, 480, arvo::RealtimeProgramme::loop (programme));
 
     // Every readout the editor shows, as the views themselves give it.
     const auto readouts = [&view]
