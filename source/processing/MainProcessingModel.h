@@ -4,7 +4,7 @@
 
 #include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
 
-#include "SpectralAnalysisModel.h"
+#include "analysis/SpectralAnalysisModel.h"
 
 /** The thin layer between the processor wrapper and the spectral analysis: it sizes the analysis
     for the host's sample rate and puts 5.1 input into the analysis channel order. */

@@ -8,7 +8,7 @@
 //
 // The input is stored as a WAV, FLAC or Ogg Vorbis file, chosen by its first bytes, so that
 // mutations of each kind of seed reach that format's decoder.
-#include "processing/LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
 

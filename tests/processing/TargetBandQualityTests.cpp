@@ -2,7 +2,7 @@
 #include "ControllerTestSupport.h"
 #include "ProcessorNoise.h"
 
-#include "processing/MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 
 #include <cmath>
 
