@@ -5,11 +5,12 @@
 # that shares a folder configures it the same way, so the folder is never rebuilt back and forth
 # between steps, and JUCE, the modules and the product are compiled once per instrumentation.
 #
-# scripts/test.sh builds each folder once, before its steps run, with every target that the
-# steps name on their sanitizer_build lines (sanitizer_builds_named_in reads those lines without
-# running the step); a step's own sanitizer_build then finds its targets built, and builds them
-# itself when the step runs alone. So a step names everything it runs on a sanitizer_build line,
-# with the folder written as "${ARVO_ROOT}/build-..." or as "${build}" from a `build=` line above.
+# A step declares what it builds in lines of data, one per folder, which are read and never run:
+#   # sanitizer_build: <folder> <sanitizers> <targets...>
+# such as "# sanitizer_build: build-tsan thread test_zuvo_async", and builds it with
+# sanitizer_build_declared <folder>. scripts/test.sh reads those lines of every step and builds
+# each folder once, before its steps run, with every target they declare; a step's own build then
+# finds its targets built, and builds them itself when the step runs alone.
 
 ARVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "${ARVO_ROOT}/scripts/jobs.sh"
@@ -58,16 +59,50 @@ sanitizer_build_unlocked() {
 }
 
 # sanitizer_builds_named_in <step script>
-# Prints, without running the step, one line per sanitizer_build line in it: the folder, the
-# sanitizers and the targets, separated by tabs (the targets by spaces).
+# Prints, without running the step, one line per "# sanitizer_build:" line in it: the folder (a
+# full path), the sanitizers and the targets, separated by tabs (the targets by spaces). A line
+# with that start that is not a folder name, sanitizers and target names is refused: the status
+# is then 1.
 sanitizer_builds_named_in() {
-  local step="$1"
-  (
-    sanitizer_build() { printf '%s\t%s\t%s\n' "$1" "$2" "${*:3}"; }
-    # Lines continued with a backslash are joined first.
-    eval "$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "${step}" |
-      grep -E '^[[:space:]]*build=|^[[:space:]]*sanitizer_build[[:space:]]')"
-  )
+  local step="$1" line status=0
+  local -a words
+  local folder_pattern='^build-[A-Za-z0-9_-]+$' sanitizers_pattern='^[a-z]+(;[a-z]+)*$' target_pattern='^[A-Za-z0-9_]+$'
+  while IFS= read -r line || [[ -n "${line}" ]]; do
+    [[ "${line}" == "# sanitizer_build:"* ]] || continue
+    read -r -a words <<< "${line#"# sanitizer_build:"}"
+    local target bad=0
+    (( ${#words[@]} >= 3 )) || bad=1
+    [[ "${words[0]:-}" =~ ${folder_pattern} ]] || bad=1
+    [[ "${words[1]:-}" =~ ${sanitizers_pattern} ]] || bad=1
+    for target in "${words[@]:2}"; do
+      [[ "${target}" =~ ${target_pattern} ]] || bad=1
+    done
+    if (( bad )); then
+      echo "${step}: not a folder, its sanitizers and target names: ${line}" >&2
+      status=1
+      continue
+    fi
+    printf '%s\t%s\t%s\n' "${ARVO_ROOT}/${words[0]}" "${words[1]}" "${words[*]:2}"
+  done < "${step}"
+  return "${status}"
+}
+
+# sanitizer_build_declared <folder name>
+# For the step that calls it: builds the folder (build-asan, build-tsan, ...) as the step's
+# "# sanitizer_build:" lines for it declare.
+sanitizer_build_declared() {
+  local step="${BASH_SOURCE[1]}" wanted="${ARVO_ROOT}/$1" declared folder sanitizers targets found=0
+  declared=$(sanitizer_builds_named_in "${step}") || return 1
+  while IFS=$'\t' read -r folder sanitizers targets; do
+    [[ "${folder}" == "${wanted}" ]] || continue
+    found=1
+    # shellcheck disable=SC2086 # the targets are words
+    sanitizer_build "${folder}" "${sanitizers}" ${targets} || return
+  done <<< "${declared}"
+  if (( ! found )); then
+    echo "${step} declares no sanitizer_build line for $1" >&2
+    return 1
+  fi
 }
 
 # without_aslr <command...>

@@ -5,8 +5,10 @@
 # lines of each log.
 #
 # The instrumented folders (build-asan, build-tsan, build-fuzz; scripts/sanitizer-build.sh) are
-# built one after the other, each once with every target its steps name and with all the jobs the
-# memory allows, while the steps whose folder is ready, and the CTest suites, run beside the build.
+# built one after the other, each once with every target its steps declare and with all the jobs
+# the memory allows, while the steps whose folder is ready, and the CTest suites, run beside the
+# build. A step that did not run, or left no log, fails the run. INT or TERM stops everything the
+# command started (scripts/steps.sh, stop_processes_below) and ends it with 130 or 143.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,6 +24,17 @@ source scripts/jobs.sh
 source scripts/steps.sh
 source scripts/sanitizer-build.sh
 echo "Step logs: ${ARVO_STEP_LOGS}"
+# A folder of logs used before: what is in it says nothing of this run.
+rm -f "${ARVO_STEP_LOGS}"/*.log "${ARVO_STEP_LOGS}"/*.failed "${ARVO_STEP_LOGS}"/next-step*
+
+interrupted() {
+  trap - INT TERM
+  echo "=== Interrupted by $1: stopping everything this run started"
+  stop_processes_below "$$"
+  exit "$2"
+}
+trap 'interrupted INT 130' INT
+trap 'interrupted TERM 143' TERM
 
 run_step "build" bash scripts/build.sh
 if (( ${#arvo_failed_steps[@]} != 0 )); then
@@ -29,8 +42,7 @@ if (( ${#arvo_failed_steps[@]} != 0 )); then
 fi
 
 source scripts/xvfb.sh
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 shopt -s nullglob
 steps=(scripts/test.d/*.sh)
@@ -40,6 +52,9 @@ steps=(scripts/test.d/*.sh)
 trees=("${root}/build-fuzz" "${root}/build-tsan" "${root}/build-asan")
 declare -A tree_sanitizers=() tree_targets=() step_trees=()
 for step in "${steps[@]}"; do
+  if ! declared=$(sanitizer_builds_named_in "${step}"); then
+    record_failure "${step}" "its sanitizer_build lines could not be read"
+  fi
   while IFS=$'\t' read -r folder sanitizers targets; do
     [[ -z "${folder}" ]] && continue
     if [[ -n "${tree_sanitizers[${folder}]:-}" && "${tree_sanitizers[${folder}]}" != "${sanitizers}" ]]; then
@@ -52,7 +67,7 @@ for step in "${steps[@]}"; do
     done
     step_trees[${step}]+=" ${folder}"
     [[ " ${trees[*]} " == *" ${folder} "* ]] || trees+=("${folder}")
-  done < <(sanitizer_builds_named_in "${step}")
+  done <<< "${declared}"
 done
 built_trees=()
 for folder in "${trees[@]}"; do [[ -n "${tree_targets[${folder}]:-}" ]] && built_trees+=("${folder}"); done
@@ -99,25 +114,36 @@ done
 
 next_step="${ARVO_STEP_LOGS}/next-step"
 echo 0 > "${next_step}"
-# take_step: prints the index of the next step to run (past the end when none is left).
+# take_step: prints the index of the next step to run (past the end when none is left); fails
+# when the lock or the counter cannot be had (it runs in a command substitution, where a failed
+# command would not end it by itself).
 take_step() {
   (
-    flock 9
+    flock 9 || exit 1
     local index
-    index=$(< "${next_step}")
-    echo $(( index + 1 )) > "${next_step}"
+    index=$(< "${next_step}") || exit 1
+    [[ "${index}" =~ ^[0-9]+$ ]] || exit 1
+    echo $(( index + 1 )) > "${next_step}" || exit 1
     echo "${index}"
   ) 9> "${next_step}.lock"
 }
 
 # Four workers: the CTest suites take one for most of the build, the steps share the others.
 workers=4
-worker_pids=()
+worker_pids=() worker_lists=()
 for worker in $(seq 1 "${workers}"); do
+  worker_lists+=("${ARVO_STEP_LOGS}/worker-${worker}.failed")
   (
     export ARVO_STEP_QUIET=1
     arvo_failed_steps=()
-    while index=$(take_step) && (( index < ${#ordered[@]} )); do
+    status=0
+    while true; do
+      if ! index=$(take_step); then
+        record_failure "worker ${worker}" "could not take its next step"
+        status=1
+        break
+      fi
+      (( index < ${#ordered[@]} )) || break
       if [[ "${ordered[index]}" == "CTest" ]]; then
         run_step "CTest" ctest --test-dir build --output-on-failure -j "$(nproc)" --test-load "$(nproc)" --timeout 600
       else
@@ -125,19 +151,33 @@ for worker in $(seq 1 "${workers}"); do
       fi
     done
     printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/worker-${worker}.failed"
+    exit "${status}"
   ) &
   worker_pids+=($!)
 done
-# Only the workers and the builder: the display server is a background job of this shell too.
-wait "${builder_pid}" "${worker_pids[@]}"
+# Only the workers and the builder: the display server is a background job of this shell too. A
+# worker or builder that ended badly, and left no list of what failed, fails the run.
+for job in "${builder_pid}" "${worker_pids[@]}"; do
+  wait "${job}" || echo "a worker or builder (process ${job}) ended with status $?"
+done
 # The output of the builds and the steps, whole and in order, then what failed.
 names=()
 for folder in "${built_trees[@]}"; do names+=("instrumented build ${folder#"${root}"/}"); done
 for name in "${names[@]}" "${steps[@]}" "CTest"; do
   echo "=== ${name}"
-  cat "${ARVO_STEP_LOGS}/$(echo "${name}" | tr -c 'A-Za-z0-9._-' '_').log" 2>/dev/null || echo "(no log)"
+  log="${ARVO_STEP_LOGS}/$(echo "${name}" | tr -c 'A-Za-z0-9._-' '_').log"
+  if [[ -f "${log}" ]]; then
+    cat "${log}"
+  else
+    echo "(no log)"
+    record_failure "${name}" "it did not run, or left no log"
+  fi
 done
-for failed in "${ARVO_STEP_LOGS}/instrumented-builds.failed" "${ARVO_STEP_LOGS}"/worker-*.failed; do
+for failed in "${ARVO_STEP_LOGS}/instrumented-builds.failed" "${worker_lists[@]}"; do
+  if [[ ! -f "${failed}" ]]; then
+    record_failure "${failed##*/}" "its worker or builder ended without saying what failed"
+    continue
+  fi
   while IFS= read -r entry; do
     [[ -n "${entry}" ]] && arvo_failed_steps+=("${entry}")
   done < "${failed}"

@@ -1,5 +1,6 @@
 # Sourced by the run and test scripts: start_display starts a private Xvfb (unless a display is
-# already set) and exports DISPLAY; stop_display stops the one it started, by PID.
+# already set) and exports DISPLAY; stop_display stops the one it started, by PID;
+# start_display_until_exit does both for a script, the display stopped when the script exits.
 ARVO_XVFB_PID=""
 
 start_display() {
@@ -31,4 +32,12 @@ stop_display() {
     wait "$ARVO_XVFB_PID" 2>/dev/null || true
     ARVO_XVFB_PID=""
   fi
+}
+
+# start_display_until_exit: start_display for the calling script, whose exit stops the display.
+# The trap is set first: a display that starts while the script is already on its way out is
+# stopped too.
+start_display_until_exit() {
+  trap stop_display EXIT
+  start_display
 }

@@ -6,6 +6,7 @@
 //   source scripts/xvfb.sh; start_display; build/bench/editor/bench_editor [seconds per phase]
 // Nothing passes or fails on time; the ratios are printed with their targets.
 #include "PluginProcessor.h"
+#include "RealtimeProgramme.h"
 
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -44,41 +44,6 @@ double processCpuSeconds()
     return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec
            + usage.ru_stime.tv_usec * 1.0e-6;
 }
-
-/** The host's audio thread: low noise in blocks at real-time pace. */
-class Playback
-{
-public:
-    explicit Playback (PluginProcessor& p) : processor (p), thread ([this] { run(); }) {}
-    ~Playback()
-    {
-        stop = true;
-        thread.join();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        auto next = std::chrono::steady_clock::now();
-        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-        while (! stop.load())
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, 0.1f * (random.nextFloat() - 0.5f));
-            processor.processBlock (block, midi);
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    PluginProcessor& processor;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
 
 /** The reference: a component with an OpenGL context that clears the surface each frame, asked
     for a frame at the editor's rate. */
@@ -171,14 +136,15 @@ int run (double seconds)
     PluginProcessor processor;
     processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
     processor.prepareToPlay (sampleRate, blockSize);
-    Playback playback (processor);
+    // The host's audio thread: low noise at real-time pace.
+    const arvo::RealtimeProgramme playback (processor, sampleRate, 2, blockSize, arvo::RealtimeProgramme::whiteNoise (0.05f));
 
     const auto none = measure (seconds, [] { return std::int64_t (0); });
 
     // The OpenGL path itself, also where the driver is a CPU rasteriser (which the editor would
     // otherwise leave for the software path), then the software path of the same editor.
     Measurement editorCost, softwareCost, asUserCost, bareCost;
-    setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (false);
     {
         auto editor = openEditor (processor);
         auto& view = viewOf (*editor);
@@ -190,7 +156,7 @@ int run (double seconds)
 
         processor.editorBeingDeleted (editor.get());
     }
-    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (true);
 
     // The editor as a user gets it on this machine, "UseOpenGL" on.
     juce::String userPath;

@@ -3,7 +3,7 @@
 // same file alone with JUCE's reader and the bare forward transforms of its frames. The ratios
 // (of medians, with --benchmark_repetitions) are printed at the end; nothing here passes or fails
 // on time.
-#include "processing/LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 
 #include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"

@@ -2,22 +2,23 @@
 # The parameter listener-list stress tests under ThreadSanitizer (build-tsan/) and under
 # AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/). Builds only the parameter test
 # suite in each and runs only its stress tests, which end after a fixed time budget.
+# sanitizer_build: build-tsan thread test_movra_parameters
+# sanitizer_build: build-asan address;undefined test_movra_parameters test_zuvo_async
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 filter='ListenerListStress.*'
 
 echo "-- ThreadSanitizer: ${filter}"
-sanitizer_build "${ARVO_ROOT}/build-tsan" thread test_movra_parameters
+sanitizer_build_declared build-tsan
 without_aslr timeout 600 "${ARVO_ROOT}/build-tsan/tests/movra_parameters/test_movra_parameters" --gtest_filter="${filter}"
 
 echo "-- AddressSanitizer and UndefinedBehaviorSanitizer: ${filter}"
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_movra_parameters
+sanitizer_build_declared build-asan
 timeout 600 "${ARVO_ROOT}/build-asan/tests/movra_parameters/test_movra_parameters" --gtest_filter="${filter}"
 
 # The invoker that carries the attachments' parameter changes to the message thread: a callable
 # that removes its own invocation, on every path a delivery can take.
 invoker_filter='AsyncInvoker*:AsyncParameterInvoker.*'
 echo "-- AddressSanitizer and UndefinedBehaviorSanitizer: ${invoker_filter}"
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_zuvo_async
 timeout 600 "${ARVO_ROOT}/build-asan/tests/zuvo_async/test_zuvo_async" --gtest_filter="${invoker_filter}"

@@ -3,12 +3,13 @@
 # reference-track loader's decode and analysis (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
 # sanitizer report or slow input fails.
+# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_plugin_state fuzz_preset_file fuzz_reference_track
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 build="${ARVO_ROOT}/build-fuzz"
 seconds="${ARVO_FUZZ_SECONDS:-60}"
-sanitizer_build "${build}" "fuzzer;address;undefined" fuzz_plugin_state fuzz_preset_file fuzz_reference_track
+sanitizer_build_declared build-fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
@@ -22,8 +23,6 @@ fuzz() {
   mkdir -p "${work}/${target}"
   echo "-- ${target}"
   ARVO_FUZZ_SEED_DIR="${work}/${target}" \
-  ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1 ${ASAN_OPTIONS:-}" \
-  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     timeout $((seconds + 300)) "${build}/tests/fuzz/${target}" "${work}/${target}" \
       -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 -max_len="${max_len}" -print_final_stats=1 \
       > "${work}/${target}.log" 2>&1 || { status=$?; tail -n 80 "${work}/${target}.log"; exit "${status}"; }

@@ -4,15 +4,15 @@
 # off, view state with forged sizes, closed and reopened) and in process (test_editor_gui:
 # "UseOpenGL" switched while frames render, closing while frames render). Builds only the VST3 and
 # those suites, instrumented, in build-asan/.
+# sanitizer_build: build-asan address;undefined test_host_editor test_editor_gui
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 build="${ARVO_ROOT}/build-asan"
-sanitizer_build "${build}" "address;undefined" test_host_editor test_editor_gui
+sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 
 # Leaks of the system's X and font libraries are theirs, not the plug-in's.
@@ -27,9 +27,7 @@ ubsan_suppressions="${build}/ubsan-editor-host.txt"
 printf '%s\n' 'bounds:juce_GIFLoader.cpp' > "${ubsan_suppressions}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS} suppressions=${ubsan_suppressions}"
 
-ASAN_OPTIONS="detect_leaks=1:halt_on_error=1 ${ASAN_OPTIONS:-}" \
 LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
   timeout 600 "${build}/tests/host/editor/test_host_editor"
-ASAN_OPTIONS="detect_leaks=1:halt_on_error=1 ${ASAN_OPTIONS:-}" \
 LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
   timeout 600 "${build}/tests/editor_gui/test_editor_gui"

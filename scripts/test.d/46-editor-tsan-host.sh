@@ -3,15 +3,15 @@
 # on the OpenGL thread and on the software timer, "UseOpenGL" switched both ways, closing while
 # frames render) and as the built VST3 in JUCE's hosting (test_host_editor). The plug-in and both
 # suites are instrumented, in build-tsan/.
+# sanitizer_build: build-tsan thread test_editor_gui test_host_editor
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 build="${ARVO_ROOT}/build-tsan"
-sanitizer_build "${build}" thread test_editor_gui test_host_editor
+sanitizer_build_declared build-tsan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 
 # Mesa's driver (with its LLVM code generator, which registers the code it makes through

@@ -4,16 +4,16 @@
 # analysing, all at once. ThreadSanitizer cannot see an index stepping past a buffer's end; this
 # run can. Builds the processing suite for its cross-thread analysis tests, and the suites of the
 # reference-track loader below.
+# sanitizer_build: build-asan address;undefined test_processing test_targets test_zuvo_async
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 build="${ARVO_ROOT}/build-asan"
-sanitizer_build "${build}" "address;undefined" test_processing
+sanitizer_build_declared build-asan
 timeout 900 "${build}/tests/processing/test_processing" \
   --gtest_filter='SpectralAnalysisModel.*OtherThreads*' --gtest_repeat=5
 # Forged, truncated and valid reference-track files through the loader and its audio-file reader
 # (our chunk parser, the clean header, reads that outlive a closed reader): no read past a buffer
 # either.
-sanitizer_build "${build}" "address;undefined" test_targets test_zuvo_async
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
   --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Formats/ReaderOnGeneratedFiles.*'

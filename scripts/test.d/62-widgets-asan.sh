@@ -2,14 +2,14 @@
 # The widget suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), on a
 # private display: menus, dropdowns and hover listeners destroyed while open or listening must
 # leave nothing behind that later mouse events could reach.
+# sanitizer_build: build-asan address;undefined test_zuvo_widgets
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_zuvo_widgets
+sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 # Leaks of the system's X and font libraries are theirs, not the widgets'.
 suppressions="${ARVO_ROOT}/build-asan/lsan-widgets-suppressions.txt"

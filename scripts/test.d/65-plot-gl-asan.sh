@@ -2,15 +2,15 @@
 # The plot renderer on a real OpenGL context (Xvfb, Mesa's llvmpipe) under AddressSanitizer with
 # its leak check, and UBSan: editors opened and closed while frames render, OpenGL switched off
 # and on, the fallbacks. Builds only test_zuvo_plot_gui in build-asan/.
+# sanitizer_build: build-asan address;undefined test_zuvo_plot_gui
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 build="${ARVO_ROOT}/build-asan"
-sanitizer_build "${build}" "address;undefined" test_zuvo_plot_gui
+sanitizer_build_declared build-asan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 # JUCE never frees the X visual it picks for each context (640 bytes per attach, allocated by
 # libX11); Mesa's software driver keeps memory of its own past the contexts it served (seen after

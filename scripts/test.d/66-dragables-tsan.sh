@@ -3,15 +3,15 @@
 # queued for the message thread and move the dragable there; a value-tree parameter set from
 # another thread reaches the dragable through an asynchronous update. Builds only
 # test_zuvo_dragables in build-tsan/.
+# sanitizer_build: build-tsan thread test_zuvo_dragables
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
 build="${ARVO_ROOT}/build-tsan"
-sanitizer_build "${build}" thread test_zuvo_dragables
+sanitizer_build_declared build-tsan
 
 source "${ARVO_ROOT}/scripts/xvfb.sh"
-trap stop_display EXIT
-start_display
+start_display_until_exit
 
 without_aslr timeout 900 ctest --test-dir "${build}" --output-on-failure --timeout 300 \
   -R '^(OneDimensionalDragableTest|APVTSDraggableAttachment|DragableAttachment)\.'

@@ -3,14 +3,14 @@
 # the readouts, level numbers and stereo indicators while the message thread moves the level
 # window, switches the check mode, resizes and paints them. Builds only test_editor_containers in
 # build-tsan/.
+# sanitizer_build: build-tsan thread test_editor_containers
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 build="${ARVO_ROOT}/build-tsan"
-sanitizer_build "${build}" thread test_editor_containers
+sanitizer_build_declared build-tsan
 
-start_display
-trap stop_display EXIT
+source "${ARVO_ROOT}/scripts/xvfb.sh"
+start_display_until_exit
 without_aslr timeout 600 \
   "${build}/tests/editor_containers/test_editor_containers" --gtest_filter='Strips.FramesFromTheDrawingThread*' --gtest_repeat=5

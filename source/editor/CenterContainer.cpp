@@ -1,6 +1,7 @@
 #include "CenterContainer.h"
 
 #include "targets/TargetViewHelpers.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 #include <BinaryData.h>
 #include <processing/ProcessingRequests.h>
@@ -44,7 +45,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
 
     createAndAssignGrids();
 
-    const auto spectrum = findColour (spectrumColourId);
+    const auto spectrum = findColour (LookAndFeel_ArvoMeters::accentColourId);
     {
         zuvo::PlotStyle style;
         style.thickness = 0.0f;
@@ -71,7 +72,7 @@ CenterContainer::CenterContainer (movra::ViewLinkBase& parent)
     }
     {
         zuvo::PlotStyle style;
-        style.colour = findColour (monoCheckColourId);
+        style.colour = findColour (LookAndFeel_ArvoMeters::warningColourId);
         addChildComponent (createAndAssignPlot (monoCheckPlot, style));
         monoCheckPlot->setComponentID ("CenterContainer::monoCheckPlot");
     }
@@ -124,7 +125,7 @@ zuvo::DataPlot& CenterContainer::createAndAssignPlot (std::unique_ptr<zuvo::Data
 
 void CenterContainer::createAndAssignGrids()
 {
-    const auto lineColour = findColour (gridColourId);
+    const auto lineColour = findColour (LookAndFeel_ArvoMeters::darkGreyColourId);
     zuvo::createAndAssign (frequencyGrid, zuvo::frequencyAxis, zuvo::Axis(),
                            zuvo::Grid::createLinePositions ({ 20.0f, 20000.0f }, 10.0f), std::vector<float> {}, lineColour, 1.0f);
     zuvo::createAndAssign (levelGrid, zuvo::Axis(), zuvo::levelAxis, std::vector<float> {}, toFloats (levelLineValues), lineColour, 1.0f);
@@ -136,7 +137,7 @@ void CenterContainer::createAndAssignGrids()
 
 void CenterContainer::createAndAssignMultiChannelMeter()
 {
-    const auto colour = findColour (meterColourId);
+    const auto colour = findColour (LookAndFeel_ArvoMeters::lightGreyColourId);
     const auto gradient = [colour] (juce::uint8 alphaAtStart, juce::uint8 alphaAtMiddle)
     {
         juce::ColourGradient g;
@@ -173,7 +174,7 @@ void CenterContainer::createAndAssignModeControls()
     const auto makeLabel = [this] (std::unique_ptr<juce::Label>& label, const juce::String& name, const juce::String& text)
     {
         auto& created = zuvo::createAndAssign (label, name, text);
-        created.setColour (juce::Label::textColourId, findColour (scaleTextColourId));
+        created.setColour (juce::Label::textColourId, findColour (LookAndFeel_ArvoMeters::scaleTextColourId));
         created.setJustificationType (juce::Justification::centredRight);
         addAndMakeVisible (created);
     };
@@ -223,10 +224,10 @@ void CenterContainer::createAndAssignMonoCheckButton()
     button.setWantsKeyboardFocus (false);
     button.setClickingTogglesState (true);
     auto& properties = button.getProperties();
-    properties.set ("button_outlineColour", juce::String::toHexString ((int) findColour (separatorColourId).getARGB()));
-    properties.set ("button_backgroundOffHoverColour", juce::String::toHexString ((int) findColour (meterColourId).getARGB()));
+    properties.set ("button_outlineColour", juce::String::toHexString ((int) findColour (LookAndFeel_ArvoMeters::separatorColourId).getARGB()));
+    properties.set ("button_backgroundOffHoverColour", juce::String::toHexString ((int) findColour (LookAndFeel_ArvoMeters::lightGreyColourId).getARGB()));
     properties.set ("button_textHoverColour", juce::String::toHexString ((int) 0xff000000));
-    properties.set ("button_fontId", textFontId);
+    properties.set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffffff).withAlpha ((juce::uint8) 0xE6));
     button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff000000));
     addAndMakeVisible (button);
@@ -420,7 +421,7 @@ void CenterContainer::layOutFrequencyLines (juce::Rectangle<int> plotArea)
 
 juce::Font CenterContainer::textFont() const
 {
-    return TargetViewHelpers::styleFont (*this, textFontId);
+    return TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId);
 }
 
 void CenterContainer::resized()
@@ -490,7 +491,7 @@ void CenterContainer::resized()
 void CenterContainer::paint (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
-    g.setColour (findColour (separatorColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::separatorColourId));
     g.fillRect (plot.getX(), 0, 1, plot.getHeight());
     drawScaleTexts (g);
 }
@@ -498,7 +499,7 @@ void CenterContainer::paint (juce::Graphics& g)
 void CenterContainer::paintOverChildren (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
-    g.setColour (findColour (separatorColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::separatorColourId));
     g.fillRect (0, 0, getWidth(), 1);
     g.fillRect (0, plot.getBottom() - 1, getWidth(), 1);
 }
@@ -511,7 +512,7 @@ void CenterContainer::drawScaleTexts (juce::Graphics& g)
     const auto f = font.getHeight();
     const auto plot = getPlotArea();
     const auto plotBottom = plot.getBottom();
-    g.setColour (findColour (scaleTextColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::scaleTextColourId));
     g.setFont (font);
 
     for (const auto value : frequencyTextValues)

@@ -31,14 +31,6 @@ class CenterContainer : public zuvo::ViewComponentOfType<juce::Component>,
                         public movra::ParameterListener
 {
 public:
-    static constexpr int spectrumColourId = 0x3000011;
-    static constexpr int monoCheckColourId = 0x3000013;
-    static constexpr int gridColourId = 0x3000016;
-    static constexpr int separatorColourId = 0x3000017;
-    static constexpr int meterColourId = 0x3000018;
-    static constexpr int scaleTextColourId = 0x3000118;
-    static constexpr int textFontId = 0x1000002;
-
     /** The largest shift of the displayed level range, in dB (at scale position 1). */
     static constexpr float maxLevelOffset = -36.0f;
 

@@ -1,6 +1,6 @@
 #include "ChannelMeters.h"
 
-#include <processing/SpectralAnalysisModel.h>
+#include <analysis/SpectralAnalysisModel.h>
 
 #include <cmath>
 #include <thread>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewComponentWithRepaintTimer.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 #include <processing/PlotDisplayData.h>
 
@@ -28,7 +29,7 @@ class MultiChannelMeter : public juce::Component,
                           public juce::SettableTooltipClient
 {
 public:
-    static constexpr int meterSeparatorColourId = 0x3000017;
+    static constexpr int meterSeparatorColourId = LookAndFeel_ArvoMeters::separatorColourId;
 
     MultiChannelMeter (const zuvo::MeterPlot::OptionsTriple& options, const zuvo::Axis& axis);
     ~MultiChannelMeter() override;
@@ -82,8 +83,8 @@ class NumericLevelsContainer : public ViewComponentWithRepaintTimer<2>,
                                public juce::SettableTooltipClient
 {
 public:
-    static constexpr int levelTextFontIdHorizontal = 0x1000002;
-    static constexpr int levelTextFontIdVertical = 0x1000005;
+    static constexpr int levelTextFontIdHorizontal = zuvo::LookAndFeel::smallTextFontId;
+    static constexpr int levelTextFontIdVertical = zuvo::LookAndFeel::tinyTextFontId;
 
     NumericLevelsContainer (movra::ViewLinkBase& parent, const juce::String& id = "NumericLevelsContainer");
 

@@ -1,4 +1,5 @@
 #include "CrosshairBracket.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 #include <BinaryData.h>
 
@@ -39,7 +40,7 @@ juce::Colour CrosshairBracket::getFrameColour() const
 {
     if (active)
         return juce::Colour (0xffffffff);
-    return findColour (isMouseOver (false) ? hoverFrameColourId : inactiveFrameColourId);
+    return findColour (isMouseOver (false) ? LookAndFeel_ArvoMeters::scaleTextColourId : LookAndFeel_ArvoMeters::darkGreyColourId);
 }
 
 juce::Path CrosshairBracket::createFramePath() const

@@ -13,9 +13,6 @@ class CrosshairBracket : public zuvo::ViewComponentOfType<juce::Component>,
                          public juce::SettableTooltipClient
 {
 public:
-    static constexpr int inactiveFrameColourId = 0x3000016;
-    static constexpr int hoverFrameColourId = 0x3000118;
-
     CrosshairBracket (movra::ViewLinkBase& parent, const juce::String& name);
 
     bool hitTest (int x, int y) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookAndFeel_ArvoQuintel.h"
+
 #include <zuvo_dragables/zuvo_dragables.h>
 #include <zuvo_widgets/zuvo_widgets.h>
 
@@ -12,7 +14,7 @@ class FrequencyDragLine : public zuvo::Dragable,
                           public zuvo::MouseHoverListener
 {
 public:
-    static constexpr int lineColourId = 0x3000018;
+    static constexpr int lineColourId = LookAndFeel_ArvoMeters::lightGreyColourId;
 
     FrequencyDragLine();
 

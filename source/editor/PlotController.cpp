@@ -215,26 +215,30 @@ void PlotController::restoreState (const juce::var& state)
     }
 
     auto& spectrum = current.spectrum;
-    if (readNumbers (state, 0, 3 * numDisplayBands,
-                     [] (std::size_t i) { return i < 664 ? levelRange : levelDifferenceRange; },
+    // Curves 1 and 2 are levels, curve 3 a level difference.
+    constexpr auto bands = numDisplayBands;
+    if (readNumbers (state, 0, 3 * bands,
+                     [] (std::size_t i) { return i < 2 * bands ? levelRange : levelDifferenceRange; },
                      [&] (std::size_t i, float v)
-                     { (i < 332 ? spectrum.curve1[i] : i < 664 ? spectrum.curve2[i - 332] : spectrum.curve3[i - 664]) = v; }))
+                     { (i < bands ? spectrum.curve1[i] : i < 2 * bands ? spectrum.curve2[i - bands] : spectrum.curve3[i - 2 * bands]) = v; }))
         spectrumBuffer.push (spectrum);
 
     auto& levels = current.levels;
-    if (readNumbers (state, 1, 3 * numMeterChannels, [] (std::size_t) { return levelRange; },
+    constexpr auto channels = numMeterChannels;
+    if (readNumbers (state, 1, 3 * channels, [] (std::size_t) { return levelRange; },
                      [&] (std::size_t i, float v)
-                     { (i < 6 ? levels.rms[i] : i < 12 ? levels.peak[i - 6] : levels.peakHold[i - 12]) = v; }))
+                     { (i < channels ? levels.rms[i] : i < 2 * channels ? levels.peak[i - channels] : levels.peakHold[i - 2 * channels]) = v; }))
         levelBuffer.push (levels);
 
     // Per region: level, target level, tolerance, flag.
     auto& quality = current.bandQuality;
     constexpr Range qualityRanges[] { levelRange, levelRange, toleranceRange, anyFiniteRange };
-    if (readNumbers (state, 2, 12, [&] (std::size_t i) { return qualityRanges[i % 4]; },
+    constexpr auto numbersPerRegion = std::size (qualityRanges);
+    if (readNumbers (state, 2, numbersPerRegion * quality.size(), [&] (std::size_t i) { return qualityRanges[i % numbersPerRegion]; },
                      [&] (std::size_t i, float v)
                      {
-                         auto& region = quality[i / 4];
-                         switch (i % 4)
+                         auto& region = quality[i / numbersPerRegion];
+                         switch (i % numbersPerRegion)
                          {
                              case 0: region.level = v; break;
                              case 1: region.targetLevel = v; break;

@@ -2,7 +2,7 @@
 
 #include "targets/TargetPlotController.h"
 
-#include <processing/LatestValueBuffer.h>
+#include <analysis/LatestValueBuffer.h>
 #include <processing/PlotDisplayData.h>
 #include <processing/PlotSmoothingModels.h>
 #include <processing/QualityCheckController.h>

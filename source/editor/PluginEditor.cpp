@@ -6,6 +6,7 @@
 
 #include <BinaryData.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -13,10 +14,6 @@ namespace
 const juce::Identifier editorWidthKey ("editorWidth");
 const juce::Identifier editorHeightKey ("editorHeight");
 const juce::Identifier plotControllerStateKey ("plotControllerState");
-
-constexpr int backgroundTopColourId = 0x3000024;
-constexpr int backgroundBottomColourId = 0x3000025;
-constexpr int warningColourId = 0x3000013;
 
 /** The shared error notifications (an OpenGL driver too old, among others) as a plain box with
     its title, text and buttons over the dimmed editor. */
@@ -158,8 +155,8 @@ zuvo::BackgroundGradient& PluginEditor::createBackgroundGradient()
 {
     if (backgroundGradient == nullptr)
     {
-        const juce::ColourGradient gradient (findColour (backgroundTopColourId), 0.0f, 0.0f,
-                                             findColour (backgroundBottomColourId), 0.0f, 1.0f, false);
+        const juce::ColourGradient gradient (findColour (LookAndFeel_ArvoMeters::backgroundTopColourId), 0.0f, 0.0f,
+                                             findColour (LookAndFeel_ArvoMeters::backgroundBottomColourId), 0.0f, 1.0f, false);
         backgroundGradient = std::make_unique<zuvo::BackgroundGradient> (gradient);
     }
     return *backgroundGradient;
@@ -171,7 +168,7 @@ juce::Button& PluginEditor::createAndAssignSettingsButton()
     {
         settingsButton = std::make_unique<Common::SettingsButton> ("SettingsButton", findColour (juce::TextButton::textColourOffId),
                                                                    findColour (juce::TextButton::textColourOnId),
-                                                                   findColour (warningColourId), *updateNotifier);
+                                                                   findColour (LookAndFeel_ArvoMeters::warningColourId), *updateNotifier);
         settingsButton->setWantsKeyboardFocus (false);
         settingsButton->setClickingTogglesState (true);
         settingsButton->onClick = [this]
@@ -360,9 +357,26 @@ void PluginEditor::renderFrame()
     ++framesRendered;
 }
 
+namespace
+{
+std::atomic<bool>& softwareRasteriserRule()
+{
+    // Made on first use, on whichever thread asks first (the OpenGL thread, as a rule).
+    static std::atomic<bool> inSoftware {
+        juce::SystemStats::getEnvironmentVariable (PluginEditor::openGLOnSoftwareRasteriserVariable, {}) != "1"
+    };
+    return inSoftware;
+}
+} // namespace
+
 bool PluginEditor::drawsSoftwareRasterisersInSoftware()
 {
-    return juce::SystemStats::getEnvironmentVariable (openGLOnSoftwareRasteriserVariable, {}) != "1";
+    return softwareRasteriserRule().load();
+}
+
+void PluginEditor::setDrawsSoftwareRasterisersInSoftware (bool inSoftware)
+{
+    softwareRasteriserRule() = inSoftware;
 }
 
 void PluginEditor::newOpenGLContextCreated()

@@ -97,7 +97,12 @@ public:
     /** Set in the environment to "1", ARVO_OPENGL_ON_SOFTWARE_RASTERISERS keeps OpenGL on a CPU
         rasteriser (for measuring or testing the OpenGL path on machines without a GPU driver). */
     static constexpr const char* openGLOnSoftwareRasteriserVariable = "ARVO_OPENGL_ON_SOFTWARE_RASTERISERS";
+    /** Whether an editor whose context comes from a CPU rasteriser goes over to the software path:
+        the environment variable as it was when first asked, once per process. A programme that
+        measures or tests both paths in one run sets the rule here instead: changing the
+        environment while other threads may read it is not safe. Any thread. */
     static bool drawsSoftwareRasterisersInSoftware();
+    static void setDrawsSoftwareRasterisersInSoftware (bool inSoftware);
 
     /** True once a context came from a CPU rasteriser and this editor went over to the software
         path for it; the preference and the settings switch stay as the user set them. */

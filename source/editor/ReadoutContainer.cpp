@@ -1,4 +1,5 @@
 #include "ReadoutContainer.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 #include <zuvo_plot/zuvo_plot.h>
 
@@ -86,8 +87,8 @@ void ReadoutContainer::parameterValueChanged (std::string_view, const movra::Par
 
 void ReadoutContainer::updateFromFrame (const BandQualityTriple& bands)
 {
-    const auto accent = findColour (accentColourId);
-    const auto outColour = quintelCheckActive.load() ? findColour (warningColourId) : juce::Colour (white);
+    const auto accent = findColour (LookAndFeel_ArvoMeters::accentColourId);
+    const auto outColour = quintelCheckActive.load() ? findColour (LookAndFeel_ArvoMeters::warningColourId) : juce::Colour (white);
 
     for (std::size_t i = 0; i < 3; ++i)
         levelReadouts[i]->setValue (bands[i].level, bands[i].flag ? accent : outColour);

@@ -17,9 +17,6 @@ class ReadoutContainer : public zuvo::ViewComponentOfType<juce::Component>,
                          public movra::ParameterListener
 {
 public:
-    static constexpr int accentColourId = 0x3000011;
-    static constexpr int warningColourId = 0x3000013;
-
     explicit ReadoutContainer (movra::ViewLinkBase& parent);
     ~ReadoutContainer() override;
 

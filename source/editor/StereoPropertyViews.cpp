@@ -13,7 +13,7 @@ StereoPropertyReadoutWithLabel::StereoPropertyReadoutWithLabel (movra::ViewLinkB
 
 void StereoPropertyReadoutWithLabel::resized()
 {
-    font = lookUpById (0x1000002);
+    font = lookUpById (zuvo::LookAndFeel::smallTextFontId);
     const int c = (int) font.getHeight() + (int) std::ceil (font.getStringWidthFloat (labelText));
     writeShared (valueArea, { c + (getWidth() - c) / 2, 0, getWidth(), getHeight() });
     labelArea = getLocalBounds();
@@ -139,7 +139,7 @@ void QualityCheckLabel::paint (juce::Graphics& g)
     if (message.isEmpty())
         return;
     g.setColour (juce::Colour (0xffffffff));
-    g.setFont (lookUpById (0x1000002));
+    g.setFont (lookUpById (zuvo::LookAndFeel::smallTextFontId));
     const int textWidth = (w - e) - juce::jmin (w - e, juce::roundToInt (0.1f * (float) h));
     g.drawFittedText (message, e, 0, textWidth, h, juce::Justification::centredLeft, 2, 1.0f);
 }

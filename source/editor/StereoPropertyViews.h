@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IndicatorWidgets.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 #include <processing/QualityCheckController.h>
 
@@ -11,7 +12,7 @@ class StereoPropertyReadoutWithLabel : public ViewComponentWithRepaintTimer<2>,
                                        public juce::SettableTooltipClient
 {
 public:
-    static constexpr int labelColourId = 0x3000118;
+    static constexpr int labelColourId = LookAndFeel_ArvoMeters::scaleTextColourId;
 
     StereoPropertyReadoutWithLabel (movra::ViewLinkBase& parent, const juce::String& name);
 
@@ -63,7 +64,7 @@ private:
 class QualityCheckLabel : public ViewComponentWithRepaintTimer<2>
 {
 public:
-    static constexpr int backgroundColourId = 0x3000029;
+    static constexpr int backgroundColourId = LookAndFeel_ArvoMeters::qualityLabelColourId;
 
     QualityCheckLabel (movra::ViewLinkBase& parent, const juce::String& id, int kind);
     ~QualityCheckLabel() override;

@@ -1,4 +1,5 @@
 #include "TopContainer.h"
+#include "LookAndFeel_ArvoQuintel.h"
 
 TopContainer::TopContainer (movra::TopLevelViewComponent& editor, ReferenceTrackViewController& referenceTracks)
     : zuvo::ViewComponentOfType<juce::Component> (editor, "TopContainer")
@@ -52,10 +53,10 @@ void TopContainer::createAndAssignQuintelCheckButton()
 void TopContainer::styleQuintelCheckButton()
 {
     auto& properties = quintelCheckButton->getProperties();
-    properties.set ("button_outlineColour", findColour (buttonOutlineColourId).toString());
-    properties.set ("button_backgroundOffHoverColour", findColour (buttonHoverColourId).toString());
+    properties.set ("button_outlineColour", findColour (LookAndFeel_ArvoMeters::separatorColourId).toString());
+    properties.set ("button_backgroundOffHoverColour", findColour (LookAndFeel_ArvoMeters::lightGreyColourId).toString());
     properties.set ("button_textHoverColour", juce::Colour (0xff000000).toString());
-    properties.set ("button_fontId", buttonFontId);
+    properties.set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
 }
 
 void TopContainer::parentHierarchyChanged()

@@ -14,10 +14,6 @@ class TopContainer : public zuvo::ViewComponentOfType<juce::Component>,
                      public movra::ParameterListener
 {
 public:
-    static constexpr int buttonOutlineColourId = 0x3000017;
-    static constexpr int buttonHoverColourId = 0x3000018;
-    static constexpr int buttonFontId = 0x1000002;
-
     /** The editor is both the parent view and the component that hosts the preset dialogs. */
     TopContainer (movra::TopLevelViewComponent& editor, ReferenceTrackViewController& referenceTracks);
     ~TopContainer() override;

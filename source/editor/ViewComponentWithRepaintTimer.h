@@ -2,7 +2,7 @@
 
 #include "RepaintPacer.h"
 
-#include <processing/LatestValueBuffer.h>
+#include <analysis/LatestValueBuffer.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <zuvo_lookandfeel/zuvo_lookandfeel.h>

@@ -1,6 +1,6 @@
 #include "PresetController.h"
 
-#include "processing/ProductName.h"
+#include "product/ProductName.h"
 
 #include <movra_state/movra_state.h>
 

@@ -2,7 +2,7 @@
 
 #include <zuvo_processing/zuvo_processing.h>
 
-#include "SpectralAnalysisModel.h"
+#include "analysis/SpectralAnalysisModel.h"
 
 /** Publishes the per-channel RMS and peak levels of every analysed frame as the stream
     "meter_levels": channel 0 the six RMS levels, channel 1 the six peak levels, in dB as the

@@ -9,7 +9,7 @@
 #include "MainProcessingModel.h"
 #include "SpectralAnalysisController.h"
 #include "presets/PresetController.h"
-#include "LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderController.h"
 #include "targets/TargetController.h"
 

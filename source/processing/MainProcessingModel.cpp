@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-int MainProcessingModel::fftSizeForSampleRate (double sampleRate)
-{
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
-        return 0;
-    const double exponent = std::round (std::log2 (sampleRate * 0.1));
-    return (int) std::lround (std::pow (2.0, std::clamp (exponent, std::log2 ((double) smallestFftSize),
-                                                         std::log2 ((double) largestFftSize))));
-}
-
 void MainProcessingModel::prepare (const movra::ProcessSpec& spec)
 {
     processSpec.sampleRate = spec.sampleRate;
     processSpec.maximumBlockSize = (uint32_t) (spec.maximumBlockSize & 0xffffffff);
     processSpec.numChannels = (uint32_t) spec.inputChannels.getNumChannels();
-    processSpec.setFftSize (fftSizeForSampleRate (spec.sampleRate));
+    processSpec.setFftSize (SpectralAnalysisModel::fftSizeForSampleRate (spec.sampleRate));
 
     spectralAnalysisModel.prepare (processSpec);
 

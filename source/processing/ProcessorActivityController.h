@@ -5,7 +5,7 @@
 
 #include <zuvo_processing/zuvo_processing.h>
 
-#include "SpectralAnalysisModel.h"
+#include "analysis/SpectralAnalysisModel.h"
 
 /** Drives the internal parameter general_processing_active ("Audio Incoming"): true while the
     analysis keeps seeing sound, false once three timer periods in a row pass without a single

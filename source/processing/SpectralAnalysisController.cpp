@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 #include "ProcessingRequests.h"
 #include "StreamPublishing.h"
 

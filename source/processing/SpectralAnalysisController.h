@@ -7,7 +7,7 @@
 
 #include "FrequencyRangeConversionModel.h"
 #include "ProcessorActivityController.h"
-#include "SpectralAnalysisModel.h"
+#include "analysis/SpectralAnalysisModel.h"
 #include "targets/TargetController.h"
 #include "targets/TargetMeanController.h"
 

@@ -13,7 +13,7 @@
 #include <zuvo_async/zuvo_async.h>
 #include <zuvo_dsp/zuvo_dsp.h>
 
-#include "../processing/BandVector.h"
+#include "analysis/BandVector.h"
 
 namespace Common
 {

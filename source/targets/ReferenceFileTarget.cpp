@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "processing/MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 
 namespace
 {

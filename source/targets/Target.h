@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "processing/BandVector.h"
+#include "analysis/BandVector.h"
 
 /** A spectral reference the measured spectrum is compared against: the mean level of every band
     and the tolerance around it, both in dB on the product's band layout. The corridor spans

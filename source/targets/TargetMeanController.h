@@ -2,7 +2,7 @@
 
 #include <zuvo_processing/zuvo_processing.h>
 
-#include "processing/LongTermAverage.h"
+#include "analysis/LongTermAverage.h"
 
 /** Connects the corridor parameters to the analysis' target-mean model and publishes the
     corridor level as the resource "hose_target_mean": the model's following level while

@@ -1,6 +1,7 @@
 // The editor's top and bottom strips: their layout at the smallest and largest editor sizes, the
 // readouts showing what a frame hands them, and the preset strip on a real processor.
 #include "../editor_targets/FakeProcessor.h"
+#include "../zuvo_utilities/TemporaryHome.h"
 #include "PluginProcessor.h"
 #include "editor/BottomContainer.h"
 #include "editor/LookAndFeel_ArvoQuintel.h"
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 using targetviews::FakeEditor;
@@ -18,6 +18,10 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
+// The preset strip's processor writes preferences and presets: HOME points at a temporary folder
+// before the first test (and any thread) starts, never while threads that may read it run.
+const bool temporaryHomeIsSet = (arvo::test::TemporaryHome::get(), true);
+
 constexpr juce::uint32 accent = 0xff00c79c, warning = 0xffffff61, white = 0xffffffff;
 
 movra::ProcessSpec specWith (const juce::AudioChannelSet& channels)
@@ -317,16 +321,14 @@ TEST_F (Strips, FramesFromTheDrawingThreadRaceTheLevelWindowResizingAndPainting)
 
 namespace
 {
-/** A real processor, its preset folder under a temporary home, and the top strip connected to it. */
+/** A real processor, its preset folder under the temporary home (emptied first), and the top
+    strip connected to it. */
 class PresetStrip : public ::testing::Test
 {
 protected:
     PresetStrip()
     {
-        const auto* home = std::getenv ("HOME");
-        savedHome = home != nullptr ? home : "";
-        tempHome.createDirectory();
-        ::setenv ("HOME", tempHome.getFullPathName().toRawUTF8(), 1);
+        PresetController::getPresetFolder().deleteRecursively();
         processor = std::make_unique<PluginProcessor>();
         editor = std::make_unique<FakeEditor> (viewEndpoint);
         top = std::make_unique<TopContainer> (*editor, editor->controller);
@@ -340,14 +342,11 @@ protected:
         top.reset();
         editor.reset();
         processor.reset();
-        ::setenv ("HOME", savedHome.c_str(), 1);
-        tempHome.deleteRecursively();
+        PresetController::getPresetFolder().deleteRecursively();
     }
 
     PresetContainer& strip() { return top->getPresetContainer(); }
 
-    std::string savedHome;
-    juce::File tempHome = juce::File::createTempFile ("home");
     std::unique_ptr<PluginProcessor> processor;
     movra::MemoryViewEndpoint viewEndpoint { "MainView-test" };
     std::unique_ptr<FakeEditor> editor;
@@ -358,7 +357,7 @@ protected:
 TEST_F (PresetStrip, SavesAndSelectsPresetsThroughTheProcessorUnderItsHome)
 {
     const auto folder = PresetController::getPresetFolder();
-    ASSERT_TRUE (folder.isAChildOf (tempHome));
+    ASSERT_TRUE (folder.isAChildOf (arvo::test::TemporaryHome::get().getFolder()));
     ASSERT_TRUE (editor->connectToProcessor (processor->getProcessorEndpoint(), {}));
     EXPECT_EQ (strip().getDropdown().getDisplayedText(), "default");
 

@@ -2,15 +2,15 @@
 // software path, "UseOpenGL" switching between them at run time, resizing, and closing while the
 // audio thread publishes and frames render.
 #include "PluginProcessor.h"
+#include "RealtimeProgramme.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <optional>
 
 namespace
 {
@@ -20,12 +20,12 @@ protected:
     EditorOnScreen()
     {
         // The OpenGL path is what these tests exercise, also on Mesa's CPU rasteriser.
-        setenv (PluginEditor::openGLOnSoftwareRasteriserVariable, "1", 1);
+        PluginEditor::setDrawsSoftwareRasterisersInSoftware (false);
         preferences().setBool ("UseOpenGL", true);
         preferences().setBool ("guidedTourTaken", true);
         processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
         processor.prepareToPlay (48000.0, 512);
-        audio = std::thread ([this] { playUntilStopped(); });
+        audio.emplace (processor, 48000.0, 2, 512, arvo::RealtimeProgramme::whiteNoise (0.15f, 7));
     }
 
     ~EditorOnScreen() override
@@ -36,12 +36,7 @@ protected:
         preferences().setBool ("UseOpenGL", true);
     }
 
-    void stopAudio()
-    {
-        stop = true;
-        if (audio.joinable())
-            audio.join();
-    }
+    void stopAudio() { audio.reset(); }
 
     static zuvo::PreferencesManager& preferences() { return *zuvo::PreferencesManager::getInstance(); }
 
@@ -70,26 +65,10 @@ protected:
         return arvo::test::pumpUntil ([&] { return view().getNumFramesRendered() >= start + count; }, 15000);
     }
 
-    /** The host's audio thread: a programme at about real-time pace. */
-    void playUntilStopped()
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (! stop.load())
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                    block.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
-            processor.processBlock (block, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-    }
-
     PluginProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::atomic<bool> stop { false };
-    std::thread audio;
+    /** The host's audio thread while it is set. */
+    std::optional<arvo::RealtimeProgramme> audio;
 };
 } // namespace
 
@@ -148,7 +127,7 @@ TEST_F (EditorOnScreen, OnACpuRasteriserTheEditorDrawsThroughTheSoftwarePathAndL
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    unsetenv (PluginEditor::openGLOnSoftwareRasteriserVariable);
+    PluginEditor::setDrawsSoftwareRasterisersInSoftware (true);
     open();
     ASSERT_TRUE (arvo::test::pumpUntil ([&] { return view().getNumContextsCreated() >= 1; }, 15000)) << "a context";
     if (! zuvo::OpenGL2D::isSoftwareRasteriser (view().getRendererString()))

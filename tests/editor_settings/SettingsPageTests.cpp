@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "ButtonStateRendering.h"
+#include "HeldUpdateCheck.h"
 #include "LocalHttpServer.h"
 
 #include <processing/ProcessingRequests.h>
@@ -279,9 +280,8 @@ namespace
 {
 TEST_F (SettingsPageTest, ANotifierClosedWhileTheServerHoldsItsReplyReturnsAtOnceAndTellsNobody)
 {
-    // The server answers only when the test lets it, after the notifier is gone.
-    std::atomic<bool> held { false }, release { false };
-    LocalHttpServer server (LocalHttpServer::holdReplyUntil (held, release, "9.9.9"));
+    // The check ends only when the test lets it, after the notifier is gone.
+    arvo::test::HeldUpdateCheck check ("9.9.9");
 
     struct Recorder : public UpdateNotifier::Listener
     {
@@ -291,26 +291,15 @@ TEST_F (SettingsPageTest, ANotifierClosedWhileTheServerHoldsItsReplyReturnsAtOnc
 
     auto closing = std::make_unique<UpdateNotifier>();
     closing->addListener (&recorder);
-    closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
+    closing->startCheck (check.makeChecker());
     EXPECT_TRUE (closing->isChecking());
     // A second check while one runs is ignored.
-    closing->startCheck (std::make_unique<zuvo::UpdateChecker> (server.url(), "20", "1.0.3", "device"));
-    ASSERT_TRUE (arvo::test::pumpUntil ([&held] { return held.load(); }));
+    closing->startCheck (std::make_unique<zuvo::UpdateChecker> (check.server.url(), "20", "1.0.3", "device"));
 
-    // Waiting for the check would last the transfer's 3 s time-out; not waiting takes a few
-    // microseconds. The bound between them leaves room for a loaded machine and the sanitizers.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    closing.reset();
-    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_LT (closeMs, 1000.0);
-    RecordProperty ("closeMs", juce::String (closeMs, 3).toStdString());
-
-    release = true;
-    ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
-    arvo::test::pumpMessages (50);
+    check.closeWhileHeld ([&closing] { closing.reset(); });
     EXPECT_TRUE (recorder.versions.isEmpty());
-    EXPECT_TRUE (server.waitForRequests (1, 5000));
-    EXPECT_EQ (server.getRequests().size(), 1u) << "the second check was ignored";
+    EXPECT_TRUE (check.server.waitForRequests (1, 5000));
+    EXPECT_EQ (check.server.getRequests().size(), 1u) << "the second check was ignored";
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ButtonStateRendering.h"
 #include "FakeProcessor.h"
+#include "editor/LookAndFeel_ArvoQuintel.h"
 #include "editor/targets/ReferenceTrackDropdown.h"
 #include "editor/targets/TargetViewHelpers.h"
 
@@ -19,9 +20,9 @@ class TrackMenu : public ::testing::Test
 protected:
     TrackMenu()
     {
-        lookAndFeel.setColour (ReferenceTrackItem::inactiveColourId, juce::Colour (grey));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::separatorColourId, juce::Colour (grey));
         lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
-        lookAndFeel.setColour (ReferenceTrackItem::dustbinColourId, juce::Colour (dustbin));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::lightGreyColourId, juce::Colour (dustbin));
         editor.setLookAndFeel (&lookAndFeel);
         editor.setBounds (0, 0, 800, 600);
         dropdown = std::make_unique<ReferenceTrackDropdown> (editor, "TargetContainer::ReferenceTrackDropdown", editor.controller);

@@ -1,4 +1,5 @@
 #include "FakeProcessor.h"
+#include "editor/LookAndFeel_ArvoQuintel.h"
 #include "editor/targets/ReferenceTrackOverlay.h"
 
 #include <gmock/gmock.h>
@@ -19,9 +20,9 @@ class LoadingOverlay : public ::testing::Test
 protected:
     LoadingOverlay()
     {
-        lookAndFeel.setColour (Overlay::completedColourId, juce::Colour (0xff00c79c));
-        lookAndFeel.setColour (Overlay::warningColourId, juce::Colour (0xffffff61));
-        lookAndFeel.setColour (Overlay::errorColourId, juce::Colour (0xffff4f4f));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::accentColourId, juce::Colour (0xff00c79c));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::warningColourId, juce::Colour (0xffffff61));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::errorColourId, juce::Colour (0xffff4f4f));
         lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
         editor.setLookAndFeel (&lookAndFeel);
         editor.setBounds (0, 0, 800, 600);

@@ -1,4 +1,5 @@
 #include "FakeProcessor.h"
+#include "editor/LookAndFeel_ArvoQuintel.h"
 #include "editor/targets/ReferenceTrackSelector.h"
 
 #include <gmock/gmock.h>
@@ -6,7 +7,7 @@
 
 using namespace targetviews;
 using ::testing::ElementsAre;
-using Selector = ReferenceTrackSelector<8>;
+using Selector = ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;
 
 namespace
 {
@@ -17,7 +18,7 @@ class TrackSelector : public ::testing::Test
 protected:
     TrackSelector()
     {
-        lookAndFeel.setColour (Selector::inactiveColourId, juce::Colour (grey));
+        lookAndFeel.setColour (LookAndFeel_ArvoMeters::separatorColourId, juce::Colour (grey));
         editor.setLookAndFeel (&lookAndFeel);
         selector = std::make_unique<Selector> (editor, "TargetContainer::ReferenceTrackSelector", editor.controller);
         editor.addAndMakeVisible (*selector);

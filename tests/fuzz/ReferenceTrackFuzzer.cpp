@@ -9,7 +9,7 @@
 // The input is stored as a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file, chosen by its first bytes, so
 // that mutations of each kind of seed reach that format's parser and decoder: every parser the
 // loader can reach is fuzzed (an MP3 file reaches none: the loader refuses it by its kind).
-#include "processing/LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
 

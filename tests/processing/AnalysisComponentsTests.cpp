@@ -1,5 +1,5 @@
-#include "processing/LongTermAverage.h"
-#include "processing/StereoAnalysis.h"
+#include "analysis/LongTermAverage.h"
+#include "analysis/StereoAnalysis.h"
 
 #include <cmath>
 

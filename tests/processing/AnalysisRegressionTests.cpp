@@ -4,7 +4,7 @@
 //
 // Regenerate the fixture only for an intended change of results:
 //   ARVO_WRITE_ANALYSIS_FIXTURE=<path> build/tests/processing/test_processing --gtest_filter='*AnalysisRegression*'
-#include "processing/LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // stream delivery and the message thread answering requests, all at once. Run under
 // ThreadSanitizer by scripts/test.d/50-controllers-tsan.sh.
 #include "ControllerTestSupport.h"
+#include "ProcessorNoise.h"
 
 #include "processing/ProcessingRequests.h"
 
@@ -49,9 +50,7 @@ TEST (ProcessingConcurrency, AudioHostTimerAndMessageThreadsAtOnce)
         juce::Random random (4);
         for (int block = 0; block < 400; ++block)
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.2f * (random.nextFloat() - 0.5f));
+            arvo::test::fillWithNoise (buffer, random, 0.1f);
             if (block % 40 == 0)
                 playHead.playing = ! playHead.playing.load();
             p.processor->processBlock (buffer, midi);

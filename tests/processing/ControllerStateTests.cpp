@@ -1,6 +1,7 @@
 // The controller tree inside the whole plug-in state: the measurement travels with the host's
 // project, old states are repaired when they are restored, presets are the same bytes.
 #include "ControllerTestSupport.h"
+#include "ProcessorNoise.h"
 
 #include <cmath>
 #include <functional>
@@ -11,17 +12,7 @@ using arvo::test::ProcessorFixture;
 
 void runAudio (PluginProcessor& processor, double seconds)
 {
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
-        processor.processBlock (buffer, midi);
-    }
+    arvo::test::playNoise (processor, seconds, 0.15f, 3);
 }
 
 juce::MemoryBlock stateOf (PluginProcessor& processor)

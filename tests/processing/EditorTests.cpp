@@ -2,8 +2,10 @@
 // process spec, stream data and parameter changes, and leaving its view state behind on close.
 #include "DecimalCommaLocale.h"
 #include "GeneratedSignals.h"
+#include "HeldUpdateCheck.h"
 #include "LocalHttpServer.h"
 #include "PluginProcessor.h"
+#include "RealtimeProgramme.h"
 #include "TestSupport.h"
 #include "editor/ChannelMeters.h"
 #include "editor/FrequencyDragLine.h"
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -98,45 +99,21 @@ private:
     juce::Point<float> lastPosition;
 };
 
-/** The host's audio thread: noise with a 1 kHz tone, block after block at about real-time pace. */
-class Playback
+/** A second of noise with a 1 kHz tone, the right channel partly the left's, to be played in a
+    loop: every readout of the editor has something to show. */
+juce::AudioBuffer<float> noiseWithTone (double rate)
 {
-public:
-    explicit Playback (juce::AudioProcessor& p) : processor (p), thread ([this] { play(); }) {}
-    ~Playback()
+    const auto left = arvo::test::uniformNoise ((std::size_t) rate, 3, 0.2f);
+    const auto right = arvo::test::uniformNoise ((std::size_t) rate, 4, 0.2f);
+    juce::AudioBuffer<float> programme (2, (int) rate);
+    for (int i = 0; i < programme.getNumSamples(); ++i)
     {
-        stop = true;
-        thread.join();
+        const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / rate);
+        programme.setSample (0, i, left[(std::size_t) i] + tone);
+        programme.setSample (1, i, 0.6f * left[(std::size_t) i] + 0.4f * right[(std::size_t) i] + tone);
     }
-
-private:
-    void play()
-    {
-        constexpr double rate = 48000.0;
-        constexpr int blockSize = 480;
-        processor.prepareToPlay (rate, blockSize);
-        const auto left = arvo::test::uniformNoise ((std::size_t) rate, 3, 0.2f);
-        const auto right = arvo::test::uniformNoise ((std::size_t) rate, 4, 0.2f);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        auto due = std::chrono::steady_clock::now();
-        for (std::size_t sample = 0; ! stop.load(); due += std::chrono::milliseconds (10))
-        {
-            for (int i = 0; i < blockSize; ++i, ++sample)
-            {
-                const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) sample / rate);
-                block.setSample (0, i, left[sample % left.size()] + tone);
-                block.setSample (1, i, 0.6f * left[sample % left.size()] + 0.4f * right[sample % right.size()] + tone);
-            }
-            processor.processBlock (block, midi);
-            std::this_thread::sleep_until (due);
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
+    return programme;
+}
 
 /** The views of a kind that the editor shows: visible, below visible parents (the editor is
     not on the desktop here). */
@@ -556,12 +533,10 @@ TEST_F (EditorTest, TheUpdateServerIsAskedOnceWhenTheSettingsPageFirstOpens)
 
 TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
 {
-    using arvo::test::LocalHttpServer;
-    std::atomic<bool> held { false }, release { false };
-    LocalHttpServer server (LocalHttpServer::holdReplyUntil (held, release, "9.0.0"));
+    arvo::test::HeldUpdateCheck check ("9.0.0");
     auto& preferences = *zuvo::PreferencesManager::getInstance();
     const auto configured = preferences.getValue ("UpdateServerAddress");
-    preferences.setValue ("UpdateServerAddress", juce::String (server.url()), 1);
+    preferences.setValue ("UpdateServerAddress", juce::String (check.server.url()), 1);
     const struct Restore
     {
         ~Restore() { preferences.setValue ("UpdateServerAddress", configured, 1); }
@@ -569,22 +544,14 @@ TEST_F (EditorTest, ClosingWhileTheUpdateServerHoldsItsReplyDoesNotWaitForIt)
         juce::String configured;
     } restore { preferences, configured };
 
+    // The editor's check, held by the test; the settings page leaves a running check alone.
     open();
+    productEditor().getUpdateNotifier().startCheck (check.makeChecker());
     productEditor().getSettingsButton().triggerClick();
-    ASSERT_TRUE (arvo::test::pumpUntil ([&held] { return held.load(); }));
-
-    // A close that waited for the check would last the transfer's 3 s time-out.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    editor.reset();
-    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_LT (closeMs, 2000.0);
-    RecordProperty ("closeMs", juce::String (closeMs, 3).toStdString());
 
     // The reply arrives after the editor is gone and reaches nothing.
-    release = true;
-    ASSERT_TRUE (arvo::test::pumpUntil ([] { return UpdateNotifier::getNumberOfRunningChecks() == 0; }, 5000));
-    arvo::test::pumpMessages (50);
-    EXPECT_TRUE (server.waitForRequests (1, 5000));
+    check.closeWhileHeld ([this] { editor.reset(); });
+    EXPECT_TRUE (check.server.waitForRequests (1, 5000));
 }
 
 TEST_F (EditorTest, EveryNumberItShowsKeepsItsDecimalPointWhenTheHostSetsADecimalComma)
@@ -597,7 +564,10 @@ TEST_F (EditorTest, EveryNumberItShowsKeepsItsDecimalPointWhenTheHostSetsADecima
     open();
     auto& view = productEditor();
     view.getTopContainer().getQuintelCheckButton().triggerClick();
-    const Playback playback (processor);
+    // The host's audio thread: the programme at about real-time pace.
+    const auto programme = noiseWithTone (48000.0);
+    processor.prepareToPlay (48000.0, 480);
+    const arvo::RealtimeProgramme playback (processor, 48000.0, 2, 480, arvo::RealtimeProgramme::loop (programme));
 
     // Every readout the editor shows, as the views themselves give it.
     const auto readouts = [&view]

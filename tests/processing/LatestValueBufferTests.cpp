@@ -1,7 +1,7 @@
 // Writers on several threads (a frame producer on the drawing thread and the message thread
 // restoring a view state; the message thread and a host's restore for the target curves) never
 // hand the reader a half-written value, and the reader ends with the last value pushed.
-#include "processing/LatestValueBuffer.h"
+#include "analysis/LatestValueBuffer.h"
 
 #include <gtest/gtest.h>
 

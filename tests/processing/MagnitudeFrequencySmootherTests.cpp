@@ -1,4 +1,4 @@
-#include "processing/MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST (ProcessingModel, FftSizeFollowsTheSampleRate)
         { 1000, 128 },     { 768000, 65536 }, { 4, 128 },        { 0.5, 128 },     { 2.0e8, 65536 },
     };
     for (const auto& [rate, size] : table)
-        EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (rate), size) << rate;
-    EXPECT_EQ (MainProcessingModel::fftSizeForSampleRate (0.0), 0);
+        EXPECT_EQ (SpectralAnalysisModel::fftSizeForSampleRate (rate), size) << rate;
+    EXPECT_EQ (SpectralAnalysisModel::fftSizeForSampleRate (0.0), 0);
 }
 
 TEST (ProcessingModel, PrepareRecordsLayoutAndSurroundMap)
@@ -121,9 +122,7 @@ TEST (ProcessorWrapper, UnpreparedOddAndOversizedBlocksPassUntouched)
             continue;
         }
         juce::AudioBuffer<float> buffer (6, numSamples);
-        for (int c = 0; c < 6; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        arvo::test::fillWithNoise (buffer, random, 0.5f);
         const auto copy = buffer;
         processor->processBlock (buffer, midi);
         processor->processBlockBypassed (buffer, midi);

@@ -2,7 +2,7 @@
 // curves, state, activity and the corridor level.
 #include "ControllerTestSupport.h"
 
-#include "processing/MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 #include "processing/ProcessingRequests.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processing/LTASAnalyzer.h"
+#include "analysis/LTASAnalyzer.h"
 #include "processing/MainProcessingModel.h"
 
 #include <atomic>

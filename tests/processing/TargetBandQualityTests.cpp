@@ -1,7 +1,8 @@
 // The band quality of the running processor is measured against the target the user selected.
 #include "ControllerTestSupport.h"
+#include "ProcessorNoise.h"
 
-#include "processing/MagnitudeFrequencySmootherModel.h"
+#include "analysis/MagnitudeFrequencySmootherModel.h"
 
 #include <cmath>
 
@@ -11,17 +12,7 @@ using arvo::test::ProcessorFixture;
 
 void runNoise (PluginProcessor& processor, double seconds)
 {
-    juce::Random random (7);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
-        processor.processBlock (buffer, midi);
-    }
+    arvo::test::playNoise (processor, seconds, 0.2f, 7);
 }
 
 BandVector atResolution (BandVector curve, int resolution)

@@ -1,7 +1,7 @@
 // The frame producers hand their values over on the drawing thread and the stream delivery
 // thread: a push and a read there take no lock and allocate nothing.
-#include "processing/LatestValueBuffer.h"
-#include "processing/BandVector.h"
+#include "analysis/LatestValueBuffer.h"
+#include "analysis/BandVector.h"
 
 #include "AllocationCounter.h"
 #include "AudioThreadScope.h"

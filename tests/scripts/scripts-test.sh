@@ -2,7 +2,9 @@
 # Checks the job count of the builds against made-up memory figures, that the test command's
 # summary names a failed step with its exit code and the end of its log, and how the test command
 # runs the steps: in a copy of the scripts with made-up steps and stand-ins for the tools, each
-# instrumented folder is built once with every target its steps name, before those steps run.
+# instrumented folder is built once with every target its steps declare, before those steps run;
+# a step whose declaration is not plain data, or that never ran, fails the run; and INT or TERM
+# stops every process the command started.
 #   scripts-test.sh <scripts folder>
 set -uo pipefail
 scripts="$1"
@@ -79,30 +81,37 @@ printf '%s\n' '#!/usr/bin/env bash' 'echo "ctest $*" >> "${ARVO_TEST_TRACE}"' > 
 printf '%s\n' '#!/usr/bin/env bash' 'exit 0' > "${work}/bin/xdpyinfo"
 chmod +x "${work}/bin/"*
 cat > "${fake}/scripts/test.d/10-both.sh" <<'STEP'
+# sanitizer_build: build-tsan thread test_one
+# sanitizer_build: build-asan address;undefined test_one
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-sanitizer_build "${ARVO_ROOT}/build-tsan" thread test_one
+sanitizer_build_declared build-tsan
 [[ -f "${ARVO_ROOT}/build-tsan/test_two" ]] || echo "10-both: build-tsan not built before the step" >> "${ARVO_TEST_TRACE}"
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_one
+sanitizer_build_declared build-asan
 echo "step 10-both" >> "${ARVO_TEST_TRACE}"
 STEP
 cat > "${fake}/scripts/test.d/20-tsan.sh" <<'STEP'
+# sanitizer_build: build-tsan thread   test_two test_one
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-build="${ARVO_ROOT}/build-tsan"
-sanitizer_build "${build}" thread \
-  test_two test_one
+sanitizer_build_declared build-tsan
 echo "step 20-tsan" >> "${ARVO_TEST_TRACE}"
 STEP
 cat > "${fake}/scripts/test.d/30-fuzz.sh" <<'STEP'
+# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_one
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-build="${ARVO_ROOT}/build-fuzz"
-sanitizer_build "${build}" "fuzzer;address;undefined" fuzz_one
+sanitizer_build_declared build-fuzz
 echo "step 30-fuzz" >> "${ARVO_TEST_TRACE}"
 STEP
 cat > "${fake}/scripts/test.d/40-breaks.sh" <<'STEP'
+# sanitizer_build: build-asan address;undefined test_three
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
-sanitizer_build "${ARVO_ROOT}/build-asan" "address;undefined" test_three
+sanitizer_build_declared build-asan
 echo "the step's last words"
 exit 3
+STEP
+# A declaration with a command chained to it is refused, and nothing of it runs.
+cat > "${fake}/scripts/test.d/45-forged.sh" <<'STEP'
+# sanitizer_build: build-asan address;undefined test_four; touch "${ARVO_TEST_TRACE}.forged"
+echo "step 45-forged" >> "${ARVO_TEST_TRACE}"
 STEP
 output=$(PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 \
   timeout 120 bash "${fake}/scripts/test.sh" 2>&1)
@@ -124,5 +133,91 @@ expected=$'ninja build-fuzz fuzz_one\nninja build-tsan test_one test_two\nninja 
 grep -q "^configure build-fuzz CC=clang .*-DARVO_FUZZ=ON.*-DARVO_SANITIZE=address;undefined" "${trace}" || fail "the fuzzing folder is not configured for clang and libFuzzer"
 (( $(grep -c "^configure build-tsan" "${trace}") == 1 )) || fail "build-tsan was configured more than once"
 grep -q "^configure build-asan CC= .*-DARVO_BUILD_PLUGIN=ON" "${trace}" || fail "build-asan is not configured with the plug-in"
+grep -q -- "--- FAILED: scripts/test.d/45-forged.sh: its sanitizer_build lines could not be read" <<< "${output}" \
+  || fail "a forged sanitizer_build line did not fail the run"
+[[ -e "${trace}.forged" ]] && fail "a command chained to a sanitizer_build line ran"
+grep -q "test_four" "${trace}" && fail "a forged sanitizer_build line was built"
+
+# A worker that cannot take its next step fails the run, and so does every step left without a
+# log: here no worker can take any step.
+real_flock=$(command -v flock)
+cat > "${work}/bin/flock" <<STUB
+#!/usr/bin/env bash
+if [[ -n "\${ARVO_TEST_BREAK_STEP_PICK:-}" && "\$(readlink "/proc/\$\$/fd/9" 2>/dev/null)" == *next-step.lock ]]; then
+  exit 1
+fi
+exec "${real_flock}" "\$@"
+STUB
+chmod +x "${work}/bin/flock"
+rm -rf "${fake}"/build-* "${trace}"
+output=$(PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 ARVO_TEST_BREAK_STEP_PICK=1 \
+  timeout 120 bash "${fake}/scripts/test.sh" 2>&1)
+status=$?
+[[ -n "${ARVO_SCRIPTS_TEST_VERBOSE:-}" ]] && echo "${output}"
+(( status == 1 )) || fail "test command without steps taken returned ${status}"
+grep -q -- "--- FAILED: worker 1: could not take its next step" <<< "${output#*=== Summary}" || fail "a worker's failed pick went unreported"
+for name in CTest scripts/test.d/10-both.sh scripts/test.d/30-fuzz.sh; do
+  grep -q -- "--- FAILED: ${name}: it did not run, or left no log" <<< "${output#*=== Summary}" || fail "${name} did not run and was not reported"
+done
+grep -q "^step " "${trace}" && fail "a step ran although no worker could take one"
+
+# INT (as a terminal sends it to the whole process group) and TERM (to the command alone) stop
+# everything the command started: a step's own child, a step waiting for its folder, the
+# instrumented build's ninja (which timeout(1) runs in a process group of its own) and CTest.
+rm -f "${fake}"/scripts/test.d/*.sh
+cat > "${fake}/scripts/test.d/10-long.sh" <<'STEP'
+sleep 300 &
+echo "running $!" >> "${ARVO_TEST_TRACE}"
+wait
+STEP
+cat > "${fake}/scripts/test.d/20-waits.sh" <<'STEP'
+# sanitizer_build: build-tsan thread test_one
+source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
+echo "running $$" >> "${ARVO_TEST_TRACE}"
+sanitizer_build_declared build-tsan
+echo "step 20-waits" >> "${ARVO_TEST_TRACE}"
+STEP
+printf '%s\n' '#!/usr/bin/env bash' 'echo "running $$" >> "${ARVO_TEST_TRACE}"' 'exec sleep 300' > "${work}/bin/ninja"
+printf '%s\n' '#!/usr/bin/env bash' 'echo "running $$" >> "${ARVO_TEST_TRACE}"' 'exec sleep 300' > "${work}/bin/ctest"
+alive() { local line; read -r line 2>/dev/null < "/proc/$1/stat" && [[ "${line##*) }" != Z* ]]; }
+started() { local n; n=$(grep -c "^running" "${trace}" 2>/dev/null); echo "${n:-0}"; }
+for signal in INT TERM; do
+  rm -rf "${fake}"/build-* "${trace}"
+  # A process group of its own, as a terminal's foreground job has, and INT at its default: under
+  # the test command this test runs from a background worker, whose children start with INT
+  # ignored.
+  set -m
+  PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 \
+    env --default-signal=INT bash "${fake}/scripts/test.sh" > "${work}/interrupted.out" 2>&1 &
+  command_pid=$!
+  set +m
+  for _ in $(seq 1 300); do
+    (( $(started) >= 4 )) && break
+    sleep 0.1
+  done
+  (( $(started) >= 4 )) || fail "${signal}: not everything started"
+  if [[ "${signal}" == INT ]]; then kill -INT -- "-${command_pid}"; else kill -TERM "${command_pid}"; fi
+  for _ in $(seq 1 300); do
+    alive "${command_pid}" || break
+    sleep 0.1
+  done
+  if alive "${command_pid}"; then
+    fail "${signal}: the test command did not end"
+    kill -KILL -- "-${command_pid}" 2>/dev/null
+  fi
+  wait "${command_pid}"
+  status=$?
+  expected=$([[ "${signal}" == INT ]] && echo 130 || echo 143)
+  (( status == expected )) || fail "${signal}: the test command returned ${status}"
+  sleep 0.5
+  while read -r _ pid; do
+    if alive "${pid}"; then
+      fail "${signal}: process ${pid} ($(tr '\0' ' ' < "/proc/${pid}/cmdline")) still runs"
+      kill -KILL "${pid}" 2>/dev/null
+    fi
+  done < <(grep "^running" "${trace}")
+  grep -q "^step 20-waits" "${trace}" && fail "${signal}: a step went on after the interruption"
+  [[ -n "${ARVO_SCRIPTS_TEST_VERBOSE:-}" ]] && cat "${work}/interrupted.out"
+done
 
 exit $(( failures > 0 ))

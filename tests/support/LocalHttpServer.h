@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -56,21 +55,6 @@ public:
 
     /** A loopback address where nothing listens (a port that was free a moment ago). */
     static std::string unusedUrl (const std::string& path = {});
-
-    /** A handler that sets held when a request comes in and keeps its reply (body) until the test
-        sets release, or 10 s have passed: a server that is slow to answer. */
-    static Handler holdReplyUntil (std::atomic<bool>& held, std::atomic<bool>& release, std::string body)
-    {
-        return [&held, &release, body] (const Request&)
-        {
-            held = true;
-            for (int waited = 0; ! release.load() && waited < 10000; waited += 5)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            Reply reply;
-            reply.body = body;
-            return reply;
-        };
-    }
 
 private:
     void serve();

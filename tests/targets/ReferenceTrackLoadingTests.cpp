@@ -8,11 +8,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace
 {
 
 using arvo::test::TrackFiles;
+
+/** The bytes this process has read through read calls so far, -1 where the system does not say:
+    what a file reader has read, counted rather than timed. */
+long long bytesReadSoFar()
+{
+    std::ifstream io ("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
 
 /** Listens to the loader's notifications like the editor's reference-track view does. */
 struct ViewSide
@@ -110,7 +126,9 @@ TEST (ReferenceTrackLoading, PercentsRoundHalvesToEven)
 
 TEST (ReferenceTrackLoading, ClosingWhileLoadingReturnsPromptly)
 {
-    using Clock = std::chrono::steady_clock;
+    if (bytesReadSoFar() < 0)
+        GTEST_SKIP() << "needs the process's read count (/proc/self/io)";
+
     TrackFiles files;
     const auto a = files.wav ("a.wav", 150.0); // about 400 blocks each
     const auto b = files.wav ("b.wav", 150.0);
@@ -124,18 +142,16 @@ TEST (ReferenceTrackLoading, ClosingWhileLoadingReturnsPromptly)
             percent = std::max (percent, std::get<std::vector<std::int32_t>> (v).at (1));
         });
 
-        const auto loading = Clock::now();
         requests.notify ("load_reference_track", movra::Value (a.getFullPathName().toStdString()));
         requests.notify ("load_reference_track", movra::Value (b.getFullPathName().toStdString()));
         ASSERT_TRUE (arvo::test::pumpUntil ([&] { return percent >= waitForPercents; }, 60000));
-        const auto untilClosed = Clock::now() - loading;
 
-        // The reads stop at their next block: closing takes a block's time, while the files need
-        // tens of times longer than they have had so far.
-        const auto closing = Clock::now();
+        // The reads stop at their next block: closing reads a block or so of each file, however
+        // the scheduler runs the readers meanwhile, where waiting for the files would read the
+        // tens of megabytes still to come.
+        const auto readBeforeClosing = bytesReadSoFar();
         processor.reset();
-        EXPECT_LT (Clock::now() - closing, std::max<Clock::duration> (untilClosed, std::chrono::milliseconds (20)) * 10)
-            << "closed after " << waitForPercents << " percent";
+        EXPECT_LT (bytesReadSoFar() - readBeforeClosing, a.getSize() / 4) << "closed after " << waitForPercents << " percent";
 
         arvo::test::pumpMessages (20); // nothing posted for the closed processor may run
     }

@@ -1,5 +1,6 @@
 // The corridor level: following the measured programme in automatic mode, the user's value in
 // manual mode, and the editor's action in either.
+#include "ProcessorNoise.h"
 #include "TargetTestSupport.h"
 
 #include <cmath>
@@ -16,17 +17,7 @@ float corridorLevel (ProcessorFixture& p)
 /** Stereo white noise of the given peak amplitude through the processor at 48 kHz. */
 void runNoise (PluginProcessor& processor, double seconds, float amplitude)
 {
-    juce::Random random (3);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
-        processor.processBlock (buffer, midi);
-    }
+    arvo::test::playNoise (processor, seconds, amplitude, 3);
 }
 } // namespace
 

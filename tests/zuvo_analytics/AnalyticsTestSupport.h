@@ -29,6 +29,9 @@ public:
     {
     }
 
+    // A held post is let go first: the server's thread waits in it.
+    ~TestRelay() { holdPosts = false; }
+
     std::vector<LocalHttpServer::Request> posts() const
     {
         std::vector<LocalHttpServer::Request> result;
@@ -61,7 +64,11 @@ public:
     int settingsStatus = 200;
     int settingsDelayMs = 0;
     std::atomic<bool> hangUpOnPost { false };
-    std::atomic<int> postDelayMs { 0 };
+    /** While set, a post is counted in postsHeld and answered only once the test clears it (or
+        after a minute, which sets postHoldGaveUp): a relay that hangs. */
+    std::atomic<bool> holdPosts { false };
+    std::atomic<int> postsHeld { 0 };
+    std::atomic<bool> postHoldGaveUp { false };
 
     LocalHttpServer server { [this] (const LocalHttpServer::Request& request)
     {
@@ -76,7 +83,13 @@ public:
         else
         {
             reply.hangUp = hangUpOnPost.load();
-            reply.delayMs = postDelayMs.load();
+            if (holdPosts.load())
+            {
+                ++postsHeld;
+                const auto until = juce::Time::getMillisecondCounter() + 60000;
+                while (holdPosts.load() && ! (postHoldGaveUp = juce::Time::getMillisecondCounter() > until))
+                    juce::Thread::sleep (5);
+            }
         }
 
         return reply;

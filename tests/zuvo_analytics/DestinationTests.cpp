@@ -214,16 +214,22 @@ TEST_F (Destinations, DestroyingWhileAPostHangsDoesNotWaitForTheRelay)
 {
     setConsent ("true");
     TestRelay relay;
-    relay.postDelayMs = 20000;
+    relay.holdPosts = true;
 
     auto destination = std::make_unique<Relayed> (analyticsTestApplicationId, "id", false, relay.address());
     destination->logEvent (makeEvent ("s", 23));
     destination->startSending();
-    ASSERT_TRUE (relay.waitForPosts (1));
+    ASSERT_TRUE (pumpUntil ([&] { return relay.postsHeld.load() == 1; }, 30000));
 
-    const auto started = juce::Time::getMillisecondCounter();
+    // The relay answers only when the test lets it: a destination that waited for the answer
+    // would return when the hold gave up.
     destination.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_FALSE (relay.postHoldGaveUp.load()) << "the destination waited for the relay";
+
+    relay.holdPosts = false;
+    ASSERT_TRUE (relay.waitForPosts (1, 30000));
+    pumpMessages (50);
+    EXPECT_EQ (relay.postsHeld.load(), 1) << "nothing is sent once the destination is gone";
 }
 
 TEST_F (Destinations, CollectorForwardsOnlyItsOwnTypeAndReplacesCommonKeysInPlace)

@@ -52,7 +52,8 @@ TEST (PlotConcurrent, SoftwarePathPaintsWhileFramesRebuildIt)
 
     juce::Image image (juce::Image::ARGB, 200, 100, true);
     int paints = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+    // Until both sides have done their share; the time-out only keeps a stuck run from hanging.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
     while ((frames.load() < 200 || paints < 50) && juce::Time::getMillisecondCounter() < deadline)
     {
         {
@@ -69,8 +70,8 @@ TEST (PlotConcurrent, SoftwarePathPaintsWhileFramesRebuildIt)
     frameThread.join();
     arvo::test::pumpMessages (20);
 
-    EXPECT_GT (frames.load(), 10);
-    EXPECT_GT (paints, 10);
+    EXPECT_GE (frames.load(), 200);
+    EXPECT_GE (paints, 50);
     EXPECT_FALSE (plot.getStrokePath().isEmpty());
     EXPECT_EQ (bars.getBars().size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "PluginHostSupport.h"
+#include "RealtimeProgramme.h"
 
 #include <dlfcn.h>
 
@@ -74,16 +75,11 @@ juce::AudioBuffer<float> makeTestProgramme (int numChannels, double sampleRate, 
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        // Paul Kellet's economy pink filter over white noise.
-        float b0 = 0, b1 = 0, b2 = 0;
+        arvo::PinkNoise filter;
         auto* data = buffer.getWritePointer (channel);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float white = random.nextFloat() * 2.0f - 1.0f;
-            b0 = 0.99765f * b0 + white * 0.0990460f;
-            b1 = 0.96300f * b1 + white * 0.2965164f;
-            b2 = 0.57000f * b2 + white * 1.0526913f;
-            const float pink = (b0 + b1 + b2 + white * 0.1848f) * 0.05f;
+            const float pink = filter.next (random.nextFloat() * 2.0f - 1.0f) * 0.05f;
             const float tone = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate);
             data[i] = pink + tone;
         }

@@ -15,17 +15,16 @@
 // No display is needed: the editor is drawn by the software renderer and never put on screen.
 #include "editor/LookAndFeel_ArvoQuintel.h"
 #include "PluginProcessor.h"
+#include "RealtimeProgramme.h"
 #include "TourLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace
@@ -114,66 +113,6 @@ private:
                           .getNonexistentChildFile ("arvo-slides-home", {}, false) };
 };
 
-/** The host's audio thread: a stereo programme of pink noise and a 1 kHz tone at about real-time
-    pace, so the analysis builds up its averages as it would in a session. */
-class Programme
-{
-public:
-    explicit Programme (PluginProcessor& p) : processor (p)
-    {
-        processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
-        processor.prepareToPlay (sampleRate, blockSize);
-        thread = std::thread ([this] { play(); });
-    }
-
-    ~Programme()
-    {
-        stop = true;
-        thread.join();
-        processor.releaseResources();
-    }
-
-private:
-    void play()
-    {
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        float pinkState[2][3] {};
-        juce::int64 sample = 0;
-        const auto blockTime = std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
-        auto due = std::chrono::steady_clock::now();
-
-        while (! stop.load())
-        {
-            for (int i = 0; i < blockSize; ++i, ++sample)
-            {
-                const auto tone = 0.06f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) sample / sampleRate);
-                for (int c = 0; c < 2; ++c)
-                {
-                    // Paul Kellet's economy pink filter over white noise, one per channel, so the
-                    // stereo readouts see two related but not identical channels.
-                    auto& b = pinkState[c];
-                    const float white = random.nextFloat() * 2.0f - 1.0f;
-                    b[0] = 0.99765f * b[0] + white * 0.0990460f;
-                    b[1] = 0.96300f * b[1] + white * 0.2965164f;
-                    b[2] = 0.57000f * b[2] + white * 1.0526913f;
-                    block.setSample (c, i, (b[0] + b[1] + b[2] + white * 0.1848f) * 0.035f + tone);
-                }
-            }
-            processor.processBlock (block, midi);
-            due += blockTime;
-            std::this_thread::sleep_until (due);
-        }
-    }
-
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 512;
-    PluginProcessor& processor;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
-
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -232,7 +171,7 @@ TextLayout placeText (const Slide& slide, juce::Rectangle<int> explained, const 
     {
         TextLayout layout;
         const auto textWidth = (float) (width - 2 * cardPadding);
-        layout.title.createLayout (styled (slide.title, face.withHeight (26.0f), lookAndFeel.findColour (0x3000011)), textWidth);
+        layout.title.createLayout (styled (slide.title, face.withHeight (26.0f), lookAndFeel.findColour (LookAndFeel_ArvoMeters::accentColourId)), textWidth);
         layout.body.createLayout (styled (slide.text, face.withHeight (17.0f), juce::Colours::white), textWidth);
         const auto height = (int) std::ceil (layout.title.getHeight() + 10.0f + layout.body.getHeight()) + 2 * cardPadding;
 
@@ -285,7 +224,7 @@ juce::Image composeSlide (const juce::Image& editorPicture, juce::Rectangle<int>
         g.restoreState();
     }
 
-    const auto accent = lookAndFeel.findColour (0x3000011);
+    const auto accent = lookAndFeel.findColour (LookAndFeel_ArvoMeters::accentColourId);
     g.setColour (accent);
     // The outlines leave the tour's arrows and cross clear, and a part at the editor's edge keeps
     // its outline on the picture.
@@ -334,8 +273,15 @@ juce::var rectangleToVar (juce::Rectangle<int> r)
 
 int run (const juce::File* folder)
 {
+    // A stereo programme of pink noise and a 1 kHz tone, played as a session plays it, so the
+    // analysis builds up its averages.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
     PluginProcessor processor;
-    Programme programme (processor);
+    processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
+    processor.prepareToPlay (sampleRate, blockSize);
+    const arvo::RealtimeProgramme programme (processor, sampleRate, 2, blockSize,
+                                             arvo::RealtimeProgramme::pinkNoiseAndTone (sampleRate, 0.035f, 0.06f));
     std::unique_ptr<juce::AudioProcessorEditor> wrapper (processor.createEditorIfNeeded());
     // The processor is told before the editor goes, as a host does, on every way out.
     const auto closeEditor = [&] (juce::AudioProcessorEditor* e) { processor.editorBeingDeleted (e); };

@@ -1,10 +1,8 @@
 #include "PresetContainer.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
-constexpr int presetFontId = 0x1000002;
-constexpr int rowHighlightColourId = 0x3000020;
-constexpr int menuBackgroundColourId = 0x3000021;
 // Opaque white with each channel scaled by 5/7.
 const juce::Colour rowTextColour (0xffb6b6b6);
 
@@ -28,7 +26,7 @@ PresetItem::PresetItem (zuvo::ContextMenu& menu, const juce::String& itemText, b
 {
 }
 
-juce::Font PresetItem::lookUpFont() const { return lookUpFontOf (*this, presetFontId); }
+juce::Font PresetItem::lookUpFont() const { return lookUpFontOf (*this, zuvo::LookAndFeel::smallTextFontId); }
 
 juce::Rectangle<float> PresetItem::getTextBox() const
 {
@@ -40,7 +38,7 @@ void PresetItem::paint (juce::Graphics& g)
 {
     if (isMouseOver (true))
     {
-        g.setColour (findColour (rowHighlightColourId));
+        g.setColour (findColour (LookAndFeel_ArvoMeters::menuItemColourId));
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 2.5f);
     }
 
@@ -84,7 +82,7 @@ void PresetDropdown::ItemWithSubMenu::paint (juce::Graphics& g)
 PresetDropdown::PresetMainMenu::PresetMainMenu (juce::Component& topLevel)
 {
     setColour (outlineColourId, topLevel.findColour (outlineColourId));
-    setColour (backgroundColourId, topLevel.findColour (menuBackgroundColourId).withAlpha ((juce::uint8) 0xf2));
+    setColour (backgroundColourId, topLevel.findColour (LookAndFeel_ArvoMeters::menuBackgroundColourId).withAlpha ((juce::uint8) 0xf2));
 }
 
 void PresetDropdown::PresetMainMenu::resized()
@@ -199,20 +197,20 @@ int PresetDropdown::getMenuHeight() const
 
 void PresetDropdown::drawText (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto fontHeight = lookUpFontOf (*this, presetFontId).getHeight();
+    const auto fontHeight = lookUpFontOf (*this, zuvo::LookAndFeel::smallTextFontId).getHeight();
     const auto textArea = area.withRight ((float) getWidth() - fontHeight);
     const auto line = std::min (outline.lineThickness, textArea.getHeight());
 
     g.setColour (findColour (zuvo::ContextMenu::outlineColourId));
     g.fillRect (textArea.withTop (textArea.getBottom() - line));
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (lookUpFontOf (*this, presetFontId));
+    g.setFont (lookUpFontOf (*this, zuvo::LookAndFeel::smallTextFontId));
     g.drawText (displayedText, textArea, juce::Justification::centredLeft, true);
 }
 
 void PresetDropdown::drawArrow (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto size = lookUpFontOf (*this, presetFontId).getHeight();
+    const auto size = lookUpFontOf (*this, zuvo::LookAndFeel::smallTextFontId).getHeight();
     // Pointing down while the menu is closed, up while it shows.
     auto path = zuvo::createRoundedTrianglePath (size, menu->isVisible() ? 0.0f : juce::MathConstants<float>::pi, 0.2f);
     if (path.isEmpty())
@@ -279,7 +277,7 @@ void PresetContainer::createAndAssignSaveButton()
 
     saveButton = std::make_unique<juce::TextButton> ("save");
     saveButton->setButtonText ("save");
-    saveButton->getProperties().set ("button_fontId", presetFontId);
+    saveButton->getProperties().set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     saveButton->setWantsKeyboardFocus (false);
     saveButton->onClick = [this] { addPresetDialog->showWithText ("new preset"); };
 }

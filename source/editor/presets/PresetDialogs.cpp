@@ -1,10 +1,8 @@
 #include "PresetDialogs.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
-constexpr int bodyFontId = 0x1000000;
-constexpr int backdropColourId = 0x3000023;
-
 zuvo::Notification makeNotification (const char* title, const juce::String& body,
                                      std::initializer_list<const char*> buttons, const char* id)
 {
@@ -89,7 +87,7 @@ void PresetDialog::layOutBody()
 {
     auto& body = getMessageArea().getBody();
     body.text = {};
-    body.text.append (juce::String (juce::CharPointer_UTF8 (notification.message.c_str())), lookUpFont (bodyFontId),
+    body.text.append (juce::String (juce::CharPointer_UTF8 (notification.message.c_str())), lookUpFont (zuvo::LookAndFeel::headlineFontId),
                       getParentComponent() != nullptr ? getParentComponent()->findColour (juce::TextButton::textColourOffId)
                                                       : juce::Colours::white);
     body.text.setJustification (juce::Justification::centredTop);
@@ -101,7 +99,7 @@ void PresetDialog::layOutBody()
 
 void PresetDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (backdropColourId));
+    g.fillAll (findColour (LookAndFeel_ArvoMeters::dialogBackgroundColourId));
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     g.setColour (findColour (accentColourId));
@@ -122,13 +120,13 @@ void PresetDialog::resized()
     for (int i = 0; i < buttons.size() && (std::size_t) i + 2 < relativeChildBounds.size(); ++i)
         place (*buttons[i], relativeChildBounds[(std::size_t) i + 2]);
 
-    titleLabel->setFont (lookUpFont (bodyFontId));
+    titleLabel->setFont (lookUpFont (zuvo::LookAndFeel::headlineFontId));
     layOutBody();
 }
 
 //==============================================================================
 AddPresetDialog::AddPresetDialog (juce::Component& parent, movra::ViewLinkBase& viewLink, OverridePresetDialog& dialog)
-    : PresetDialog (parent, makeNotification ("Save preset", {}, { "save", "cancel" }, notificationId), viewLink, 0x3000011,
+    : PresetDialog (parent, makeNotification ("Save preset", {}, { "save", "cancel" }, notificationId), viewLink, LookAndFeel_ArvoMeters::accentColourId,
                     { { 0.3f, 0.375f, 0.4f, 0.1f }, { 0.3f, 0.45f, 0.4f, 0.35f },
                       { 0.55f, 0.55f, 0.1f, 0.05f }, { 0.35f, 0.55f, 0.1f, 0.05f } }),
       overrideDialog (dialog)
@@ -189,13 +187,13 @@ void AddPresetDialog::resized()
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     nameField.setBounds (juce::Rectangle<float> (0.35f * w, 0.46f * h, 0.3f * w, 0.05f * h).toNearestInt());
-    nameField.applyFontToAllText (lookUpFont (0x1000000));
+    nameField.applyFontToAllText (lookUpFont (zuvo::LookAndFeel::headlineFontId));
 }
 
 //==============================================================================
 OverridePresetDialog::OverridePresetDialog (juce::Component& parent, movra::ViewLinkBase& viewLink)
     : PresetDialog (parent, makeNotification ("Preset already exists", overrideBody ({}), { "overwrite", "cancel" }, notificationId),
-                    viewLink, 0x3000013,
+                    viewLink, LookAndFeel_ArvoMeters::warningColourId,
                     { { 0.3f, 0.375f, 0.4f, 0.1f }, { 0.3f, 0.47f, 0.4f, 0.35f },
                       { 0.55f, 0.55f, 0.1f, 0.05f }, { 0.35f, 0.55f, 0.1f, 0.05f } })
 {
@@ -223,7 +221,7 @@ void OverridePresetDialog::showForPreset (const juce::String& name)
 PresetErrorDialog::PresetErrorDialog (juce::Component& parent, movra::ViewLinkBase& viewLink, AddPresetDialog& addDialog)
     : PresetDialog (parent,
                     [] { auto n = makeOkayNotification ("Preset Error", "ignore"); n.typeId = notificationId; return n; }(),
-                    viewLink, 0x3000014,
+                    viewLink, LookAndFeel_ArvoMeters::errorColourId,
                     { { 0.3f, 0.375f, 0.4f, 0.1f }, { 0.3f, 0.47f, 0.4f, 0.35f }, { 0.45f, 0.55f, 0.1f, 0.05f } })
 {
     buttons[0]->onClick = [this, &addDialog]

@@ -1,11 +1,5 @@
 #include "AnalyticsDialog.h"
-
-namespace
-{
-constexpr int accentColourId = 0x3000011;
-constexpr int dialogBackgroundColourId = 0x3000023;
-constexpr int textFontId = 0x1000000;
-} // namespace
+#include "../LookAndFeel_ArvoQuintel.h"
 
 zuvo::Notification AnalyticsDialog::createAnalyticsNotification (const juce::String& name)
 {
@@ -30,7 +24,7 @@ zuvo::Notification AnalyticsDialog::createAnalyticsNotification (const juce::Str
 AnalyticsDialog::AnalyticsDialog (juce::Component& parent, const juce::String& productDisplayName)
     : zuvo::ModalNotificationDialog (parent, createAnalyticsNotification (productDisplayName))
 {
-    titleLabel->setColour (juce::Label::textColourId, parent.findColour (accentColourId));
+    titleLabel->setColour (juce::Label::textColourId, parent.findColour (LookAndFeel_ArvoMeters::accentColourId));
 
     // The body is drawn from its attributed text: recolour and re-justify it there.
     auto& body = messageArea->getBody().text;
@@ -83,8 +77,8 @@ void AnalyticsDialog::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    g.fillAll (findColour (dialogBackgroundColourId));
-    g.setColour (findColour (accentColourId));
+    g.fillAll (findColour (LookAndFeel_ArvoMeters::dialogBackgroundColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::accentColourId));
     g.drawRoundedRectangle (0.25f * w, 0.2f * h, 0.5f * w, 0.55f * h, 5.0f, 2.0f);
 }
 
@@ -105,7 +99,7 @@ void AnalyticsDialog::resized()
         place (*buttons[1], 0.55f, 0.65f, 0.15f, 0.05f);
     }
 
-    const auto font = lookUpFont (textFontId);
+    const auto font = lookUpFont (zuvo::LookAndFeel::headlineFontId);
     titleLabel->setFont (font);
     messageArea->getBody().text.setFont (font);
     messageArea->getBody().resized();

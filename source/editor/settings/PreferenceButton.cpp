@@ -1,12 +1,8 @@
 #include "PreferenceButton.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace Common
 {
-namespace
-{
-constexpr int accentColourId = 0x3000011;
-} // namespace
-
 PreferenceButton::PreferenceButton (juce::Component& colourSource, const juce::String& key, const juce::String& componentName)
     : zuvo::ToggleSwitch (componentName),
       preferences (zuvo::PreferencesManager::getInstance()),
@@ -15,7 +11,7 @@ PreferenceButton::PreferenceButton (juce::Component& colourSource, const juce::S
     setComponentID (componentName);
     setThumbWidthProportion (0.18f);
     setWantsKeyboardFocus (false);
-    setColour (zuvo::ToggleSwitch::switchOnColourId, colourSource.findColour (accentColourId));
+    setColour (zuvo::ToggleSwitch::switchOnColourId, colourSource.findColour (LookAndFeel_ArvoMeters::accentColourId));
 
     if (preferences != nullptr)
     {

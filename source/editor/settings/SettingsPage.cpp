@@ -1,15 +1,12 @@
 #include "SettingsPage.h"
 
 #include "editor/presets/PresetDialogs.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace Common
 {
 namespace
 {
-constexpr int accentColourId = 0x3000011;
-constexpr int backgroundTopColourId = 0x3000024;
-constexpr int backgroundBottomColourId = 0x3000025;
-constexpr int labelFontId = 0x1000002;
 constexpr juce::uint8 pageAlpha = 0xf2;
 
 const juce::String informationTooltip { "Check the name and version of your plug-in." };
@@ -27,7 +24,7 @@ SettingsPage::SettingsPage (movra::ViewLinkBase& parent, const Config& configura
       config (configuration),
       updateNotifier (notifier)
 {
-    const auto accent = findColour (accentColourId);
+    const auto accent = findColour (LookAndFeel_ArvoMeters::accentColourId);
 
     createLabel (settingsHeaderLabel, "SettingsPage::settingsHeaderLabel", "Settings").setColour (juce::Label::textColourId, accent);
 
@@ -112,7 +109,7 @@ juce::TextButton& SettingsPage::createAndAssignShowTutorialButton()
     button.setTooltip ("Restart the welcome tour.");
     button.setWantsKeyboardFocus (false);
     button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    button.getProperties().set ("button_fontId", labelFontId);
+    button.getProperties().set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     zuvo::LookAndFeel::setColourProperty (button, "button_outlineColour", juce::Colours::white);
     button.onClick = [key = config.guidedTourKey]
     {
@@ -212,10 +209,10 @@ void SettingsPage::resized()
 
     for (auto* label : { settingsHeaderLabel.get(), showTooltipsLabel.get(), useOpenGlLabel.get(), analyticsEnabledLabel.get(),
                          pluginInformationHeaderLabel.get(), pluginNameLabel.get(), pluginVersionLabel.get() })
-        label->setFont (lookUpById (labelFontId));
+        label->setFont (lookUpById (zuvo::LookAndFeel::smallTextFontId));
 
-    backgroundGradient = juce::ColourGradient (findColour (backgroundTopColourId).withAlpha (pageAlpha), 0.0f, 0.0f,
-                                               findColour (backgroundBottomColourId).withAlpha (pageAlpha), 0.0f, (float) H, false);
+    backgroundGradient = juce::ColourGradient (findColour (LookAndFeel_ArvoMeters::backgroundTopColourId).withAlpha (pageAlpha), 0.0f, 0.0f,
+                                               findColour (LookAndFeel_ArvoMeters::backgroundBottomColourId).withAlpha (pageAlpha), 0.0f, (float) H, false);
 
     const auto mx = r (0.3 * W);
     const auto my = r (0.23 * H);

@@ -50,7 +50,7 @@ void DifferenceReadout::paint (juce::Graphics& g)
     const auto half = juce::roundToInt (0.5f * (float) h);
     const auto t = juce::jmin (h, half);
 
-    g.setFont (TargetViewHelpers::styleFont (*this, fontId));
+    g.setFont (TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId));
 
     const auto shown = getState();
     g.setColour (shown.valueColour);

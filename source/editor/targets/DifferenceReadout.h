@@ -9,8 +9,6 @@ class DifferenceReadout : public ViewComponentWithRepaintTimer<2, juce::Componen
                           public juce::SettableTooltipClient
 {
 public:
-    static constexpr int fontId = 0x1000002;
-
     DifferenceReadout (movra::ViewLinkBase& parent, const juce::String& idSuffix);
 
     /** Drawing thread. */

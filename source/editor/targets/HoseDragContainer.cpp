@@ -1,6 +1,7 @@
 #include "HoseDragContainer.h"
 
 #include "TargetViewHelpers.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
@@ -49,11 +50,11 @@ void HoseDragger::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
     const auto s = bandSide (h);
-    g.setColour (findColour (bandColourId).withAlpha ((juce::uint8) 76));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::darkGreyColourId).withAlpha ((juce::uint8) 76));
     g.fillRect (0, (h - s) / 2, w, s);
 
-    const auto font = TargetViewHelpers::styleFont (*this, fontId);
-    g.setColour (isEnabled() ? juce::Colours::white : findColour (dimColourId));
+    const auto font = TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId);
+    g.setColour (isEnabled() ? juce::Colours::white : findColour (LookAndFeel_ArvoMeters::lightGreyColourId));
     g.setFont (font);
     g.drawText (text, juce::Rectangle<int> ((int) (0.75f * font.getHeight()), (h - s) / 2, juce::jmax (0, juce::roundToInt (0.7f * (float) w)), s),
                 juce::Justification::centredLeft, true);
@@ -62,7 +63,7 @@ void HoseDragger::paint (juce::Graphics& g)
         return;
 
     const auto mouse = getMouseXYRelative();
-    g.setColour (isMouseOver() && hitTest (mouse.x, mouse.y) ? juce::Colours::white : findColour (dimColourId));
+    g.setColour (isMouseOver() && hitTest (mouse.x, mouse.y) ? juce::Colours::white : findColour (LookAndFeel_ArvoMeters::lightGreyColourId));
     const auto e = (float) s;
     const auto tw = juce::jmax (0.0f, 0.5f * e);
     const auto th = juce::jmax (0.0f, 0.5f * (float) s);
@@ -124,7 +125,7 @@ juce::TextButton& HoseDragContainer::createAndAssignAutoButton()
     properties.set ("button_outlineColour", juce::Colours::white.toString());
     properties.set ("button_backgroundOffHoverColour", juce::Colours::white.withAlpha ((juce::uint8) 26).toString());
     properties.set ("button_backgroundOnHoverColour", juce::Colours::white.withAlpha ((juce::uint8) 230).toString());
-    properties.set ("button_fontId", HoseDragger::fontId);
+    properties.set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     autoButton->setWantsKeyboardFocus (false);
     autoButton->setClickingTogglesState (true);
     autoButton->onStateChange = [this] { repaint(); };

@@ -9,10 +9,6 @@
 class HoseDragger : public zuvo::ViewComponentOfType<zuvo::Dragable>
 {
 public:
-    static constexpr int bandColourId = 0x3000016;
-    static constexpr int dimColourId = 0x3000018;
-    static constexpr int fontId = 0x1000002;
-
     explicit HoseDragger (movra::ViewLinkBase& parent);
 
     void setText (const juce::String& newText);

@@ -1,6 +1,7 @@
 #include "ReferenceDropdown.h"
 
 #include "TargetViewHelpers.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
@@ -55,12 +56,12 @@ void ReferenceDropdown::Item::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     if (isMouseOver (true))
     {
-        g.setColour (findColour (hoverColourId));
+        g.setColour (findColour (LookAndFeel_ArvoMeters::menuItemColourId));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 2.5f);
     }
     const auto m = (float) getParentMenu().getWidth() * 0.14999998f * 0.5f;
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (TargetViewHelpers::styleFont (owner, smallFontId));
+    g.setFont (TargetViewHelpers::styleFont (owner, zuvo::LookAndFeel::smallTextFontId));
     g.drawText (text, juce::Rectangle<float> (m, 0.0f, juce::jmax (0.0f, w - m), h), juce::Justification::centredLeft, true);
 }
 
@@ -75,8 +76,8 @@ ReferenceDropdown::HeadlineItem::HeadlineItem (ReferenceDropdown& dropdown, zuvo
 void ReferenceDropdown::HeadlineItem::paint (juce::Graphics& g)
 {
     const auto tw = (int) (0.85f * (float) getWidth());
-    g.setColour (getParentMenu().findColour (secondaryTextColourId));
-    g.setFont (TargetViewHelpers::styleFont (owner, titleFontId));
+    g.setColour (getParentMenu().findColour (LookAndFeel_ArvoMeters::lightGreyColourId));
+    g.setFont (TargetViewHelpers::styleFont (owner, zuvo::LookAndFeel::headlineFontId));
     g.drawText (text, juce::Rectangle<int> ((getWidth() - tw) / 2, 0, tw, getHeight()), juce::Justification::centredLeft, true);
 }
 
@@ -106,7 +107,7 @@ ReferenceDropdown::ReferenceDropdown (movra::ViewLinkBase& parent, const juce::S
 {
     getMenu()->setAlwaysOnTop (true);
     registerTrackedParameterListeners (this, config.spec);
-    getMenu()->setColour (zuvo::ContextMenu::outlineColourId, findColour (lineColourId));
+    getMenu()->setColour (zuvo::ContextMenu::outlineColourId, findColour (LookAndFeel_ArvoMeters::accentColourId));
 }
 
 ReferenceDropdown::~ReferenceDropdown()
@@ -153,7 +154,7 @@ void ReferenceDropdown::rebuildMenu (movra::LinkToProcessor& link)
     }
     if (! broadcast.empty())
     {
-        menu.addItem (std::make_unique<SeparatorItem> (menu, findColour (lineColourId)));
+        menu.addItem (std::make_unique<SeparatorItem> (menu, findColour (LookAndFeel_ArvoMeters::accentColourId)));
         menu.addItem (std::make_unique<HeadlineItem> (*this, menu, "Broadcast"));
         for (auto& item : broadcast)
             menu.addItem (std::move (item));
@@ -204,40 +205,40 @@ void ReferenceDropdown::enablementChanged()
 
 int ReferenceDropdown::getMenuHeight() const
 {
-    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId).getHeight();
     return (int) std::nearbyint ((float) getMenu()->getNumRows() * 1.56f * fh);
 }
 
 juce::Colour ReferenceDropdown::titleColour() const
 {
-    return findColour (enabled ? juce::Label::textColourId : secondaryTextColourId);
+    return findColour (enabled ? (int) juce::Label::textColourId : (int) LookAndFeel_ArvoMeters::lightGreyColourId);
 }
 
 void ReferenceDropdown::drawText (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId).getHeight();
     const auto r = (float) getWidth() - fh;
     const auto x = juce::jmin (r, area.getX());
     const auto tw = juce::jmax (0.0f, r - area.getX());
     const auto t = juce::jmin (area.getHeight(), 0.52f * area.getHeight());
 
     g.setColour (titleColour());
-    g.setFont (TargetViewHelpers::styleFont (*this, titleFontId));
+    g.setFont (TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::headlineFontId));
     g.drawText (title, juce::Rectangle<float> (x, area.getY(), tw, t), juce::Justification::centredLeft, true);
 
     const auto m = juce::jmin (area.getHeight() - t, outline.lineThickness);
-    g.setColour (findColour (lineColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::accentColourId));
     g.fillRect (x, area.getY() + t, tw, m);
 
-    g.setColour (findColour (secondaryTextColourId));
-    g.setFont (TargetViewHelpers::styleFont (*this, smallFontId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::lightGreyColourId));
+    g.setFont (TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId));
     g.drawText (juce::String (config.label.data(), config.label.size()),
                 juce::Rectangle<float> (x, area.getY() + t + m, tw, area.getHeight() - t - m), juce::Justification::centredLeft, true);
 }
 
 void ReferenceDropdown::drawArrow (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto fh = TargetViewHelpers::styleFont (*this, smallFontId).getHeight();
+    const auto fh = TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId).getHeight();
     const auto bw = juce::jmax (0.0f, 3.0f * fh);
     const auto bh = juce::jmax (0.0f, 0.52f * area.getHeight());
     const auto bx = (float) getWidth() - bw;

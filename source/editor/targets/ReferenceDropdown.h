@@ -18,12 +18,6 @@ public:
         int numItems;
     };
 
-    static constexpr int lineColourId = 0x3000011;
-    static constexpr int secondaryTextColourId = 0x3000018;
-    static constexpr int hoverColourId = 0x3000020;
-    static constexpr int titleFontId = 0x1000000;
-    static constexpr int smallFontId = 0x1000002;
-
     class MainMenu : public zuvo::ContextMenu
     {
     public:

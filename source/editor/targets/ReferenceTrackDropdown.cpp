@@ -1,6 +1,7 @@
 #include "ReferenceTrackDropdown.h"
 
 #include "TargetViewHelpers.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 #include <BinaryData.h>
 
@@ -105,7 +106,7 @@ void ReferenceTrackItem::createAndAddMistkuebelButton()
     mistkuebelButton->setTooltip ("Remove the reference track from the list.");
     mistkuebelButton->setEdgeIndent (0);
     mistkuebelButton->onClick = [this] { controller.unloadReferenceTrack (index); };
-    const auto c = dropdown.findColour (dustbinColourId);
+    const auto c = dropdown.findColour (LookAndFeel_ArvoMeters::lightGreyColourId);
     setButtonImages (*mistkuebelButton, BinaryData::mistkuebel_svg, BinaryData::mistkuebel_svgSize, TargetViewHelpers::darkened (c), c, c, TargetViewHelpers::brightened (c));
     addAndMakeVisible (*mistkuebelButton);
 }
@@ -116,7 +117,7 @@ void ReferenceTrackItem::referenceTrackActiveChanged (unsigned trackIndex, bool 
 {
     if ((int) trackIndex != index)
         return;
-    textColour = dropdown.findColour (active ? juce::Label::textColourId : inactiveColourId);
+    textColour = dropdown.findColour (active ? (int) juce::Label::textColourId : (int) LookAndFeel_ArvoMeters::separatorColourId);
     targetButton->setToggleState (active, juce::dontSendNotification);
     repaint();
 }
@@ -164,7 +165,7 @@ void ReferenceTrackItem::resized()
 void ReferenceTrackItem::paint (juce::Graphics& g)
 {
     const bool over = isMouseOver() || targetButton->isMouseOver() || mistkuebelButton->isMouseOver();
-    g.setColour (over ? dropdown.findColour (hoverColourId) : juce::Colours::transparentBlack);
+    g.setColour (over ? dropdown.findColour (LookAndFeel_ArvoMeters::menuItemColourId) : juce::Colours::transparentBlack);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 2.5f);
 
     const auto m = juce::roundToInt (0.75f * (float) getWidth());
@@ -198,7 +199,7 @@ ReferenceTrackDropdown::~ReferenceTrackDropdown()
     clearItems();
 }
 
-juce::Font ReferenceTrackDropdown::font() const { return TargetViewHelpers::styleFont (*this, fontId); }
+juce::Font ReferenceTrackDropdown::font() const { return TargetViewHelpers::styleFont (*this, zuvo::LookAndFeel::smallTextFontId); }
 
 void ReferenceTrackDropdown::numReferenceTracksChanged (unsigned numTracks)
 {
@@ -241,7 +242,7 @@ void ReferenceTrackDropdown::drawText (juce::Graphics& g, juce::Rectangle<float>
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto y = 0.52f * h + outline.lineThickness;
-    g.setColour (findColour (captionColourId));
+    g.setColour (findColour (LookAndFeel_ArvoMeters::scaleTextColourId));
     g.setFont (font());
     g.drawText ("Reference Tracks", juce::Rectangle<float> (0.04f * w, y, area.getWidth(), juce::jmax (area.getBottom() - y, 0.0f)),
                 juce::Justification::centredLeft, true);
@@ -252,7 +253,7 @@ void ReferenceTrackDropdown::drawArrow (juce::Graphics& g, juce::Rectangle<float
     const auto fh = font().getHeight();
     const auto d = juce::jmax (3.0f * fh, 0.0f);
     const auto f = juce::jmax (0.52f * area.getHeight(), 0.0f);
-    g.setColour (menuHasRows() ? juce::Colours::white : findColour (captionColourId));
+    g.setColour (menuHasRows() ? juce::Colours::white : findColour (LookAndFeel_ArvoMeters::scaleTextColourId));
     auto path = zuvo::createRoundedTrianglePath (fh, getMenu()->isVisible() ? 0.0f : 3.1415927f, 0.2f);
     if (d > 0.0f && f > 0.0f)
     {

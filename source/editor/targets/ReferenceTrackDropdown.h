@@ -28,11 +28,6 @@ class ReferenceTrackItem : public zuvo::ContextMenu::Item,
                            public ReferenceTrackViewController::Listener
 {
 public:
-    static constexpr int inactiveColourId = 0x3000017;
-    static constexpr int dustbinColourId = 0x3000018;
-    static constexpr int hoverColourId = 0x3000020;
-    static constexpr int fontId = 0x1000002;
-
     class ReferenceTrackTargetButton : public juce::DrawableButton
     {
     public:
@@ -80,9 +75,6 @@ class ReferenceTrackDropdown : public zuvo::ViewComponentOfType<zuvo::DropdownMe
                                public ReferenceTrackViewController::Listener
 {
 public:
-    static constexpr int captionColourId = 0x3000118;
-    static constexpr int fontId = 0x1000002;
-
     ReferenceTrackDropdown (movra::ViewLinkBase& parent, const juce::String& name, ReferenceTrackViewController& controller);
     ~ReferenceTrackDropdown() override;
 

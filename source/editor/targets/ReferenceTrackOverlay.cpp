@@ -1,5 +1,6 @@
 #include "ReferenceTrackOverlay.h"
 #include "TargetViewHelpers.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
@@ -47,13 +48,13 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
         int colourId = juce::Label::textColourId;
         switch (classify (row.code))
         {
-            case TrackErrorClass::neutral: colourId = row.code == 0 ? completedColourId : juce::Label::textColourId; break;
-            case TrackErrorClass::warning: colourId = warningColourId; break;
-            case TrackErrorClass::error:   colourId = errorColourId; break;
+            case TrackErrorClass::neutral: colourId = row.code == 0 ? (int) LookAndFeel_ArvoMeters::accentColourId : (int) juce::Label::textColourId; break;
+            case TrackErrorClass::warning: colourId = LookAndFeel_ArvoMeters::warningColourId; break;
+            case TrackErrorClass::error:   colourId = LookAndFeel_ArvoMeters::errorColourId; break;
         }
 
         text.clear();
-        text.append (shown, owner.font (rowFontId), owner.findColour (colourId));
+        text.append (shown, owner.font (zuvo::LookAndFeel::smallTextFontId), owner.findColour (colourId));
     }
     if ((flags & ReferenceTrackViewController::progressChanged) != 0)
         progress = row.progress;
@@ -69,7 +70,7 @@ juce::Colour ReferenceTrackOverlay::TrackItem::getTextColour() const
 
 void ReferenceTrackOverlay::TrackItem::resized()
 {
-    const auto f = owner.font (rowFontId);
+    const auto f = owner.font (zuvo::LookAndFeel::smallTextFontId);
     text.setFont (f);
     textWidth = (int) std::ceil (f.getStringWidthFloat (text.getText()));
 }
@@ -88,7 +89,7 @@ void ReferenceTrackOverlay::TrackItem::paint (juce::Graphics& g)
     const auto x = (getWidth() - tw) / 2;
     if ((unsigned) progress <= 99u)
     {
-        g.setColour (owner.findColour (completedColourId));
+        g.setColour (owner.findColour (LookAndFeel_ArvoMeters::accentColourId));
         g.fillRect (x, getHeight() - 1, getProgressLineWidth(), 1);
     }
     text.draw (g, juce::Rectangle<int> (x, 0, tw, getHeight()).toFloat());
@@ -100,7 +101,7 @@ ReferenceTrackOverlay::ReferenceTrackOverlay (movra::ViewLinkBase& parent, const
     : zuvo::ViewComponentOfType<zuvo::Overlay> (parent, name, juce::Colour()),
       controller (viewController),
       dropHint (std::move (hint)),
-      spinner (findColour (completedColourId))
+      spinner (findColour (LookAndFeel_ArvoMeters::accentColourId))
 {
     if (dropHint == nullptr)
         dropHint = std::make_unique<juce::DrawableRectangle>();
@@ -125,10 +126,10 @@ juce::Font ReferenceTrackOverlay::font (int fontId) const
 void ReferenceTrackOverlay::styleButton (juce::TextButton& button)
 {
     auto& properties = button.getProperties();
-    properties.set ("button_outlineColour", findColour (buttonOutlineColourId).toString());
-    properties.set ("button_backgroundOffHoverColour", findColour (buttonHoverColourId).toString());
+    properties.set ("button_outlineColour", findColour (LookAndFeel_ArvoMeters::separatorColourId).toString());
+    properties.set ("button_backgroundOffHoverColour", findColour (LookAndFeel_ArvoMeters::lightGreyColourId).toString());
     properties.set ("button_textHoverColour", juce::Colours::black.toString());
-    properties.set ("button_fontId", rowFontId);
+    properties.set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::white.withAlpha ((juce::uint8) 230));
     button.setColour (juce::TextButton::textColourOnId, juce::Colours::black);
 }
@@ -260,7 +261,7 @@ void ReferenceTrackOverlay::resized()
     cancelButton->setBounds (buttonBounds);
     closeButton->setBounds (buttonBounds);
 
-    const auto r = juce::roundToInt (1.33f * font (rowFontId).getHeight());
+    const auto r = juce::roundToInt (1.33f * font (zuvo::LookAndFeel::smallTextFontId).getHeight());
     juce::Rectangle<int> rect (juce::roundToInt (0.1f * (float) w), juce::roundToInt (0.56f * (float) h), juce::roundToInt (0.8f * (float) w), r);
     for (const auto& list : classLists)
     {
@@ -277,9 +278,9 @@ void ReferenceTrackOverlay::resized()
 
 void ReferenceTrackOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (fillColourId));
+    g.fillAll (findColour (LookAndFeel_ArvoMeters::dialogBackgroundColourId));
     g.setColour (juce::Colours::white);
-    g.setFont (font (messageFontId));
+    g.setFont (font (zuvo::LookAndFeel::headlineFontId));
     g.drawSingleLineText (message, juce::roundToInt (0.5f * (float) getWidth()), juce::roundToInt (0.28f * (float) getHeight()),
                           juce::Justification::horizontallyCentred);
 }

@@ -16,15 +16,6 @@ public:
     enum class TrackErrorClass { neutral = 0, warning = 1, error = 2 };
     enum State { hint = 0, loading = 1, results = 2 };
 
-    static constexpr int completedColourId = 0x3000011;
-    static constexpr int warningColourId = 0x3000013;
-    static constexpr int errorColourId = 0x3000014;
-    static constexpr int buttonOutlineColourId = 0x3000017;
-    static constexpr int buttonHoverColourId = 0x3000018;
-    static constexpr int fillColourId = 0x3000023;
-    static constexpr int messageFontId = 0x1000000;
-    static constexpr int rowFontId = 0x1000002;
-
     static TrackErrorClass classify (int code);
 
     class TrackItem : public zuvo::ViewComponentOfType<juce::Component>

@@ -1,6 +1,7 @@
 #include "ReferenceTrackSelector.h"
 
 #include "TargetViewHelpers.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ ReferenceTrackSelector<N>::TrackButton::TrackButton (unsigned trackIndex)
     setName ("ReferenceTrackSelector::TrackButton_" + juce::String (trackIndex + 1));
     setClickingTogglesState (true);
     setToggleState (true, juce::dontSendNotification);
-    getProperties().set ("button_fontId", fontId);
+    getProperties().set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
     setTooltip (3, zuvo::Tooltip::tooltipFromCategory (trackNameCategory));
 }
 
@@ -56,7 +57,7 @@ void ReferenceTrackSelector<N>::TrackButton::enablementChanged()
     {
         setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-        setStyleColour (*this, "button_outlineColour", lookAndFeelColour (*this, inactiveColourId));
+        setStyleColour (*this, "button_outlineColour", lookAndFeelColour (*this, LookAndFeel_ArvoMeters::separatorColourId));
         setTooltip (1, zuvo::Tooltip::staticTooltip ("Click the + button on the right to add another reference track."));
         removeTooltipCategory (trackNameCategory);
     }
@@ -76,14 +77,14 @@ ReferenceTrackSelector<N>::PlusButton::PlusButton() : juce::TextButton ("+")
 {
     setName ("ReferenceTrackSelector::PlusButton");
     setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    getProperties().set ("button_fontId", fontId);
+    getProperties().set ("button_fontId", zuvo::LookAndFeel::smallTextFontId);
 }
 
 template <int N>
 void ReferenceTrackSelector<N>::PlusButton::enablementChanged()
 {
     const bool enabled = isEnabled();
-    setColour (juce::TextButton::textColourOffId, enabled ? juce::Colours::white : lookAndFeelColour (*this, inactiveColourId));
+    setColour (juce::TextButton::textColourOffId, enabled ? juce::Colours::white : lookAndFeelColour (*this, LookAndFeel_ArvoMeters::separatorColourId));
     setTooltip (enabled ? "Add another reference track."
                         : "You cannot load another reference track. All reference track slots are filled.");
 }
@@ -92,7 +93,7 @@ template <int N>
 void ReferenceTrackSelector<N>::PlusButton::buttonStateChanged()
 {
     const bool lit = isEnabled() && getState() != juce::Button::buttonNormal;
-    setStyleColour (*this, "button_outlineColour", lit ? juce::Colours::white : lookAndFeelColour (*this, inactiveColourId));
+    setStyleColour (*this, "button_outlineColour", lit ? juce::Colours::white : lookAndFeelColour (*this, LookAndFeel_ArvoMeters::separatorColourId));
 }
 
 template <int N>
@@ -221,4 +222,4 @@ void ReferenceTrackSelector<N>::referenceTrackInfoChanged (unsigned index, const
     button.setTrackColour (colour);
 }
 
-template class ReferenceTrackSelector<8>;
+template class ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;

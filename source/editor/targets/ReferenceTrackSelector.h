@@ -16,10 +16,6 @@ public:
     /** Opens a chooser and hands the chosen full paths (none when cancelled) to the callback. */
     using ChooseFiles = std::function<void (std::function<void (const juce::StringArray&)>)>;
 
-    /** Look-and-feel colour of outlines and inactive texts. */
-    static constexpr int inactiveColourId = 0x3000017;
-    static constexpr int fontId = 0x1000002;
-
     class TrackButton : public juce::TextButton,
                         public zuvo::TooltipClient
     {
@@ -78,4 +74,4 @@ private:
     ChooseFiles chooseFiles;
 };
 
-extern template class ReferenceTrackSelector<8>;
+extern template class ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>;

@@ -152,16 +152,17 @@ void ReferenceTrackViewController::parameterValueChanged (std::string_view id, c
         for (auto i = first; i < numTracks; ++i)
         {
             refreshTrackInfo (i, listeners);
-            notifyListeners ([i, active = i < 8 && activeSet[i]] (Listener& l) { l.referenceTrackActiveChanged (i, active); });
+            notifyListeners ([i, active = i < maximumTracks && activeSet[i]] (Listener& l) { l.referenceTrackActiveChanged (i, active); });
         }
     }
     else if (id == activeSetId)
     {
-        const std::bitset<8> newSet ((unsigned) std::get<int> (value) & 0xffu);
+        // Bits past the last track are dropped by the set itself.
+        const std::bitset<maximumTracks> newSet ((unsigned) std::get<int> (value));
         const auto changed = newSet ^ activeSet;
         activeSet = newSet;
 
-        for (unsigned i = 0; i < numTracks && i < 8; ++i)
+        for (unsigned i = 0; i < numTracks && i < maximumTracks; ++i)
             if (changed[i])
                 notifyListeners ([i, active = activeSet[i]] (Listener& l) { l.referenceTrackActiveChanged (i, active); });
     }

@@ -130,7 +130,7 @@ public:
 
     const std::map<int, FileRow>& getRows() const noexcept { return rows; }
     unsigned getNumReferenceTracks() const noexcept { return numTracks; }
-    std::bitset<8> getActiveSet() const noexcept { return activeSet; }
+    std::bitset<maximumTracks> getActiveSet() const noexcept { return activeSet; }
 
 private:
     template <typename F>
@@ -151,7 +151,7 @@ private:
     void handleRowUpdate (const std::vector<std::int32_t>& idAndValue, bool isCode);
 
     movra::TopLevelViewEndpoint& endpoint;
-    std::bitset<8> activeSet;
+    std::bitset<maximumTracks> activeSet;
     unsigned numTracks = 0;
     std::map<int, FileRow> rows;
     std::vector<Listener*> listeners;

@@ -23,7 +23,7 @@ TargetContainer::TargetContainer (movra::ViewLinkBase& parent, ReferenceTrackVie
         addAndMakeVisible (*secondaryReferenceDropdown);
     }
 
-    referenceTrackSelector = std::make_unique<ReferenceTrackSelector<8>> (*this, "TargetContainer::ReferenceTrackSelector", controller);
+    referenceTrackSelector = std::make_unique<ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>> (*this, "TargetContainer::ReferenceTrackSelector", controller);
     addAndMakeVisible (*referenceTrackSelector);
 
     registerTrackedParameterListeners (this, useTracksSpec);

@@ -27,7 +27,7 @@ public:
     std::unique_ptr<ReferenceDropdown> primaryReferenceDropdown;
     std::unique_ptr<ReferenceDropdown> secondaryReferenceDropdown;
     std::unique_ptr<ReferenceTrackDropdown> referenceTrackDropdown;
-    std::unique_ptr<ReferenceTrackSelector<8>> referenceTrackSelector;
+    std::unique_ptr<ReferenceTrackSelector<ReferenceTrackViewController::maximumTracks>> referenceTrackSelector;
     const bool hasSecondaryDropdown;
 
 private:

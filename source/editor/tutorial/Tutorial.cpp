@@ -1,10 +1,10 @@
 #include "Tutorial.h"
+#include "../LookAndFeel_ArvoQuintel.h"
 
 namespace Common
 {
 namespace
 {
-constexpr int accentColourId = 0x3000011;
 constexpr float outlineWidth = 2.0f;
 } // namespace
 
@@ -134,7 +134,7 @@ bool Tutorial::isNavigationButton (const juce::Component* component) const
 void Tutorial::mouseEnter (const juce::MouseEvent& event)
 {
     if (isNavigationButton (event.eventComponent))
-        static_cast<juce::ShapeButton*> (event.eventComponent)->setOutline (findColour (accentColourId), outlineWidth);
+        static_cast<juce::ShapeButton*> (event.eventComponent)->setOutline (findColour (LookAndFeel_ArvoMeters::accentColourId), outlineWidth);
 }
 
 void Tutorial::mouseExit (const juce::MouseEvent& event)

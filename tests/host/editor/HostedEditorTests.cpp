@@ -1,14 +1,13 @@
 // The built VST3's editor in JUCE's VST3 hosting, as a DAW shows it: opened in a window while
 // audio runs, closed and opened again.
 #include "PluginHostSupport.h"
+#include "RealtimeProgramme.h"
 #include "SavedStateReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -37,54 +36,15 @@ struct StateListener : juce::AudioProcessorListener
     thread does. The audio does not wait for the messages: on the software path the editor draws
     on the message thread, and a frame drawn under a sanitizer takes a third of a second and more,
     longer than the analysis takes to decide that no audio is coming in. */
-class AudioThread
+arvo::RealtimeProgramme audioThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
 {
-public:
-    AudioThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
-        : thread ([this, &plugin, &programme] { play (plugin, programme); })
-    {
-    }
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-private:
-    void play (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
-    {
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> block (programme.getNumChannels(), blockSize);
-        int position = 0;
-        juce::int64 samplesProcessed = 0;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-
-        while (! stop.load())
-        {
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-            const auto samplesDue = (juce::int64) ((now - start) * sampleRate / 1000.0) + blockSize;
-            if (samplesProcessed >= samplesDue)
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                continue;
-            }
-            for (int c = 0; c < block.getNumChannels(); ++c)
-                block.copyFrom (c, 0, programme, c, position, blockSize);
-            position = (position + blockSize) % (programme.getNumSamples() - blockSize);
-            plugin.processBlock (block, midi);
-            samplesProcessed += blockSize;
-        }
-    }
-
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
+    return { plugin, sampleRate, programme.getNumChannels(), blockSize, arvo::RealtimeProgramme::loop (programme) };
+}
 
 /** Plays the programme for a while with the message loop running. */
 void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme, int milliseconds)
 {
-    const AudioThread audio (plugin, programme);
+    const auto audio = audioThread (plugin, programme);
     arvo::test::pumpMessages (milliseconds);
 }
 /** A loaded, prepared stereo instance. */
@@ -166,7 +126,7 @@ int loudChannels (const juce::NamedValueSet& viewState)
 template <typename Check>
 juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& audio, Check done)
 {
-    const AudioThread playing (plugin, audio);
+    const auto playing = audioThread (plugin, audio);
     juce::NamedValueSet viewState;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)

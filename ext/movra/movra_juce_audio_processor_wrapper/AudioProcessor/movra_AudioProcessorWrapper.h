@@ -20,7 +20,7 @@ template <typename ModelType, typename ControllerType, typename EditorType>
 class AudioProcessorWrapper : public juce::AudioProcessor
 {
 public:
-    static constexpr const char* productName = "arvoQuintel";
+    static constexpr const char* productName = MOVRA_PRODUCT_NAME;
     static constexpr const char* productVersion = "1.0.3";
     static constexpr StateVersion stateVersion { 1, 0, 3 };
 

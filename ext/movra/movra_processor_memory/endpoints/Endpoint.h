@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef MOVRA_PRODUCT_NAME
+ #error "The product's build defines MOVRA_PRODUCT_NAME, the product's name, for the framework's modules"
+#endif
+
 namespace movra
 {
 /** One side of the processor-editor link: the processor, or one view of it. */
@@ -23,7 +27,8 @@ public:
     /** Every endpoint of this system talks through in-process memory. */
     static constexpr int memoryTransport = 0;
 
-    static constexpr std::string_view productName = "arvoQuintel";
+    /** The name of the product the framework serves, which the product's build defines. */
+    static constexpr std::string_view productName = MOVRA_PRODUCT_NAME;
     static constexpr std::string_view productVersion = "1.0.3";
 
     /** The transport argument is accepted for the interface's sake; it is always memoryTransport. */

@@ -28,7 +28,8 @@ public:
     MemoryProcessorNode();
     ~MemoryProcessorNode() override = default;
 
-    /** "arvoQuintel", or "arvoQuintel on track <track name>" when the host gave a track name. */
+    /** The product's name, or "<product name> on track <track name>" when the host gave a track
+        name. */
     juce::String getDisplayName() const override;
     juce::String getProcessorName() const override;
 

@@ -8,6 +8,8 @@ namespace movra
 {
 namespace
 {
+    const char* const linePrefix = "MOVRA - " MOVRA_PRODUCT_NAME ": ";
+
     // The sink is reached without a lock: a caller announces itself in callersInside, then reads
     // the pointer. setLogSink swaps the pointer and waits until no caller is inside before it
     // frees the old sink, so a caller never blocks on another one, nor on a swap.
@@ -29,7 +31,7 @@ namespace
 
 void log (const juce::String& message)
 {
-    const auto line = "MOVRA - arvoQuintel: " + message;
+    const auto line = linePrefix + message;
     const CallerInside inside;
 
     if (auto* sink = currentSink.load())
@@ -103,7 +105,7 @@ void LogToJuceLogger::writeQueuedLines()
         juce::Logger::writeToLog (line);
 
     if (const auto dropped = queue->dropped.exchange (0); dropped > 0)
-        juce::Logger::writeToLog ("MOVRA - arvoQuintel: " + juce::String ((juce::int64) dropped)
+        juce::Logger::writeToLog (linePrefix + juce::String ((juce::int64) dropped)
                                   + " log lines were dropped because the log queue was full");
 }
 

@@ -12,7 +12,8 @@
 
 namespace movra
 {
-/** Writes one line of the framework's diagnostics, prefixed with "MOVRA - arvoQuintel: ".
+/** Writes one line of the framework's diagnostics, prefixed with "MOVRA - ", the product's name
+    (MOVRA_PRODUCT_NAME) and ": ".
 
     Lines go to the installed sink; without one they are dropped. Reaching the sink takes no lock,
     but building the line allocates, so audio-thread code does not log. */

@@ -112,6 +112,21 @@ protected:
     /** A button's rounded rectangle, with square corners where it joins a neighbour. */
     static juce::Path connectedRoundedRectangle (juce::Button&, juce::Rectangle<float>, float radius);
 
+    /** The outline of a button's background: its shape, and the colour and thickness it is stroked in. */
+    struct ButtonFrame
+    {
+        juce::Path shape;
+        juce::Colour outline;
+        float thickness;
+    };
+
+    /** The framed background of the first two revisions: the frame the revision makes from the
+        button's on and off colours and its width and height less one pixel (nothing is drawn when
+        either is not positive), filled in the on colour while the button is toggled and the off
+        colour otherwise, then stroked. */
+    void drawButtonFrame (juce::Graphics&, juce::Button&,
+                          const std::function<ButtonFrame (juce::Colour on, juce::Colour off, float width, float height)>& frameFor);
+
     /** Button text in the classic layout: indents from the corner size, centred, two lines. */
     static void drawButtonTextInClassicLayout (juce::Graphics&, juce::TextButton&, const juce::Font&);
 

@@ -28,7 +28,8 @@ namespace
 //==============================================================================
 // Buttons, text editors, labels, menus, combo boxes
 
-void KorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
+void KorvaneLookAndFeel::drawButtonFrame (juce::Graphics& g, juce::Button& button,
+                                          const std::function<ButtonFrame (juce::Colour, juce::Colour, float, float)>& frameFor)
 {
     const auto on = button.findColour (juce::TextButton::buttonOnColourId);
     const auto off = button.findColour (juce::TextButton::buttonColourId);
@@ -38,22 +39,22 @@ void KorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     if (w <= 0.0f || h <= 0.0f)
         return;
 
-    const auto corner = juce::jmin (0.3f * juce::jmin (w, h), 15.0f);
-    const auto thickness = corner * 0.25f;
-    const auto inset = thickness / 2.0f + 0.5f;
+    const auto frame = frameFor (on, off, w, h);
+    fillShape (g, button.getToggleState() ? on : off, frame.shape);
+    strokeShape (g, frame.outline, frame.shape, frame.thickness);
+}
 
-    const auto shape = connectedRoundedRectangle (button, { inset, inset, w - thickness, h - thickness }, corner);
-
-    if (button.getToggleState())
+void KorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
+{
+    drawButtonFrame (g, button, [&button] (juce::Colour on, juce::Colour off, float w, float h)
     {
-        fillShape (g, on, shape);
-        strokeShape (g, on.withAlpha ((juce::uint8) 255), shape, thickness);
-    }
-    else
-    {
-        fillShape (g, off, shape);
-        strokeShape (g, off == juce::Colours::white ? on : on.withAlpha ((juce::uint8) 204), shape, thickness);
-    }
+        const auto corner = juce::jmin (0.3f * juce::jmin (w, h), 15.0f);
+        const auto thickness = corner * 0.25f;
+        const auto inset = thickness / 2.0f + 0.5f;
+        const auto outline = button.getToggleState() ? on.withAlpha ((juce::uint8) 255)
+                                                     : (off == juce::Colours::white ? on : on.withAlpha ((juce::uint8) 204));
+        return ButtonFrame { connectedRoundedRectangle (button, { inset, inset, w - thickness, h - thickness }, corner), outline, thickness };
+    });
 }
 
 juce::Font KorvaneLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

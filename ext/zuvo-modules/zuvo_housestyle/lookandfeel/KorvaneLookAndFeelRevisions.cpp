@@ -33,30 +33,17 @@ KorvaneLookAndFeel_V2::KorvaneLookAndFeel_V2()
 
 void KorvaneLookAndFeel_V2::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
-    const auto on = button.findColour (juce::TextButton::buttonOnColourId);
-    const auto off = button.findColour (juce::TextButton::buttonColourId);
-    const auto w = (float) button.getWidth() - 1.0f;
-    const auto h = (float) button.getHeight() - 1.0f;
-
-    if (w <= 0.0f || h <= 0.0f)
-        return;
-
-    const auto shape = connectedRoundedRectangle (button, { 0.75f, 0.75f, w - 0.5f, h - 0.5f }, juce::jmin (0.1f * juce::jmin (w, h), 10.0f));
-    const auto grey = juce::Colour (0xffaaaaaa);
-
-    if (button.getToggleState())
+    drawButtonFrame (g, button, [&button] (juce::Colour on, juce::Colour off, float w, float h)
     {
+        const auto grey = juce::Colour (0xffaaaaaa);
         // Tab buttons with a transparent on colour stay without a frame.
         const auto name = button.getName();
         const auto isTab = name == "tab smart" || name == "tab profiles" || name == "tab presets";
-        fillShape (g, on, shape);
-        strokeShape (g, on.isTransparent() && ! isTab ? grey : on, shape, 0.5f);
-    }
-    else
-    {
-        fillShape (g, off, shape);
-        strokeShape (g, off == juce::Colours::white ? on : grey, shape, 0.5f);
-    }
+        const auto outline = button.getToggleState() ? (on.isTransparent() && ! isTab ? grey : on)
+                                                     : (off == juce::Colours::white ? on : grey);
+        return ButtonFrame { connectedRoundedRectangle (button, { 0.75f, 0.75f, w - 0.5f, h - 0.5f }, juce::jmin (0.1f * juce::jmin (w, h), 10.0f)),
+                             outline, 0.5f };
+    });
 }
 
 juce::Font KorvaneLookAndFeel_V2::getTextButtonFont (juce::TextButton&, int buttonHeight)

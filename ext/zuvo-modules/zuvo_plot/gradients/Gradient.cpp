@@ -2,41 +2,45 @@ namespace zuvo
 {
 namespace
 {
-    // The blending code: outputColour starts as stop 0's colour; each following stop i mixes from
-    // the colour so far towards its own colour along the direction from stop i - 1 to stop i,
-    // holds the colour before stop i - 1 and takes stop i's colour beyond it. Two stops at one
-    // point make a hard edge there.
-    // One stop step of the blending, for stop I (text macro, so that the first step can use
-    // constant indices: most gradients have two stops, and a shader that indexes its uniform
-    // arrays by a loop counter reads them lane by lane on processors that rasterise OpenGL).
-    juce::String gradientStep (const juce::String& i)
+    // The step to stop i, in the loop over the stops after the first step (text of the shader's
+    // loop body, whose counter is i).
+    const char* const gradientStep =
+        "        vec4 c = vec4 (gradientColours[i * 4], gradientColours[i * 4 + 1], gradientColours[i * 4 + 2], gradientColours[i * 4 + 3]);\n"
+        "        vec2 P = vec2 (gradientPoints[i * 2 - 2], gradientPoints[i * 2 - 1]);\n"
+        "        vec2 Q = vec2 (gradientPoints[i * 2], gradientPoints[i * 2 + 1]);\n"
+        "        float d = distance (Q, P) * 1.00001;\n"
+        "        if (d <= 0.0)\n"
+        "        {\n"
+        "            vec2 first = vec2 (gradientPoints[0], gradientPoints[1]);\n"
+        "            if (dot (Q - first, gradientPos - Q) >= 0.0)\n"
+        "                outputColour = c;\n"
+        "        }\n"
+        "        else\n"
+        "        {\n"
+        "            vec2 u = (Q - P) / distance (Q, P);\n"
+        "            float dP = gradDist (u, gradientPos - P);\n"
+        "            float dQ = gradDist (u, gradientPos - Q);\n"
+        "            if (dP + dQ <= d)\n"
+        "                outputColour = mix (c, outputColour, gradSmooth (dQ / d));\n"
+        "            else if (dP >= dQ)\n"
+        "                outputColour = c;\n"
+        "        }\n";
+
+    // The loop over the stops from the first index given to the last the gradient has.
+    juce::String gradientStepsFrom (int firstStop)
     {
-        return juce::String (
-                   "        vec4 c = vec4 (gradientColours[I * 4], gradientColours[I * 4 + 1], gradientColours[I * 4 + 2], gradientColours[I * 4 + 3]);\n"
-                   "        vec2 P = vec2 (gradientPoints[I * 2 - 2], gradientPoints[I * 2 - 1]);\n"
-                   "        vec2 Q = vec2 (gradientPoints[I * 2], gradientPoints[I * 2 + 1]);\n"
-                   "        float d = distance (Q, P) * 1.00001;\n"
-                   "        if (d <= 0.0)\n"
-                   "        {\n"
-                   "            vec2 first = vec2 (gradientPoints[0], gradientPoints[1]);\n"
-                   "            if (dot (Q - first, gradientPos - Q) >= 0.0)\n"
-                   "                outputColour = c;\n"
-                   "        }\n"
-                   "        else\n"
-                   "        {\n"
-                   "            vec2 u = (Q - P) / distance (Q, P);\n"
-                   "            float dP = gradDist (u, gradientPos - P);\n"
-                   "            float dQ = gradDist (u, gradientPos - Q);\n"
-                   "            if (dP + dQ <= d)\n"
-                   "                outputColour = mix (c, outputColour, gradSmooth (dQ / d));\n"
-                   "            else if (dP >= dQ)\n"
-                   "                outputColour = c;\n"
-                   "        }\n")
-            .replace ("I * ", i + " * ");
+        return "    for (int i = " + juce::String (firstStop) + "; i < MAX_COLOURS; ++i)\n"
+               "    {\n"
+               "        if (i >= gradientNumColours)\n"
+               "            break;\n"
+               + juce::String (gradientStep)
+               + "    }\n";
     }
 
-    // The step to stop 1, which nearly every gradient has, written without branches: a processor
-    // that rasterises OpenGL runs both sides of every branch for each block of pixels. Between
+    // The step to stop 1, which nearly every gradient has, written with constant indices (a shader
+    // that indexes its uniform arrays by a loop counter reads them lane by lane on processors that
+    // rasterise OpenGL) and without branches: such a processor runs both sides of every branch for
+    // each block of pixels. Between
     // the two stops it gives what the general step gives (up to a hundred-thousandth of the
     // distance at the ends), stop 0's colour before them, stop 1's beyond them and everywhere
     // when the two stops share a point; a gradient of one stop keeps its colour.
@@ -64,26 +68,17 @@ namespace
     // point make a hard edge there.
     juce::String gradientBlendingCode (size_t maxColours)
     {
-        // An array of one stop has no constant index 1.
-        if (maxColours < 2)
-            return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
-                   "    vec2 gradientPos = vec2 (x, y);\n"
-                   "    for (int i = 1; i < MAX_COLOURS; ++i)\n"
-                   "    {\n"
-                   "        if (i >= gradientNumColours)\n"
-                   "            break;\n"
-                   + gradientStep ("i")
-                   + "    }\n";
+        const juce::String start = "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
+                                   "    vec2 gradientPos = vec2 (x, y);\n";
 
-        return "    outputColour = vec4 (gradientColours[0], gradientColours[1], gradientColours[2], gradientColours[3]);\n"
-               "    vec2 gradientPos = vec2 (x, y);\n"
-               + firstGradientStep (maxColours == 2)
-               + "    for (int i = 2; i < MAX_COLOURS; ++i)\n"
-                 "    {\n"
-                 "        if (i >= gradientNumColours)\n"
-                 "            break;\n"
-               + gradientStep ("i")
-               + "    }\n";
+        // An array of one stop has no constant index 1; one of two stops has no step past the first.
+        if (maxColours < 2)
+            return start + gradientStepsFrom (1);
+
+        if (maxColours == 2)
+            return start + firstGradientStep (true);
+
+        return start + firstGradientStep (false) + gradientStepsFrom (2);
     }
 
     juce::ColourGradient defaultColourGradient()

@@ -93,6 +93,15 @@ public:
     static constexpr int maxChannels = 6;
     static constexpr float floorDecibels = -100.0f;
 
+    /** The transform size for a sample rate, the same for live audio and for files: 2 to the power
+        of the rounded base-2 logarithm of a tenth of the sample rate, kept within the sizes of the
+        rates anything is analysed at (1 kHz to 768 kHz: 128 to 65536 points), so no rate, however
+        absurd, makes a transform larger than those. 0 for a rate that is not a positive number. */
+    static int fftSizeForSampleRate (double sampleRate);
+
+    static constexpr int smallestFftSize = 128;
+    static constexpr int largestFftSize = 65536;
+
     struct Listener
     {
         virtual ~Listener() = default;

@@ -11,6 +11,15 @@ namespace
 constexpr int blackmanHarris = 4;
 } // namespace
 
+int SpectralAnalysisModel::fftSizeForSampleRate (double sampleRate)
+{
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return 0;
+    const double exponent = std::round (std::log2 (sampleRate * 0.1));
+    return (int) std::lround (std::pow (2.0, std::clamp (exponent, std::log2 ((double) smallestFftSize),
+                                                         std::log2 ((double) largestFftSize))));
+}
+
 //==============================================================================
 AnalysisModel::AnalysisModel()
 {

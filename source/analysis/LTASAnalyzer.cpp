@@ -1,7 +1,5 @@
 #include "LTASAnalyzer.h"
 
-#include "MainProcessingModel.h"
-
 LTASAnalyzer::LTASProcessor::LTASProcessor()
 {
     stft.onFrameWindowed = nullptr; // no level metering
@@ -16,7 +14,7 @@ LTASAnalyzer::LTASProcessor::LTASProcessor (juce::String trackName, float sample
     name = std::move (trackName);
 
     zuvo::dsp::ProcessSpec spec ((double) sampleRate, maximumBlockSize, (uint32_t) std::max (0, numChannels));
-    spec.setFftSize (MainProcessingModel::fftSizeForSampleRate ((double) sampleRate));
+    spec.setFftSize (fftSizeForSampleRate ((double) sampleRate));
     prepare (spec);
 }
 

@@ -1,7 +1,0 @@
-#pragma once
-
-#include <string_view>
-
-/** The product's name as the plug-in state carries it and as its folders are named. It lives on
-    the processor side: the state checks and the preset files need it where no editor is built. */
-inline constexpr std::string_view productName = "arvoQuintel";
