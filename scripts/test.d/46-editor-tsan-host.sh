@@ -22,13 +22,16 @@ export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 # its listeners before taking their lock (each one is then fetched under the lock, and an index
 # past the end gives none); the plug-in calls it on its message thread only, which without an
 # editor is JUCE's own thread in the plug-in, while the host removes its listener from its own
-# thread when it ends the instance: that count is all they race on.
+# thread when it ends the instance: that count is all they race on. The context's shutdown also
+# runs on the message thread when the context is detached, inlined into JUCE's CachedImage::stop,
+# where the reports name only that frame.
 suppressions="${build}/tsan-editor.txt"
 printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0' 'called_from_lib:libX11.so.6' \
   'called_from_lib:libxcb.so.1' 'called_from_lib:libLLVM-15.so.1' 'called_from_lib:libXext.so.6' \
   'called_from_lib:libXrandr.so.2' 'called_from_lib:libXinerama.so.1' 'called_from_lib:libgcc_s.so.1' \
   'deadlock:__register_frame_info_bases' 'mutex:__register_frame_info_bases' \
   'mutex:juce::XWindowSystemUtilities::ScopedXLock' 'mutex:juce::OpenGLContext::NativeContext::shutdownOnRenderThread' \
+  'mutex:juce::OpenGLContext::CachedImage::stop' \
   'race:juce::OpenGLContext::NativeContext::DummyComponent::handleCommandMessage' \
   'race:juce::AudioProcessor::updateHostDisplay' > "${suppressions}"
 export TSAN_OPTIONS="${TSAN_OPTIONS} suppressions=${suppressions}"
