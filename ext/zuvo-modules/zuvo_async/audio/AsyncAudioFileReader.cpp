@@ -343,8 +343,8 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
             if (table.verdict != AudioFileChunkTable::Verdict::sound || table.container != container)
                 return AsyncAudioFileReader::unsupportedFormat;
 
-            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(), table.audioDataStart,
-                                                               table.audioDataBytes);
+            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(),
+                                                               std::vector<VettedAudioStream::Span> { { table.audioDataStart, table.audioDataBytes } });
             reader.reset (candidate->createReaderFor (vetted.release(), true));
 
             // A WAV file may wrap Ogg Vorbis data, which another reader would decode.
