@@ -139,4 +139,18 @@ inline juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
         all.append (part.getData(), part.getSize());
     return all;
 }
+
+/** Encodes a WAV file into an MP3 file with the LAME encoder (a package scripts/setup.sh
+    installs), with its options; false when that fails. */
+inline bool encodeWithLame (const juce::File& wav, const juce::File& mp3, const juce::StringArray& options)
+{
+    juce::StringArray command { "lame", "--quiet" };
+    command.addArray (options);
+    command.add (wav.getFullPathName());
+    command.add (mp3.getFullPathName());
+
+    mp3.deleteFile();
+    juce::ChildProcess lame;
+    return lame.start (command) && lame.waitForProcessToFinish (60000) && lame.getExitCode() == 0 && mp3.getSize() > 0;
+}
 } // namespace arvo::test
