@@ -2,7 +2,9 @@
 
 #include <zuvo_async/zuvo_async.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace arvo::test
 {
@@ -138,6 +140,70 @@ inline juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
     for (const auto& part : parts)
         all.append (part.getData(), part.getSize());
     return all;
+}
+
+/** An MPEG audio file for a fuzz target to start from: a name with its extension, and bytes. */
+struct MpegSeed
+{
+    juce::String name;
+    juce::MemoryBlock bytes;
+};
+
+/** Files of noise frames of every version and layer, mono, stereo and joint stereo (mid/side, and
+    intensity, which the walker refuses), behind and before tags of every kind, with a table of
+    contents and with junk between frames, each at least the seconds long: for the fuzz targets,
+    whose mutations of them reach every path of the walker and of the decoder behind it. Low
+    bitrates, so that ten seconds fit in the inputs' length limit. */
+inline std::vector<MpegSeed> mpegSeeds (double seconds)
+{
+    struct Kind
+    {
+        const char* name;
+        juce::uint32 header;
+    };
+    const Kind kinds[] = {
+        { "MPEG-1 layer III stereo", mpegHeader (MpegVersion::mpeg1, 3, 1, 2, 0) },
+        { "MPEG-1 layer III mono", mpegHeader (MpegVersion::mpeg1, 3, 1, 2, 3) },
+        { "MPEG-1 layer III mid-side", mpegHeader (MpegVersion::mpeg1, 3, 1, 2, 1, 2) },
+        { "MPEG-1 layer III intensity", mpegHeader (MpegVersion::mpeg1, 3, 1, 2, 1, 1) },
+        { "MPEG-1 layer III mid-side and intensity", mpegHeader (MpegVersion::mpeg1, 3, 1, 2, 1, 3) },
+        { "MPEG-2 layer III stereo", mpegHeader (MpegVersion::mpeg2, 3, 1, 2, 0) },
+        { "MPEG-2 layer III mid-side", mpegHeader (MpegVersion::mpeg2, 3, 2, 2, 1, 2) },
+        { "MPEG-2 layer III intensity", mpegHeader (MpegVersion::mpeg2, 3, 2, 2, 1, 1) },
+        { "MPEG-2.5 layer III mono", mpegHeader (MpegVersion::mpeg25, 3, 1, 2, 3) },
+        { "MPEG-2.5 layer III stereo", mpegHeader (MpegVersion::mpeg25, 3, 2, 0, 0) },
+        { "MPEG-1 layer I stereo", mpegHeader (MpegVersion::mpeg1, 1, 1, 2, 0) },
+        { "MPEG-1 layer I joint", mpegHeader (MpegVersion::mpeg1, 1, 2, 2, 1, 1) },
+        { "MPEG-2 layer I mono", mpegHeader (MpegVersion::mpeg2, 1, 1, 2, 3) },
+        { "MPEG-1 layer II stereo", mpegHeader (MpegVersion::mpeg1, 2, 4, 2, 0) },
+        { "MPEG-1 layer II joint", mpegHeader (MpegVersion::mpeg1, 2, 4, 2, 1, 2) },
+        { "MPEG-2 layer II mono", mpegHeader (MpegVersion::mpeg2, 2, 1, 2, 3) },
+    };
+
+    // The samples of a frame, and its rate, by the header's version, layer and rate fields.
+    const auto framesFor = [seconds] (juce::uint32 header)
+    {
+        static constexpr int rates[] = { 11025, 12000, 8000, 0, 22050, 24000, 16000, 0, 44100, 48000, 32000, 0 };
+        const auto version = (int) (header >> 19) & 3, layer = 4 - (int) ((header >> 17) & 3);
+        const auto rate = rates[(version == 3 ? 8 : version == 2 ? 4 : 0) + (int) ((header >> 10) & 3)];
+        const auto samplesPerFrame = layer == 1 ? 384 : (layer == 3 && version != 3 ? 576 : 1152);
+        return (int) std::ceil (seconds * rate / samplesPerFrame);
+    };
+
+    std::vector<MpegSeed> seeds;
+    int noise = 0;
+    for (const auto& kind : kinds)
+        seeds.push_back ({ juce::String (kind.name) + ".mp3", mpegFrames (kind.header, framesFor (kind.header), ++noise) });
+
+    // Tags, a table of contents and junk around frames that the walker takes.
+    const auto stereo = kinds[0].header;
+    const auto frames = framesFor (stereo);
+    juce::MemoryBlock junk (300, false);
+    junk.fillWith (0x55);
+    seeds.push_back ({ "tagged.mp3", joined ({ id3v2Tag ("Seed track", 100), xingFrame (stereo, (juce::uint32) frames), mpegFrames (stereo, frames, ++noise),
+                                               apeTag(), id3v1Tag ("Seed track") }) });
+    seeds.push_back ({ "junk between frames.mp3", joined ({ mpegFrames (stereo, frames / 2, ++noise), junk, mpegFrames (stereo, frames - frames / 2, ++noise) }) });
+    return seeds;
 }
 
 /** Encodes a WAV file into an MP3 file with the LAME encoder (a package scripts/setup.sh
