@@ -5,6 +5,7 @@
 // (fuzz_reference_track). Nothing may crash, leak, hang or read out of bounds: every frame the
 // walker hands on must decode within the decoder's buffers, and every input must end within the
 // fuzzer's time-out under the sanitizers by the reader's own limits.
+#include "../support/BlockingFiles.h"
 #include "../support/MpegAudioFiles.h"
 #include "FuzzerSetup.h"
 
@@ -32,17 +33,13 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     arvo::fuzz::startJuce (writeSeeds);
 
-    static juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("arvo-reader-fuzz-" + juce::Uuid().toString());
-    folder.createDirectory();
-    workFolder = &folder;
+    workFolder = arvo::fuzz::makeWorkFolder ("arvo-reader-fuzz-");
 
     // Built after the initialiser, so it is destroyed (its reads waited for) before JUCE shuts down.
     static zuvo::AsyncAudioFileReader fileReader;
     fileReader.prepareCallback = [] (const juce::File&, float, const juce::AudioChannelSet&, const juce::AudioFormatReader&) { return 0; };
     fileReader.blockCallback = [] (juce::dsp::AudioBlock<float>, const juce::File&, int, int) { return 0; };
     reader = &fileReader;
-    std::atexit ([] { workFolder->deleteRecursively(); });
     return 0;
 }
 
@@ -55,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // The loader's block size.
     reader->processFile (file, 16384).wait();
 
-    // The read's thread lets go of the file just after the result was handed over.
-    while (reader->isReading (zuvo::AsyncAudioFileReader::getPathHash (file)))
+    // The read's thread lets go of the file, and of the job it read, just after the result was
+    // handed over: the next input (and the fuzzer's count of what was freed) waits for it to end.
+    while (arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) > 0)
         juce::Thread::yield();
     return 0;
 }

@@ -120,10 +120,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     arvo::fuzz::startJuce (writeSeeds);
 
-    static juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("arvo-reference-fuzz-" + juce::Uuid().toString());
-    folder.createDirectory();
-    workFolder = &folder;
+    workFolder = arvo::fuzz::makeWorkFolder ("arvo-reference-fuzz-");
 
     // Built after the initialiser, so it is destroyed (its reads waited for) before JUCE shuts down.
     static Outcome ended;
@@ -137,7 +134,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     model.addListener (&ended);
     loader = &model;
     outcome = &ended;
-    std::atexit ([] { workFolder->deleteRecursively(); });
     return 0;
 }
 
