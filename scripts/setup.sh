@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 libgl-dev mesa-utils
   imagemagick
   sox
+  lame
   fonts-croscore fonts-inter
   libebur128-dev
   locales

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # libFuzzer over the processor's setStateInformation, over the preset file reader and over the
-# reference-track loader's decode and analysis (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# reference-track loader's decode and analysis, and over the audio-file reader on MP3 files (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
 # sanitizer report or slow input fails.
-# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_plugin_state fuzz_preset_file fuzz_reference_track
+# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_plugin_state fuzz_preset_file fuzz_reference_track fuzz_audio_file_reader
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
@@ -33,3 +33,4 @@ fuzz() {
 fuzz fuzz_plugin_state 65536
 fuzz fuzz_preset_file 65536
 fuzz fuzz_reference_track 131072
+fuzz fuzz_audio_file_reader 131072

@@ -28,4 +28,14 @@ void startJuce (WriteSeeds&& writeSeeds)
     if (const char* seeds = std::getenv ("ARVO_FUZZ_SEED_DIR"))
         writeSeeds (juce::File (juce::String (seeds)));
 }
+
+/** A folder of the run's own in the temporary folder, for the files the inputs are written to;
+    deleted when the run exits. Called once. */
+inline juce::File* makeWorkFolder (const char* prefix)
+{
+    static juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String (prefix) + juce::Uuid().toString());
+    folder.createDirectory();
+    std::atexit ([] { folder.deleteRecursively(); });
+    return &folder;
+}
 } // namespace arvo::fuzz

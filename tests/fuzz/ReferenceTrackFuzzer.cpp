@@ -8,13 +8,14 @@
 //
 // The input is stored as a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file, chosen by its first bytes, so
 // that mutations of each kind of seed reach that format's parser and decoder: every parser the
-// loader can reach is fuzzed (an MP3 file reaches none: the loader refuses it by its kind).
+// loader can reach is fuzzed (fuzz_audio_file_reader fuzzes the MP3 path alone, many times faster).
 #include "analysis/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
 
 #include <cmath>
 #include "../support/ForgedAudioFiles.h"
+#include "../support/MpegAudioFiles.h"
 #include "FuzzerSetup.h"
 
 #include <cstdint>
@@ -78,33 +79,6 @@ void writeSeed (juce::AudioFormat& format, const juce::File& file, double sample
     writer->writeFromAudioSampleBuffer (buffer, 0, length);
 }
 
-/** 10.5 s of MPEG-2 layer III frames at 16 kHz, mono, 8 kbit/s, whose side information is all
-    zero (silence), optionally behind an ID3v2 tag with a title: JUCE writes no MP3, so by hand. */
-juce::MemoryBlock mp3Seed (bool withTag)
-{
-    juce::MemoryOutputStream out;
-    if (withTag)
-    {
-        const char title[] = "\0Seed track";
-        const auto frameSize = (int) sizeof (title) - 1;
-        out.write ("ID3\x03\x00\x00", 6);
-        const auto tagSize = 10 + frameSize; // syncsafe: 7 bits a byte
-        for (int shift : { 21, 14, 7, 0 })
-            out.writeByte ((char) ((tagSize >> shift) & 0x7f));
-        out.write ("TIT2", 4);
-        out.writeIntBigEndian (frameSize);
-        out.writeShort (0);
-        out.write (title, (size_t) frameSize);
-    }
-    constexpr int frameBytes = 72 * 8000 / 16000, samplesPerFrame = 576;
-    for (int frame = 0; frame < (int) (10.5 * 16000) / samplesPerFrame + 1; ++frame)
-    {
-        out.write ("\xff\xf3\x18\xc0", 4);
-        out.writeRepeatedByte (0, frameBytes - 4);
-    }
-    return out.getMemoryBlock();
-}
-
 void writeSeeds (const juce::File& folder)
 {
     folder.createDirectory();
@@ -121,8 +95,9 @@ void writeSeeds (const juce::File& folder)
     const auto write = [&folder] (const juce::String& name, const juce::MemoryBlock& bytes)
     { folder.getChildFile (name.replaceCharacters (" ^,", "___")).replaceWithData (bytes.getData(), bytes.getSize()); };
 
-    write ("silence.mp3", mp3Seed (false));
-    write ("tagged silence.mp3", mp3Seed (true));
+    // MPEG audio of every version, layer and stereo coding, with and without tags.
+    for (const auto& seed : arvo::test::mpegSeeds (10.5))
+        write (seed.name, seed.bytes);
 
     // Headers that once hung the reader, flooded memory, stalled the message thread or made a
     // track of memory nobody filled.
@@ -145,10 +120,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     arvo::fuzz::startJuce (writeSeeds);
 
-    static juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("arvo-reference-fuzz-" + juce::Uuid().toString());
-    folder.createDirectory();
-    workFolder = &folder;
+    workFolder = arvo::fuzz::makeWorkFolder ("arvo-reference-fuzz-");
 
     // Built after the initialiser, so it is destroyed (its reads waited for) before JUCE shuts down.
     static Outcome ended;
@@ -162,7 +134,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     model.addListener (&ended);
     loader = &model;
     outcome = &ended;
-    std::atexit ([] { workFolder->deleteRecursively(); });
     return 0;
 }
 

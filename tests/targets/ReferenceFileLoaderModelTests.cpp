@@ -3,6 +3,7 @@
 
 #include "BlockingFiles.h"
 #include "ForgedAudioFiles.h"
+#include "MpegAudioFiles.h"
 #include "TestSupport.h"
 #include "TrackFiles.h"
 
@@ -526,6 +527,15 @@ TEST (ReferenceFileLoaderModel, ValidFilesOfEveryKindLoadWithTheirCurves)
         rf64.write (bytes + table.audioDataStart, (size_t) table.audioDataBytes);
     }
 
+    // MP3 as LAME encodes it (without its low-pass filter, so the top bands keep the programme's
+    // noise), and the same frames between tags of every kind taggers write.
+    const auto mp3 = files.folder.getChildFile ("320.mp3");
+    ASSERT_TRUE (arvo::test::encodeWithLame (files.folder.getChildFile ("16.wav"), mp3, { "-b", "320", "--lowpass", "-1" })) << "LAME (scripts/setup.sh)";
+    juce::MemoryBlock mp3Bytes;
+    mp3.loadFileAsData (mp3Bytes);
+    const auto taggedMp3 = files.withBytes ("tagged.mp3", arvo::test::joined ({ arvo::test::id3v2Tag ("Tagged", 5000), mp3Bytes, arvo::test::apeTag(),
+                                                                               arvo::test::id3v1Tag ("Tagged") }));
+
     struct Case
     {
         const char* name;
@@ -549,6 +559,8 @@ TEST (ReferenceFileLoaderModel, ValidFilesOfEveryKindLoadWithTheirCurves)
         { "WAV 8-bit", files.write ("8.wav", wav, programme, 8), "", 0.5f, 10 },
         { "AIFF 8-bit", files.write ("8.aif", aiff, programme, 8), "WAV 8-bit", 0.0f },
         { "Ogg Vorbis", files.write ("lossy.ogg", ogg, programme, 32, {}, ogg.getQualityOptions().size() - 1), "", 1.0f },
+        { "MP3 320 kbit/s", mp3, "", 1.5f },
+        { "MP3 between ID3v2, APE and ID3v1 tags", taggedMp3, "MP3 320 kbit/s", 0.0f },
     };
 
     std::map<juce::String, BandVector> curves;
@@ -622,6 +634,33 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
     files.write ("level.flac", flac, level, 16).loadFileAsData (levelFlac);
     const auto levelFrames = zuvo::AsyncAudioFileReader::maximumSamplesPerCompressedByte * (juce::int64) levelFlac.getSize() / 2;
 
+    // An MP3 file of 11 seconds as LAME encodes it (joint stereo), with one frame switched to
+    // intensity stereo, with its table of contents claiming 2^31 - 1 frames, and cut after 1.2
+    // seconds of its bytes.
+    const auto honestMp3 = files.folder.getChildFile ("honest.mp3");
+    ASSERT_TRUE (arvo::test::encodeWithLame (files.folder.getChildFile ("eleven.wav"), honestMp3, { "-m", "j" })) << "LAME (scripts/setup.sh)";
+    juce::MemoryBlock mp3Bytes;
+    honestMp3.loadFileAsData (mp3Bytes);
+    auto intensityMp3 = mp3Bytes, claimingMp3 = mp3Bytes, cutMp3 = mp3Bytes;
+    cutMp3.setSize (cutMp3.getSize() * 12 / 110);
+    {
+        // The encoder's table comes first; the audio's frames follow, one after the other.
+        juce::MemoryInputStream in (mp3Bytes, false);
+        const auto frames = zuvo::Mp3FrameTable::scan (in, zuvo::AsyncAudioFileReader::maximumLengthInSamples);
+        ASSERT_EQ (frames.spans.size(), 1u);
+        auto* bytes = static_cast<juce::uint8*> (intensityMp3.getData());
+        auto frame = (size_t) frames.spans[0].start;
+        for (int i = 0; i < 100; ++i)
+            frame += (size_t) zuvo::Mp3FrameTable::getFrameBytes (juce::ByteOrder::bigEndianInt (bytes + frame));
+        bytes[frame + 3] = (juce::uint8) ((bytes[frame + 3] & 0x0f) | 0x50); // joint stereo, intensity on
+
+        auto* table = static_cast<char*> (claimingMp3.getData()) + 36;
+        ASSERT_TRUE (std::memcmp (table, "Info", 4) == 0 || std::memcmp (table, "Xing", 4) == 0);
+        table[7] |= 1;
+        table[8] = 0x7f, table[9] = table[10] = table[11] = (char) 0xff;
+    }
+    const auto mp3Length = elevenSeconds + 3 * 1152; // the encoder's delay and last frame's padding
+
     struct Case
     {
         juce::String name;
@@ -650,6 +689,9 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
     cases.push_back ({ "cut after 1.2 seconds.flac", cutFlac, 16, 2 * blockSize + elevenSeconds * 12 / 110 });
     cases.push_back ({ "cut after 1.2 seconds.wav", cutWav, 16, 0 });
     cases.push_back ({ "a minute of a constant level.flac", levelFlac, 16, levelFrames });
+    cases.push_back ({ "intensity stereo in one frame.mp3", intensityMp3, 3, 0 });
+    cases.push_back ({ "a table of contents claiming 2^31 - 1 frames.mp3", claimingMp3, 0, mp3Length });
+    cases.push_back ({ "cut after 1.2 seconds.mp3", cutMp3, 16, 0 });
 
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 
 #include "BlockingFiles.h"
 #include "ForgedAudioFiles.h"
+#include "MpegAudioFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,16 +123,13 @@ public:
         return withBytes ("ogg inside.wav", out.getMemoryBlock());
     }
 
-    /** Two seconds of silent MPEG-2 layer III frames (16 kHz mono), which JUCE's decoder reads. */
-    juce::File silentMp3()
+    /** Two seconds of MPEG-1 layer III frames at 44.1 kHz in joint stereo, one of them coded in
+        intensity stereo, which JUCE's decoder cannot take within its buffers. */
+    juce::File intensityStereoMp3()
     {
-        juce::MemoryOutputStream out;
-        for (int frame = 0; frame < 56; ++frame)
-        {
-            out.write ("\xff\xf3\x18\xc0", 4);
-            out.writeRepeatedByte (0, 32);
-        }
-        return withBytes ("silence.mp3", out.getMemoryBlock());
+        using namespace arvo::test;
+        const auto joint = mpegHeader (MpegVersion::mpeg1, 3, 9, 0, 1, 2), intensity = mpegHeader (MpegVersion::mpeg1, 3, 9, 0, 1, 3);
+        return withBytes ("intensity.mp3", joined ({ mpegFrames (joint, 40, 1), mpegFrames (intensity, 1, 2), mpegFrames (joint, 36, 3) }));
     }
 
     juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes)
@@ -355,7 +353,8 @@ TEST (AsyncAudioFileReader, RefusalsAreResultCodes)
         { fixtures.zeroByteWav(), 3 },
         { fixtures.audio ("wav", 0), 4 },
         { fixtures.oggInWav(), 3 }, // JUCE would hand the whole file to its Ogg Vorbis reader
-        { fixtures.silentMp3(), 3 }, // no decoder here takes MP3 from outside
+        { fixtures.intensityStereoMp3(), 3 },
+        { fixtures.withBytes ("notes.mp3", juce::MemoryBlock ("these are not frames", 20)), 3 },
     };
 
     Reader reader;
@@ -425,6 +424,142 @@ TEST (AsyncAudioFileReader, OnlyDepthsAndFramesTheDecodersTakeArePrepared)
         EXPECT_EQ (prepared.load(), c.decodes ? 1 : 0) << c.file.getFileName();
     }
     EXPECT_TRUE (recorder.blocksSeen().empty());
+}
+
+// An MP3 file's length is the samples its frames hold, whatever its version and layer (JUCE's
+// decoder counts 1152 a frame, twice what a layer III frame of the lower frequencies holds), and
+// all of it is decoded: files LAME encodes at each version's rates (their length is the samples
+// they were given, the encoder's delay and its last frame's padding), and frames made by hand of
+// layers I and II and of silence behind a table of contents that claims two billion frames.
+TEST (AsyncAudioFileReader, Mp3FilesAreReadToTheSamplesTheirFramesHold)
+{
+    using namespace arvo::test;
+    auto& fixtures = Fixtures::get();
+    constexpr double seconds = 6.0;
+    const auto source = fixtures.audio ("wav", (juce::int64) (seconds * sampleRate));
+
+    struct Case
+    {
+        juce::String name;
+        juce::File file;
+        int rate, channels;
+        juce::int64 length; // exactly, or for an encoder's file the samples it was given
+        bool exact, silent = false;
+    };
+    std::vector<Case> cases;
+    struct Encoding
+    {
+        const char* name;
+        juce::StringArray options;
+        int rate, channels;
+    };
+    const Encoding encodings[] = {
+        { "MPEG-1 joint stereo", { "-b", "128" }, 44100, 2 },
+        { "MPEG-1 mono", { "-m", "m", "-b", "96" }, 44100, 1 },
+        { "MPEG-2", { "--resample", "22.05", "-b", "64" }, 22050, 2 },
+        { "MPEG-2.5", { "--resample", "11.025", "-b", "32" }, 11025, 2 },
+    };
+    for (const auto& encoding : encodings)
+    {
+        const auto file = fixtures.getFolder().getChildFile (juce::String (encoding.name) + ".mp3");
+        ASSERT_TRUE (encodeWithLame (source, file, encoding.options)) << "LAME (scripts/setup.sh) encodes " << encoding.name;
+        cases.push_back ({ encoding.name, file, encoding.rate, encoding.channels, (juce::int64) (seconds * encoding.rate), false });
+    }
+    const auto layer3 = mpegHeader (MpegVersion::mpeg1, 3, 9, 0, 0);
+    cases.push_back ({ "layer I", fixtures.withBytes ("layer I.mp3", mpegFrames (mpegHeader (MpegVersion::mpeg1, 1, 8, 1, 0), 500, 4)), 48000, 2, 500 * 384, true });
+    cases.push_back ({ "layer II", fixtures.withBytes ("layer II.mp3", mpegFrames (mpegHeader (MpegVersion::mpeg2, 2, 8, 1, 3), 300, 5)), 24000, 1, 300 * 1152, true });
+    cases.push_back ({ "behind a Xing table", fixtures.withBytes ("xing.mp3", joined ({ xingFrame (layer3, 0x7fffffff), mpegFrames (layer3, 300) })),
+                       44100, 2, 300 * 1152, true, true });
+
+    Reader reader;
+    int rate = 0, channels = 0;
+    juce::int64 length = 0, delivered = 0;
+    float peak = 0.0f;
+    reader.prepareCallback = [&] (const juce::File&, float r, const juce::AudioChannelSet& layout, const juce::AudioFormatReader& source)
+    {
+        rate = (int) r, channels = layout.size(), length = source.lengthInSamples;
+        return 0;
+    };
+    reader.blockCallback = [&] (juce::dsp::AudioBlock<float> block, const juce::File&, int, int)
+    {
+        delivered += (juce::int64) block.getNumSamples();
+        for (size_t c = 0; c < block.getNumChannels(); ++c)
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                peak = std::max (peak, std::abs (block.getSample ((int) c, (int) i)));
+        return 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        delivered = 0, peak = 0.0f;
+        auto future = reader.processFile (c.file, loaderBlockSize);
+        ASSERT_EQ (waitFor (future).code, 0) << c.name;
+        EXPECT_EQ (rate, c.rate) << c.name;
+        EXPECT_EQ (channels, c.channels) << c.name;
+        if (c.exact)
+            EXPECT_EQ (length, c.length) << c.name;
+        else
+            EXPECT_TRUE (length >= c.length && length < c.length + 3 * 1152) << c.name << ": " << length << " samples";
+        EXPECT_EQ (delivered, length) << c.name;
+        EXPECT_EQ (peak > 0.1f, ! c.silent) << c.name;
+    }
+}
+
+// JUCE's decoder is given the frames alone: a file whose frames sit behind and before tags and
+// around junk that holds frame headers of its own (which the decoder, searching for its next
+// frame, would take and decode) decodes to the very samples of its frames on their own.
+TEST (AsyncAudioFileReader, Mp3FramesBetweenTagsAndJunkDecodeAsTheirFramesAlone)
+{
+    using namespace arvo::test;
+    const auto header = mpegHeader (MpegVersion::mpeg1, 2, 8, 0, 0);
+    const auto first = mpegFrames (header, 200, 21), second = mpegFrames (header, 200, 22);
+
+    // Noise with a lone frame header every hundred bytes (no frame follows one where its length
+    // says), none where the frames before it end.
+    juce::MemoryBlock junk (3000, true);
+    juce::Random random (23);
+    for (size_t at = 0; at < junk.getSize(); ++at)
+        static_cast<juce::uint8*> (junk.getData())[at] = (juce::uint8) random.nextInt (255); // no 0xff: no sync word
+    for (size_t at = 50; at + 4 < junk.getSize(); at += 100)
+        for (int i = 0; i < 4; ++i)
+            static_cast<juce::uint8*> (junk.getData())[at + (size_t) i] = (juce::uint8) (header >> (24 - 8 * i));
+
+    const auto file = Fixtures::get().withBytes ("between tags.mp3", joined ({ id3v2Tag ("Title", 400), first, junk, second, apeTag(), id3v1Tag ("Title") }));
+    const auto alone = joined ({ first, second });
+
+    juce::AudioBuffer<float> expected;
+    {
+        juce::MP3AudioFormat mp3;
+        std::unique_ptr<juce::AudioFormatReader> decoder (mp3.createReaderFor (new juce::MemoryInputStream (alone, false), true));
+        ASSERT_NE (decoder, nullptr);
+        expected.setSize ((int) decoder->numChannels, 400 * 1152);
+        decoder->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+    }
+
+    Reader reader;
+    juce::AudioBuffer<float> decoded (2, 400 * 1152);
+    decoded.clear();
+    juce::int64 delivered = 0;
+    reader.prepareCallback = [] (const juce::File&, float, const juce::AudioChannelSet&, const juce::AudioFormatReader&) { return 0; };
+    reader.blockCallback = [&] (juce::dsp::AudioBlock<float> block, const juce::File&, int, int)
+    {
+        for (size_t c = 0; c < block.getNumChannels() && c < 2; ++c)
+            for (size_t i = 0; i < block.getNumSamples() && delivered + (juce::int64) i < decoded.getNumSamples(); ++i)
+                decoded.setSample ((int) c, (int) (delivered + (juce::int64) i), block.getSample ((int) c, (int) i));
+        delivered += (juce::int64) block.getNumSamples();
+        return 0;
+    };
+
+    auto future = reader.processFile (file, loaderBlockSize);
+    ASSERT_EQ (waitFor (future).code, 0);
+    ASSERT_EQ (delivered, 400 * 1152);
+    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.1f);
+
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            differing += decoded.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (AsyncAudioFileReader, SecondOfferWhileReadingAndCancellation)
@@ -675,11 +810,10 @@ TEST (AsyncAudioFileReader, SupportedExtensions)
 {
     Reader reader;
 
-    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg" })
+    for (const char* extension : { "wav", ".wav", "bwf", "aiff", "aif", "flac", "ogg", "mp3" })
         EXPECT_TRUE (reader.isFileExtensionSupported (extension)) << extension;
 
-    // JUCE's MP3 decoder writes past its buffers on damaged frames: not for files from outside.
-    for (const char* extension : { "mp3", "wma", "txt", "" })
+    for (const char* extension : { "wma", "txt", "" })
         EXPECT_FALSE (reader.isFileExtensionSupported (extension)) << extension;
 }
 } // namespace

@@ -117,8 +117,8 @@ TEST (AudioFileChunkTable, TheCleanHeaderDecodesLikeTheFile)
         juce::StringPairArray fromFile;
         const auto original = decoded (c.format, new juce::MemoryInputStream (c.bytes, false), &fromFile);
         const auto clean = decoded (c.format, new zuvo::VettedAudioStream (std::make_unique<juce::MemoryInputStream> (c.bytes, false),
-                                                                           table.createCleanHeader(), table.audioDataStart,
-                                                                           table.audioDataBytes));
+                                                                           table.createCleanHeader(),
+                                                                           { { table.audioDataStart, table.audioDataBytes } }));
         EXPECT_TRUE (sameAudio (original, clean)) << c.name;
 
         if (c.titleKey != nullptr)

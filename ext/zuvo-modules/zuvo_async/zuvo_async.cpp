@@ -8,6 +8,7 @@
 #include "notifications/NotificationHub.cpp"
 #include "audio/AudioFileChunkTable.cpp"
 #include "audio/VettedAudioStream.cpp"
+#include "audio/Mp3FrameTable.cpp"
 #include "audio/AsyncAudioFileReader.cpp"
 #include "realtime/LearningThread.cpp"
 #include "realtime/ProcessorWatchdog.cpp"

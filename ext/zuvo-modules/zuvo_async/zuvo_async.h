@@ -30,6 +30,7 @@ END_JUCE_MODULE_DECLARATION
 #include "notifications/NotificationHub.h"
 #include "audio/AudioFileChunkTable.h"
 #include "audio/VettedAudioStream.h"
+#include "audio/Mp3FrameTable.h"
 #include "audio/AsyncAudioFileReader.h"
 #include "realtime/RealtimeSafeAsyncJobSpooler.h"
 #include "realtime/LearningThread.h"

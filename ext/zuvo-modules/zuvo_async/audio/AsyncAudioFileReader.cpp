@@ -1,6 +1,7 @@
 #include "AsyncAudioFileReader.h"
 
 #include "AudioFileChunkTable.h"
+#include "Mp3FrameTable.h"
 #include "VettedAudioStream.h"
 
 #include <thread>
@@ -60,10 +61,9 @@ struct AsyncAudioFileReader::Shared
 {
     Shared()
     {
-        // WAV, AIFF, FLAC, Ogg Vorbis, then the platform's own decoders, in this order: the
-        // first format that opens a file reads it. Not JUCE's MP3 decoder: it writes past its
-        // buffers on damaged frames (intensity stereo), and its frames cannot be vetted short of
-        // decoding them. Where the platform decodes MP3 (Windows Media), it still reads them.
+        // WAV, AIFF, FLAC, Ogg Vorbis, MP3, then the platform's own decoders, in this order: the
+        // first format that opens a file reads it. JUCE's MP3 decoder is given only the frames
+        // our walker vetted (openReader).
         formats.registerFormat (new juce::WavAudioFormat(), true);
         formats.registerFormat (new juce::AiffAudioFormat(), false);
        #if JUCE_USE_FLAC
@@ -71,6 +71,9 @@ struct AsyncAudioFileReader::Shared
        #endif
        #if JUCE_USE_OGGVORBIS
         formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+       #endif
+       #if JUCE_USE_MP3AUDIOFORMAT
+        formats.registerFormat (new juce::MP3AudioFormat(), false);
        #endif
        #if JUCE_MAC || JUCE_IOS
         formats.registerFormat (new juce::CoreAudioFormat(), false);
@@ -343,8 +346,8 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
             if (table.verdict != AudioFileChunkTable::Verdict::sound || table.container != container)
                 return AsyncAudioFileReader::unsupportedFormat;
 
-            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(), table.audioDataStart,
-                                                               table.audioDataBytes);
+            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(),
+                                                               std::vector<VettedAudioStream::Span> { { table.audioDataStart, table.audioDataBytes } });
             reader.reset (candidate->createReaderFor (vetted.release(), true));
 
             // A WAV file may wrap Ogg Vorbis data, which another reader would decode.
@@ -361,6 +364,32 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
                     reader->lengthInSamples = std::min (reader->lengthInSamples, table.audioDataBytes / bytesPerFrame);
             }
         }
+       #if JUCE_USE_MP3AUDIOFORMAT
+        else if (dynamic_cast<juce::MP3AudioFormat*> (candidate) != nullptr)
+        {
+            // Our own walker finds the frames and vets them; JUCE's decoder sees only those,
+            // back to back, and the length is the frames' own.
+            const auto table = Mp3FrameTable::scan (*stream, AsyncAudioFileReader::maximumLengthInSamples);
+            if (table.verdict == Mp3FrameTable::Verdict::tooLong)
+                return AsyncAudioFileReader::fileTooBig;
+            if (table.verdict != Mp3FrameTable::Verdict::sound)
+                return AsyncAudioFileReader::unsupportedFormat;
+
+            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), juce::MemoryBlock(), table.spans,
+                                                               Mp3FrameTable::minimumStreamBytes);
+            auto watching = std::make_unique<EndWatchingStream> (std::move (vetted));
+            auto* candidateStream = watching.get();
+            reader.reset (candidate->createReaderFor (watching.release(), true));
+
+            if (reader != nullptr)
+            {
+                if ((int) reader->sampleRate != table.sampleRate || (int) reader->numChannels != table.numChannels)
+                    return AsyncAudioFileReader::unsupportedFormat;
+                reader->lengthInSamples = table.numFrames * table.samplesPerFrame;
+                watched = candidateStream;
+            }
+        }
+       #endif
         else
         {
             auto watching = std::make_unique<EndWatchingStream> (std::move (stream));

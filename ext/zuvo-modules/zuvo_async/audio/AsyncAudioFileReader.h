@@ -13,9 +13,9 @@
 
 namespace zuvo
 {
-/** Opens audio files with JUCE's basic formats but its MP3 decoder (on Linux WAV/BWF, AIFF, FLAC
-    and Ogg Vorbis), checks them, lets the owner prepare, and decodes each file in fixed-size
-    blocks, handing every block to the owner. The file is never changed.
+/** Opens audio files with JUCE's basic formats (on Linux WAV/BWF, AIFF, FLAC, Ogg Vorbis and
+    MP3), checks them, lets the owner prepare, and decodes each file in fixed-size blocks,
+    handing every block to the owner. The file is never changed.
 
     processFile only takes the file's name: it refuses an empty path, or a path already being
     read, at once, and otherwise puts the path in a queue. Everything that touches the file
@@ -28,11 +28,14 @@ namespace zuvo
     bounded parser of our own (AudioFileChunkTable), and JUCE's reader parses only a clean
     header of its format chunk and audio data chunk in front of the file's audio data, so no
     metadata chunk of the file reaches it; the declared length is cut to the frames the file
-    holds. Sample depths the decoders do not turn into samples and frames wider than JUCE's PCM
-    readers can step through are refused before anything is allocated, and the block buffer
-    starts cleared. A compressed file's read ends where its decoder has used up the file's bytes
-    and gives only silence, or has given more samples than any real file's bytes hold
-    (maximumSamplesPerCompressedByte), so the work a file costs is bounded by its size.
+    holds. An MP3 file's frames are found and vetted by a walker of our own (Mp3FrameTable), and
+    JUCE's decoder is given only those frames, back to back, with the length they hold; a file
+    with a frame the decoder cannot take within its buffers is refused. Sample depths the
+    decoders do not turn into samples and frames wider than JUCE's PCM readers can step through
+    are refused before anything is allocated, and the block buffer starts cleared. A compressed
+    file's read ends where its decoder has used up the file's bytes and gives only silence, or
+    has given more samples than any real file's bytes hold (maximumSamplesPerCompressedByte), so
+    the work a file costs is bounded by its size.
 
     Destroying the reader returns within one block's time whatever the files are doing: reads are
     asked to stop, the destructor waits only for callbacks in progress, and no callback runs after
