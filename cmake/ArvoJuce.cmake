@@ -42,6 +42,15 @@ function(arvo_make_juce_library name)
   if(ARVO_SANITIZE OR ARVO_FUZZ)
     target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
+  # No fuzz target draws or opens a window, and instrumented for fuzzing, JUCE's component
+  # module alone takes as long to compile as the rest of that build: its user-interface modules
+  # are compiled there without optimisation (and so in a fraction of the time).
+  if(ARVO_FUZZ)
+    foreach(_arvo_ui_module juce_gui_basics juce_gui_extra juce_opengl)
+      set_source_files_properties(${JUCE_MODULES_DIR}/${_arvo_ui_module}/${_arvo_ui_module}.cpp
+        PROPERTIES COMPILE_OPTIONS -O0)
+    endforeach()
+  endif()
 endfunction()
 
 arvo_make_juce_library(arvo_juce DEFINITIONS JUCE_PLUGINHOST_VST3=0)

@@ -6,8 +6,8 @@
 #
 # The instrumented folders (build-asan, build-tsan, build-fuzz; scripts/sanitizer-build.sh) are
 # built one after the other, each once with every target its steps declare and with all the jobs
-# the memory allows, while the steps whose folder is ready, and the CTest suites, run beside the
-# build. A step that did not run, or left no log, fails the run. INT or TERM stops everything the
+# the memory allows, beside the Release build (which shares the machine with the first of them),
+# while the steps whose folder is ready, and the CTest suites, run beside the builds. A step that did not run, or left no log, fails the run. INT or TERM stops everything the
 # command started (scripts/steps.sh, stop_processes_below) and ends it with 130 or 143.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,13 +36,12 @@ interrupted() {
 trap 'interrupted INT 130' INT
 trap 'interrupted TERM 143' TERM
 
-run_step "build" bash scripts/build.sh
+# What the builds need is installed first: the Release build and the instrumented builds then
+# run side by side.
+run_step "setup" bash scripts/setup.sh
 if (( ${#arvo_failed_steps[@]} != 0 )); then
   print_step_summary || exit 1
 fi
-
-source scripts/xvfb.sh
-start_display_until_exit
 
 shopt -s nullglob
 steps=(scripts/test.d/*.sh)
@@ -82,12 +81,27 @@ for folder in "${built_trees[@]}"; do
   flock "${fd}"
   tree_locks[${folder}]=${fd}
 done
+# The Release build and the first instrumented folder share the machine: the Release build takes
+# at most ten of its cores and that folder the rest, each bounded by the memory as well (the jobs
+# of later folders are bounded by the memory left when they start). A caller's ARVO_JOBS bounds
+# both.
+cores=$(nproc)
+release_jobs=$(( cores * 5 / 8 )); (( release_jobs < 1 )) && release_jobs=1
+first_jobs=$(( cores - release_jobs )); (( first_jobs < 1 )) && first_jobs=1
+if [[ "${ARVO_JOBS:-}" =~ ^[0-9]+$ ]] && (( ARVO_JOBS > 0 )); then
+  (( release_jobs > ARVO_JOBS )) && release_jobs=${ARVO_JOBS}
+  (( first_jobs > ARVO_JOBS )) && first_jobs=${ARVO_JOBS}
+fi
 (
   export ARVO_STEP_QUIET=1
   arvo_failed_steps=()
+  first=1
   for folder in "${built_trees[@]}"; do
+    jobs_bound=${ARVO_JOBS:-}
+    (( first )) && jobs_bound=${first_jobs}
+    first=0
     # shellcheck disable=SC2086 # the targets are words
-    run_step "instrumented build ${folder#"${root}"/}" \
+    ARVO_JOBS=${jobs_bound} run_step "instrumented build ${folder#"${root}"/}" \
       sanitizer_build_unlocked "${folder}" "${tree_sanitizers[${folder}]}" ${tree_targets[${folder}]}
     close_fd "${tree_locks[${folder}]}"
   done
@@ -95,6 +109,18 @@ done
 ) &
 builder_pid=$!
 for folder in "${built_trees[@]}"; do close_fd "${tree_locks[${folder}]}"; done
+
+failures_before_build=${#arvo_failed_steps[@]}
+ARVO_JOBS=${release_jobs} run_step "build" bash scripts/build.sh
+if (( ${#arvo_failed_steps[@]} != failures_before_build )); then
+  echo "=== The Release build failed: stopping the instrumented builds"
+  stop_processes_below "$$"
+  wait "${builder_pid}" 2>/dev/null || true
+  print_step_summary || exit 1
+fi
+
+source scripts/xvfb.sh
+start_display_until_exit
 
 # The CTest suites first: they need no instrumented folder and run beside the builds, starting
 # no new test while the machine's load is above its core count. Then the steps in the order

@@ -64,6 +64,7 @@ cp "${scripts}"/{test.sh,jobs.sh,steps.sh,sanitizer-build.sh,xvfb.sh} "${fake}/s
 trace="${work}/trace"
 export ARVO_TEST_TRACE="${trace}"
 printf '%s\n' '#!/usr/bin/env bash' 'echo "release build" >> "${ARVO_TEST_TRACE}"' > "${fake}/scripts/build.sh"
+printf '%s\n' '#!/usr/bin/env bash' 'echo "setup" >> "${ARVO_TEST_TRACE}"' > "${fake}/scripts/setup.sh"
 cat > "${work}/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
 while (( $# )); do [[ "$1" == -B ]] && build="$2"; shift; done
@@ -160,6 +161,33 @@ for name in CTest scripts/test.d/10-both.sh scripts/test.d/30-fuzz.sh; do
   grep -q -- "--- FAILED: ${name}: it did not run, or left no log" <<< "${output#*=== Summary}" || fail "${name} did not run and was not reported"
 done
 grep -q "^step " "${trace}" && fail "a step ran although no worker could take one"
+
+# A Release build that fails ends the run: the instrumented build beside it is stopped, and no
+# step runs.
+rm -rf "${fake}"/build-* "${trace}"
+cp "${fake}/scripts/build.sh" "${work}/build.sh.passing"
+cp "${work}/bin/ninja" "${work}/ninja.quick"
+printf '%s\n' '#!/usr/bin/env bash' 'echo "slow ninja $$" >> "${ARVO_TEST_TRACE}"' 'exec sleep 300' > "${work}/bin/ninja"
+cat > "${fake}/scripts/build.sh" <<'STUB'
+#!/usr/bin/env bash
+for _ in $(seq 1 100); do grep -q "^slow ninja" "${ARVO_TEST_TRACE}" 2>/dev/null && break; sleep 0.1; done
+exit 2
+STUB
+output=$(PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 \
+  timeout 120 bash "${fake}/scripts/test.sh" 2>&1)
+status=$?
+[[ -n "${ARVO_SCRIPTS_TEST_VERBOSE:-}" ]] && echo "${output}"
+(( status == 1 )) || fail "test command after a failed Release build returned ${status}"
+grep -q -- "--- FAILED: build, exit code 2" <<< "${output#*=== Summary}" || fail "the failed Release build went unreported"
+grep -q "^slow ninja" "${trace}" || fail "the instrumented build did not start beside the Release build"
+sleep 0.5
+while read -r _ _ pid; do
+  read -r line 2>/dev/null < "/proc/${pid}/stat" && [[ "${line##*) }" != Z* ]] && fail "the instrumented build ran on after the Release build failed"
+  kill -KILL "${pid}" 2>/dev/null
+done < <(grep "^slow ninja" "${trace}")
+grep -q "^step \|^ctest" "${trace}" && fail "a step ran after the Release build failed"
+cp "${work}/build.sh.passing" "${fake}/scripts/build.sh"
+cp "${work}/ninja.quick" "${work}/bin/ninja"
 
 # INT (as a terminal sends it to the whole process group) and TERM (to the command alone) stop
 # everything the command started: a step's own child, a step waiting for its folder, the
