@@ -7,8 +7,9 @@
 # The instrumented folders (build-asan, build-tsan, build-fuzz; scripts/sanitizer-build.sh) are
 # built one after the other, each once with every target its steps declare and with all the jobs
 # the memory allows, beside the Release build (which shares the machine with the first of them),
-# while the steps whose folder is ready, and the CTest suites, run beside the builds. A step that did not run, or left no log, fails the run. INT or TERM stops everything the
-# command started (scripts/steps.sh, stop_processes_below) and ends it with 130 or 143.
+# while the steps whose folder is ready, and the CTest suites, run beside the builds. A step that
+# did not run, or left no log, fails the run. INT or TERM stops everything the command started
+# (scripts/steps.sh, stop_processes_below) and ends it with 130 or 143.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -95,15 +96,13 @@ fi
 (
   export ARVO_STEP_QUIET=1
   arvo_failed_steps=()
-  first=1
+  jobs_bound=${first_jobs}
   for folder in "${built_trees[@]}"; do
-    jobs_bound=${ARVO_JOBS:-}
-    (( first )) && jobs_bound=${first_jobs}
-    first=0
     # shellcheck disable=SC2086 # the targets are words
     ARVO_JOBS=${jobs_bound} run_step "instrumented build ${folder#"${root}"/}" \
       sanitizer_build_unlocked "${folder}" "${tree_sanitizers[${folder}]}" ${tree_targets[${folder}]}
     close_fd "${tree_locks[${folder}]}"
+    jobs_bound=${ARVO_JOBS:-}
   done
   printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/instrumented-builds.failed"
 ) &
