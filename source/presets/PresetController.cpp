@@ -227,7 +227,8 @@ bool PresetController::savePreset (const std::string& name)
     const auto bytes = getMainController().getStateAsBytes (false);
     const auto file = getPresetFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
 
-    if (file == juce::File())
+    // A folder of that name is no place for a preset, as a name that cannot be a file.
+    if (file == juce::File() || file.isDirectory())
     {
         sendError (invalidNameText);
         return false;

@@ -301,25 +301,24 @@ TEST_F (Presets, EmptyCorruptAndUnreadableFilesAreRefusedAndChangeNothing)
     EXPECT_EQ (p->value<float> ("hose_target_mean"), -33.0f);
 }
 
-TEST_F (Presets, AFailedWriteReportsTheSaveErrorAndKeepsListAndSelection)
+// A folder of the name (with a preset inside) stands where the file would go: the name cannot be
+// a preset's, as any other name that cannot be a file. A folder the user may not write to gets
+// the permissions text.
+TEST_F (Presets, ANameOfAFolderIsInvalidAndAFailedWriteReportsTheSaveError)
 {
     build();
-    // A folder with a preset inside stands where the file would go.
     ASSERT_TRUE (folder.getChildFile ("Taken").createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Taken/Inside").replaceWithText ("x"));
     rescan();
     notifications->take();
 
     EXPECT_FALSE (save ("Taken"));
-    EXPECT_EQ (notifications->take(),
-               (std::vector<std::string> { ("show_preset_error:Preset could not be saved: " + folder.getChildFile ("Taken").getFullPathName()
-                                            + "\nPlease check the permissions of the folder.").toStdString() }));
+    EXPECT_EQ (notifications->take(), std::vector<std::string> { "show_preset_error:The preset name contains invalid characters!" });
     EXPECT_TRUE (folder.getChildFile ("Taken").isDirectory());
     EXPECT_EQ (list(), juce::StringArray ({ "Taken/Inside", "default" }));
     EXPECT_EQ (selected(), "default");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 
-    // A folder the user may not write to: a short, valid name still gets the permissions text.
     notifications->take();
     ASSERT_TRUE (folder.setReadOnly (true));
     {
@@ -347,13 +346,29 @@ TEST_F (Presets, AChoiceOfTheUserAlwaysAppliesThePreset)
     EXPECT_EQ (notifications->take(), std::vector<std::string> { "update_selected_preset:Bright" });
 }
 
-TEST_F (Presets, ARestoredSelectionWithoutEntryReadsAsDefaultAndPresetsCarryNoSelection)
+// A preset file is a state like the host's and carries the selection of the moment it was saved;
+// applying the preset ignores it: the preset chosen is the selection.
+TEST_F (Presets, APresetsOwnSelectionIsIgnoredAndARestoredSelectionWithoutEntryReadsAsDefault)
 {
     build();
+    ASSERT_EQ (selected(), "default");
     ASSERT_TRUE (save ("Bright"));
-    const auto bytes = p->main().getStateAsBytes (false);
-    const auto state = movra::PluginStateFormat::read (bytes.data(), (int) bytes.size(), PluginProcessor::productName);
+    ASSERT_EQ (list(), juce::StringArray ({ "Bright", "default" }));
+
+    juce::MemoryBlock file;
+    ASSERT_TRUE (folder.getChildFile ("Bright").loadFileAsData (file));
+    auto state = movra::PluginStateFormat::read (file.getData(), (int) file.getSize(), PluginProcessor::productName);
     ASSERT_NE (state, nullptr);
+    const auto carried = movra::StateTree (*state->mutable_processor_state())
+                             .getOrCreateChild (std::string (PresetController::controllerName))
+                             .readAttribute (PresetController::selectedPresetIndexId.toString());
+    ASSERT_TRUE (carried.isInt()) << "the preset carries the selection";
+    EXPECT_EQ ((int) carried, 0) << "saved while default was selected";
+
+    ASSERT_TRUE (select ("default"));
+    ASSERT_TRUE (select ("Bright"));
+    EXPECT_EQ (selected(), "Bright");
+    EXPECT_EQ (notifications->take().back(), "update_selected_preset:Bright");
 
     juce::NamedValueSet attributes;
     attributes.set (PresetController::selectedPresetIndexId, 40);
