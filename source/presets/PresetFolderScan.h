@@ -17,7 +17,7 @@ class PresetFolderScan
 {
 public:
     static constexpr int defaultMaxDepth = 8;
-    static constexpr int defaultMaxEntries = 10000;
+    static constexpr int defaultMaxEntries = 5000;
 
     struct Result
     {
