@@ -23,7 +23,9 @@ if(ARVO_WITH_AAX)
   list(APPEND ARVO_FORMATS AAX)
 endif()
 
+# Hosts show the plug-in name; the product name names the bundle and the Standalone's file.
 juce_add_plugin(arvoquintel
+  PLUGIN_NAME "${ARVO_PRODUCT_NAME}"
   PRODUCT_NAME "arvoquintel"
   COMPANY_NAME "Korvane"
   BUNDLE_ID "com.korvane.arvoquintel"

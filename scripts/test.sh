@@ -5,8 +5,8 @@
 # lines of each log.
 #
 # The instrumented folders (build-asan, build-tsan, build-fuzz; scripts/sanitizer-build.sh) are
-# built one after the other, each once with every target its steps declare and with all the jobs
-# the memory allows, beside the Release build (which shares the machine with the first of them),
+# built one after the other, each once with every target its steps declare, beside the Release
+# build, with all the jobs the memory they share allows,
 # while the steps whose folder is ready, and the CTest suites, run beside the builds. A step that
 # did not run, or left no log, fails the run. INT or TERM stops everything the command started
 # (scripts/steps.sh, stop_processes_below) and ends it with 130 or 143.
@@ -26,7 +26,7 @@ source scripts/steps.sh
 source scripts/sanitizer-build.sh
 echo "Step logs: ${ARVO_STEP_LOGS}"
 # A folder of logs used before: what is in it says nothing of this run.
-rm -f "${ARVO_STEP_LOGS}"/*.log "${ARVO_STEP_LOGS}"/*.failed "${ARVO_STEP_LOGS}"/next-step*
+rm -f "${ARVO_STEP_LOGS}"/*.log "${ARVO_STEP_LOGS}"/*.failed "${ARVO_STEP_LOGS}"/*.done "${ARVO_STEP_LOGS}"/next-step*
 
 interrupted() {
   trap - INT TERM
@@ -82,27 +82,40 @@ for folder in "${built_trees[@]}"; do
   flock "${fd}"
   tree_locks[${folder}]=${fd}
 done
-# The Release build and the first instrumented folder share the machine: the Release build takes
-# at most ten of its cores and that folder the rest, each bounded by the memory as well (the jobs
-# of later folders are bounded by the memory left when they start). A caller's ARVO_JOBS bounds
-# both.
+# The Release build and the instrumented builds beside it share the machine: the Release build
+# takes at most five eighths of its cores and the instrumented build the rest, and the two
+# together no more memory than is available when they start (about 1 GB a Release job, 2 GB an
+# instrumented one; scripts/jobs.sh, arvo_shared_jobs). A folder built while the Release build
+# still runs has that share; one started after it, the memory available then; and when the
+# memory does not hold a job of each, the instrumented builds wait for the Release build. A
+# caller's ARVO_JOBS bounds each build.
 cores=$(nproc)
-release_jobs=$(( cores * 5 / 8 )); (( release_jobs < 1 )) && release_jobs=1
-first_jobs=$(( cores - release_jobs )); (( first_jobs < 1 )) && first_jobs=1
+most_release_jobs=$(( cores * 5 / 8 )); (( most_release_jobs < 1 )) && most_release_jobs=1
+most_instrumented_jobs=$(( cores - most_release_jobs )); (( most_instrumented_jobs < 1 )) && most_instrumented_jobs=1
 if [[ "${ARVO_JOBS:-}" =~ ^[0-9]+$ ]] && (( ARVO_JOBS > 0 )); then
-  (( release_jobs > ARVO_JOBS )) && release_jobs=${ARVO_JOBS}
-  (( first_jobs > ARVO_JOBS )) && first_jobs=${ARVO_JOBS}
+  (( most_release_jobs > ARVO_JOBS )) && most_release_jobs=${ARVO_JOBS}
+  (( most_instrumented_jobs > ARVO_JOBS )) && most_instrumented_jobs=${ARVO_JOBS}
 fi
+read -r release_jobs instrumented_jobs < <(arvo_shared_jobs 1 "${most_release_jobs}" 2 "${most_instrumented_jobs}")
+echo "Jobs while the Release build runs: ${release_jobs} Release, ${instrumented_jobs} instrumented"
+release_done="${ARVO_STEP_LOGS}/release-build.done"
 (
   export ARVO_STEP_QUIET=1
   arvo_failed_steps=()
-  jobs_bound=${first_jobs}
   for folder in "${built_trees[@]}"; do
+    if [[ ! -e "${release_done}" ]] && (( instrumented_jobs == 0 )); then
+      # A failed Release build stops this wait with everything else.
+      until [[ -e "${release_done}" ]]; do sleep 1; done
+    fi
+    if [[ -e "${release_done}" ]]; then
+      jobs_bound=${ARVO_JOBS:-}
+    else
+      jobs_bound=${instrumented_jobs}
+    fi
     # shellcheck disable=SC2086 # the targets are words
     ARVO_JOBS=${jobs_bound} run_step "instrumented build ${folder#"${root}"/}" \
       sanitizer_build_unlocked "${folder}" "${tree_sanitizers[${folder}]}" ${tree_targets[${folder}]}
     close_fd "${tree_locks[${folder}]}"
-    jobs_bound=${ARVO_JOBS:-}
   done
   printf '%s\n' "${arvo_failed_steps[@]}" > "${ARVO_STEP_LOGS}/instrumented-builds.failed"
 ) &
@@ -117,6 +130,7 @@ if (( ${#arvo_failed_steps[@]} != failures_before_build )); then
   wait "${builder_pid}" 2>/dev/null || true
   print_step_summary || exit 1
 fi
+touch "${release_done}"
 
 source scripts/xvfb.sh
 start_display_until_exit

@@ -1,4 +1,5 @@
 #include "PresetController.h"
+#include "PresetFolderScan.h"
 
 #include "product/ProductName.h"
 
@@ -115,7 +116,7 @@ PresetController::PresetController (zuvo::ProcessingController& parent)
       presetFolder (getPresetFolder())
 {
     registerRequestHandler (PresetRequests::savePreset, [this] (const std::string& name) { return validateAndSavePreset (name); });
-    registerRequestHandler (PresetRequests::getPresetList, [this] { return getPresetListString(); });
+    registerRequestHandler (PresetRequests::getPresetList, [this] { return getPresetNames(); });
     registerRequestHandler (PresetRequests::loadPresetList, [this] { scanPresetFolder(); });
     registerRequestHandler (PresetRequests::selectPreset, [this] (const std::string& name) { return selectPreset (name); });
     registerRequestHandler (PresetRequests::getSelectedPreset, [this] { return getSelectedPresetName(); });
@@ -141,25 +142,23 @@ void PresetController::scanPresetFolder()
     const auto selectedName = getSelectedPresetName();
     presets.clear();
     int key = 0;
-    for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*",
-                                                         juce::File::FollowSymlinks::noCycles))
+    for (const auto& name : PresetFolderScan::scan (presetFolder).names)
     {
         // Only names that lead back to this very file are listed: selecting one opens nothing else.
-        const auto name = file.getRelativePathFrom (presetFolder);
-        if (! isHidden (name) && fileInFolder (presetFolder, name) == file)
+        if (! isHidden (name) && fileInFolder (presetFolder, name) != juce::File())
             presets[key++].name = name;
     }
     selectedPresetIndex.store (findPresetIndex (selectedName));
 
-    getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetListString());
+    getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetNames());
 }
 
-std::string PresetController::getPresetListString() const
+std::vector<std::string> PresetController::getPresetNames() const
 {
-    juce::StringArray names;
+    std::vector<std::string> names;
     for (const auto& [index, entry] : presets)
-        names.add (entry.name);
-    return names.joinIntoString (";").toStdString();
+        names.push_back (entry.name.toStdString());
+    return names;
 }
 
 int PresetController::findPresetIndex (const std::string& name) const
@@ -227,7 +226,8 @@ bool PresetController::savePreset (const std::string& name)
     const auto bytes = getMainController().getStateAsBytes (false);
     const auto file = getPresetFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
 
-    if (file == juce::File())
+    // A folder of that name is no place for a preset, as a name that cannot be a file.
+    if (file == juce::File() || file.isDirectory())
     {
         sendError (invalidNameText);
         return false;
@@ -240,7 +240,7 @@ bool PresetController::savePreset (const std::string& name)
 
     const auto index = findPresetIndex (name);
     presets[index] = { juce::String (juce::CharPointer_UTF8 (name.c_str())), juce::MemoryBlock (bytes.data(), bytes.size()) };
-    getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetListString());
+    getProcessorMemory().requests.notify (PresetRequests::updatePresetList, getPresetNames());
 
     // The file holds the current state: selecting it applies nothing. This matters when the main
     // controller saves "default" while the processor is still being built.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include <zuvo_processing/zuvo_processing.h>
 
@@ -11,9 +13,11 @@ struct PresetRequests
     static constexpr movra::RequestSpecConstants<bool, std::string> savePreset { "save_preset" };
     static constexpr movra::RequestSpecConstants<bool, std::string> selectPreset { "select_preset" };
     static constexpr movra::RequestSpecConstants<void, std::string> updateSelectedPreset { "update_selected_preset" };
-    static constexpr movra::RequestSpecConstants<void, std::string> updatePresetList { "update_preset_list" };
+    // The list travels as a list of names: any character a file name may hold, ";" too, stays
+    // inside its name.
+    static constexpr movra::RequestSpecConstants<void, std::vector<std::string>> updatePresetList { "update_preset_list" };
     static constexpr movra::RequestSpecConstants<std::string> getSelectedPreset { "get_selected_preset" };
-    static constexpr movra::RequestSpecConstants<std::string> getPresetList { "get_preset_list" };
+    static constexpr movra::RequestSpecConstants<std::vector<std::string>> getPresetList { "get_preset_list" };
     static constexpr movra::RequestSpecConstants<void> loadPresetList { "load_preset_list" };
     static constexpr movra::RequestSpecConstants<void, std::string> showPresetError { "show_preset_error" };
     static constexpr movra::RequestSpecConstants<std::string> getPresetFolder { "" };
@@ -48,10 +52,11 @@ public:
     /** The name of the selected preset, or "default" when the selection is not in the list. */
     std::string getSelectedPresetName() const;
 
-    /** The preset names (paths relative to the preset folder), joined with ";". */
-    std::string getPresetListString() const;
+    /** The preset names (paths relative to the preset folder), in the order of their keys. */
+    std::vector<std::string> getPresetNames() const;
 
-    /** Lists the preset folder anew; entries removed outside the plug-in vanish. */
+    /** Lists the preset folder anew, within the bound of PresetFolderScan; entries removed
+        outside the plug-in vanish. */
     void scanPresetFolder();
 
     juce::NamedValueSet getStateAttributes() override;

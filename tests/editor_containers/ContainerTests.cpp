@@ -42,7 +42,7 @@ protected:
     {
         // What the preset strip asks on connection; its own road is tested on a real processor.
         auto& requests = processor.memory.requests;
-        requests.registerHandler (PresetRequests::getPresetList, "Strips", [] { return std::string ("default"); });
+        requests.registerHandler (PresetRequests::getPresetList, "Strips", [] { return std::vector<std::string> { "default" }; });
         requests.registerHandler (PresetRequests::getSelectedPreset, "Strips", [] { return std::string ("default"); });
         requests.registerHandler (PresetRequests::getPresetFolder, "Strips", [] { return std::string ("/presets"); });
 

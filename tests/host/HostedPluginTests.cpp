@@ -26,7 +26,9 @@ TEST (HostedPlugin, DescribesItselfAsAnAnalyzer)
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, ARVO_VST3_BUNDLE);
     ASSERT_EQ (types.size(), 1);
-    EXPECT_EQ (types[0]->name, "arvoquintel");
+    // The product's own name, as the processor gives it; the bundle keeps its file name.
+    EXPECT_EQ (types[0]->name, "arvoQuintel");
+    EXPECT_TRUE (types[0]->fileOrIdentifier.endsWith ("/arvoquintel.vst3")) << types[0]->fileOrIdentifier;
     EXPECT_EQ (types[0]->version, "1.0.3");
     EXPECT_TRUE (types[0]->category.contains ("Analyzer")) << types[0]->category;
     EXPECT_FALSE (types[0]->isInstrument);

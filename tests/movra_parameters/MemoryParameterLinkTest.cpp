@@ -107,6 +107,68 @@ TEST_F (LinkFixture, AnUnknownIdRaisesAfterTheIdsBeforeItWereHandled)
     EXPECT_TRUE (log.empty());
 }
 
+namespace
+{
+/** An attachment of the given ids that counts its own destruction. */
+class CountedAttachment : public ParameterAttachmentBase
+{
+public:
+    CountedAttachment (std::vector<std::string_view> idsToUse, std::vector<std::string>& logToUse, int& destroyedCount)
+        : ParameterAttachmentBase (this), ids (std::move (idsToUse)), listener ("A", logToUse), destroyed (destroyedCount)
+    {
+    }
+    ~CountedAttachment() override { ++destroyed; }
+
+    void parameterValueChanged (std::string_view id, const ParameterValue& value) override { listener.parameterValueChanged (id, value); }
+    std::vector<std::string_view> getParameterIds() const override { return ids; }
+
+private:
+    std::vector<std::string_view> ids;
+    RecordingListener listener;
+    int& destroyed;
+};
+
+/** A link that tells whether a listener is still on an id's list (by its address alone). */
+struct InspectableLink : MemoryParameterLink
+{
+    using MemoryParameterLink::MemoryParameterLink;
+    bool takeOff (std::string_view id, const void* listener)
+    {
+        return listenersFor (id).remove (static_cast<ParameterListener*> (const_cast<void*> (listener)));
+    }
+};
+} // namespace
+
+// An attachment is registered for all of its ids or for none: one destroyed because an id was
+// unknown is left on no list, so no later change reaches its freed memory.
+TEST (ParameterLinkAttachments, AnAttachmentWithAnUnknownIdIsLeftOnNoListAndNotKept)
+{
+    // Outlive the link, which destroys the attachments it keeps.
+    std::vector<std::string> log;
+    int destroyed = 0;
+    ParameterInstanceSet set;
+    InspectableLink link (set);
+
+    auto attachment = std::make_unique<CountedAttachment> (std::vector<std::string_view> { "general_bypass", "general_bypas", "hose_target_mean" },
+                                                           log, destroyed);
+    const void* address = static_cast<ParameterListener*> (attachment.get());
+    EXPECT_THROW (link.addAttachment (std::move (attachment)), std::out_of_range);
+    EXPECT_EQ (destroyed, 1);
+    EXPECT_EQ (link.getNumAttachments(), 0u);
+    EXPECT_FALSE (link.takeOff ("general_bypass", address)) << "the destroyed attachment is still registered";
+    EXPECT_FALSE (link.takeOff ("hose_target_mean", address));
+
+    link.setValue ("general_bypass", b (true));
+    link.setValue ("hose_target_mean", f (-3.0f));
+    EXPECT_TRUE (log.empty());
+
+    // A complete attachment afterwards hears its ids and goes with its widget.
+    link.addAttachment (std::make_unique<CountedAttachment> (std::vector<std::string_view> { "general_bypass", "hose_target_mean" }, log, destroyed));
+    link.setValue ("general_bypass", b (false));
+    link.setValue ("hose_target_mean", f (-4.0f));
+    EXPECT_EQ (log, (std::vector<std::string> { "A:changed:general_bypass=b:false", "A:changed:hose_target_mean=f:-4.000000" }));
+}
+
 TEST_F (LinkFixture, DirectListenersHearBeforeTheLinksListenersNewestFirst)
 {
     RecordingListener older ("older", log), newer ("newer", log), direct ("direct", log);

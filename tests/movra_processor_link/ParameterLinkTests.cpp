@@ -221,7 +221,9 @@ TEST_F (MessageThreadParameterLinkTest, ALinkLeavesTheRegistryAndTheInstancesWhe
     EXPECT_FALSE (listener.offMessageThread);
 }
 
-// Links come and go on the message thread while another thread keeps changing parameters.
+// Links come and go on the message thread while another thread keeps changing parameters. Each
+// link delivers what was reported to it, on the message thread, and once destroyed nothing more:
+// half of them go with their listener still registered and a report still waiting.
 TEST_F (MessageThreadParameterLinkTest, LinksCanBeDestroyedWhileAnotherThreadReports)
 {
     std::atomic<bool> stop { false };
@@ -233,17 +235,53 @@ TEST_F (MessageThreadParameterLinkTest, LinksCanBeDestroyedWhileAnotherThreadRep
             parameters.hose_target_mean.notifyGesture (i % 2 == 0 ? ParameterGesture::started : ParameterGesture::ended);
         }
     });
+    // The other thread never stops reporting (it never waits for a slot): a report always comes.
+    const auto untilAReportWaits = [] (MemoryMessageThreadParameterLink& l)
+    {
+        while (l.getNumWaitingMessages() == 0)
+            std::this_thread::yield();
+    };
 
+    std::vector<std::unique_ptr<RecordingListener>> listeners;
+    std::vector<std::size_t> heardWhileLinked;
     for (int round = 0; round < 200; ++round)
     {
-        MemoryMessageThreadParameterLink extra (parameters, registry);
-        RecordingListener extraListener;
-        const std::string_view ids[] = { meanId };
-        extra.addListener (ids, &extraListener);
-        extra.deliverWaitingMessages();
-        extra.removeListener (ids, &extraListener);
+        auto extraListener = std::make_unique<RecordingListener>();
+        {
+            MemoryMessageThreadParameterLink extra (parameters, registry);
+            const std::string_view ids[] = { meanId };
+            extra.addListener (ids, extraListener.get());
+            while (extraListener->calls.empty())
+            {
+                extra.deliverWaitingMessages();
+                std::this_thread::yield();
+            }
+            if (round % 2 == 0)
+                extra.removeListener (ids, extraListener.get());
+            else
+                untilAReportWaits (extra);
+        }
+        heardWhileLinked.push_back (extraListener->calls.size());
+        listeners.push_back (std::move (extraListener));
     }
 
     stop = true;
     audio.join();
+    arvo::test::pumpMessages (5 * MemoryMessageThreadParameterLink::deliveryIntervalMs);
+
+    for (std::size_t round = 0; round < listeners.size(); ++round)
+    {
+        const auto& heard = *listeners[round];
+        EXPECT_GT (heardWhileLinked[round], 0u) << "round " << round;
+        EXPECT_EQ (heard.calls.size(), heardWhileLinked[round]) << "round " << round << " heard its destroyed link";
+        EXPECT_FALSE (heard.offMessageThread) << "round " << round;
+        for (const auto& call : heard.calls)
+        {
+            if (call == "start hose_target_mean" || call == "end hose_target_mean")
+                continue;
+            ASSERT_EQ (call.rfind ("hose_target_mean=", 0), 0u) << call;
+            const auto value = std::stof (call.substr (std::string ("hose_target_mean=").size()));
+            EXPECT_TRUE (value >= -89.9f && value <= 0.0f) << call;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "ControllerTestSupport.h"
 
 #include "../zuvo_utilities/TemporaryHome.h"
+#include "presets/PresetFolderScan.h"
 
 #include <movra_state/movra_state.h>
 
@@ -15,7 +16,7 @@ struct PresetNotifications
     {
         for (auto name : names)
             requests.registerListener (name, "PresetNotifications", [this, name] (const movra::Value& v)
-                                       { log.push_back (std::string (name) + ":" + std::get<std::string> (v)); });
+                                       { log.push_back (std::string (name) + ":" + text (v)); });
     }
 
     ~PresetNotifications()
@@ -25,6 +26,19 @@ struct PresetNotifications
     }
 
     std::vector<std::string> take() { return std::exchange (log, {}); }
+
+    /** A text as it is; the list of names joined with "|", which no test name holds. */
+    static std::string text (const movra::Value& value)
+    {
+        if (const auto* names = std::get_if<std::vector<std::string>> (&value))
+        {
+            std::string joined;
+            for (const auto& name : *names)
+                joined += (joined.empty() ? "" : "|") + name;
+            return joined;
+        }
+        return std::get<std::string> (value);
+    }
 
     static constexpr std::string_view names[] { "update_preset_list", "update_selected_preset", "show_preset_error" };
     movra::Requests& requests;
@@ -56,7 +70,9 @@ protected:
 
     juce::StringArray list()
     {
-        auto names = juce::StringArray::fromTokens (p->memory().requests.request (PresetRequests::getPresetList), ";", "");
+        juce::StringArray names;
+        for (const auto& name : p->memory().requests.request (PresetRequests::getPresetList))
+            names.add (juce::String::fromUTF8 (name.c_str()));
         names.sort (false);
         return names;
     }
@@ -110,12 +126,12 @@ TEST_F (Presets, SavingSendsTheListThenTheSelectionAndOverwritingKeepsTheEntry)
     build();
     p->link().setValue ("hose_target_mean", -20.0f);
     ASSERT_TRUE (save ("Bright"));
-    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default;Bright",
+    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default|Bright",
                                                                   "update_selected_preset:Bright" }));
 
     p->link().setValue ("hose_target_mean", -30.0f);
     ASSERT_TRUE (save ("Bright"));
-    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default;Bright",
+    EXPECT_EQ (notifications->take(), (std::vector<std::string> { "update_preset_list:default|Bright",
                                                                   "update_selected_preset:Bright" }));
 
     // The overwritten file holds the new state and no temporary file is left beside it.
@@ -269,6 +285,96 @@ TEST_F (Presets, ASymbolicLinkCycleEndsTheScanWithEveryPresetOnce)
     EXPECT_TRUE (names.contains ("default"));
 }
 
+namespace
+{
+/** A folder of the test's own outside the preset folder, removed with the test. */
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("arvo-preset-tree", {}, false);
+};
+
+int folderLevels (const juce::String& name)
+{
+    return name.retainCharacters ("/").length();
+}
+} // namespace
+
+// The scan enters at most so many folder levels and looks at most at so many entries, nearer
+// levels first: a deep chain of folders, each with a file, and a wide folder.
+TEST (PresetFolderScan, EntersAtMostTheDepthAndLooksAtMostAtTheEntriesItIsGiven)
+{
+    const ScratchFolder scratch;
+    auto level = scratch.folder;
+    for (int depth = 1; depth <= 6; ++depth)
+    {
+        level = level.getChildFile ("D" + juce::String (depth));
+        ASSERT_TRUE (level.getChildFile ("f").create());
+    }
+    ASSERT_TRUE (scratch.folder.getChildFile ("Top").create());
+
+    auto deep = PresetFolderScan::scan (scratch.folder, 3, 1000);
+    std::sort (deep.names.begin(), deep.names.end());
+    EXPECT_EQ (deep.names, (std::vector<juce::String> { "D1/D2/D3/f", "D1/D2/f", "D1/f", "Top" }));
+    EXPECT_TRUE (deep.cut);
+    EXPECT_EQ (deep.entriesSeen, 2 + 2 + 2 + 2) << "the root and three levels, each a file and a folder";
+
+    const auto whole = PresetFolderScan::scan (scratch.folder, 6, 1000);
+    EXPECT_EQ (whole.names.size(), 7u);
+    EXPECT_FALSE (whole.cut);
+
+    const auto wide = scratch.folder.getChildFile ("D1/Wide");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE (wide.getChildFile ("w" + juce::String (i)).create());
+    const auto bounded = PresetFolderScan::scan (scratch.folder, 6, 40);
+    EXPECT_EQ (bounded.entriesSeen, 40);
+    EXPECT_TRUE (bounded.cut);
+    // The root's two entries and D1's three (f, D2, Wide) come first.
+    EXPECT_NE (std::find (bounded.names.begin(), bounded.names.end(), "Top"), bounded.names.end());
+    EXPECT_NE (std::find (bounded.names.begin(), bounded.names.end(), "D1/f"), bounded.names.end());
+    EXPECT_LE (bounded.names.size(), 40u);
+}
+
+// A link in the preset folder to a tree larger than the scan's bound (as a link to /usr): the
+// list stays within the bound and the user's own presets near the top are in it.
+TEST_F (Presets, ALinkToALargeTreeIsFollowedWithinTheScansBound)
+{
+    const ScratchFolder scratch;
+    const auto huge = scratch.folder.getChildFile ("Huge");
+    ASSERT_TRUE (huge.createDirectory());
+    for (int i = 0; i < PresetFolderScan::defaultMaxEntries + 100; ++i)
+        ASSERT_TRUE (huge.getChildFile (juce::String (i)).create());
+    auto level = scratch.folder;
+    for (int depth = 0; depth < PresetFolderScan::defaultMaxDepth + 4; ++depth)
+    {
+        level = level.getChildFile ("Deep");
+        ASSERT_TRUE (level.getChildFile ("p").create());
+    }
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (scratch.folder.createSymbolicLink (folder.getChildFile ("Elsewhere"), true));
+    ASSERT_TRUE (folder.getChildFile ("Mixing").createDirectory());
+    build();
+    p->link().setValue ("hose_target_mean", -25.0f);
+    ASSERT_TRUE (save ("Bright"));
+    ASSERT_TRUE (folder.getChildFile ("Bright").copyFileTo (folder.getChildFile ("Mixing/Bright")));
+    rescan();
+
+    const auto names = list();
+    EXPECT_TRUE (names.contains ("default"));
+    EXPECT_TRUE (names.contains ("Mixing/Bright"));
+    EXPECT_LE (names.size(), PresetFolderScan::defaultMaxEntries);
+    EXPECT_GT (names.size(), 100) << "the linked tree is followed";
+    for (const auto& name : names)
+        EXPECT_LE (folderLevels (name), PresetFolderScan::defaultMaxDepth) << name;
+
+    p->link().setValue ("hose_target_mean", -40.0f);
+    ASSERT_TRUE (select ("Mixing/Bright"));
+    EXPECT_EQ (p->value<float> ("hose_target_mean"), -25.0f);
+}
+
 TEST_F (Presets, EmptyCorruptAndUnreadableFilesAreRefusedAndChangeNothing)
 {
     ASSERT_TRUE (folder.createDirectory());
@@ -301,25 +407,24 @@ TEST_F (Presets, EmptyCorruptAndUnreadableFilesAreRefusedAndChangeNothing)
     EXPECT_EQ (p->value<float> ("hose_target_mean"), -33.0f);
 }
 
-TEST_F (Presets, AFailedWriteReportsTheSaveErrorAndKeepsListAndSelection)
+// A folder of the name (with a preset inside) stands where the file would go: the name cannot be
+// a preset's, as any other name that cannot be a file. A folder the user may not write to gets
+// the permissions text.
+TEST_F (Presets, ANameOfAFolderIsInvalidAndAFailedWriteReportsTheSaveError)
 {
     build();
-    // A folder with a preset inside stands where the file would go.
     ASSERT_TRUE (folder.getChildFile ("Taken").createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Taken/Inside").replaceWithText ("x"));
     rescan();
     notifications->take();
 
     EXPECT_FALSE (save ("Taken"));
-    EXPECT_EQ (notifications->take(),
-               (std::vector<std::string> { ("show_preset_error:Preset could not be saved: " + folder.getChildFile ("Taken").getFullPathName()
-                                            + "\nPlease check the permissions of the folder.").toStdString() }));
+    EXPECT_EQ (notifications->take(), std::vector<std::string> { "show_preset_error:The preset name contains invalid characters!" });
     EXPECT_TRUE (folder.getChildFile ("Taken").isDirectory());
     EXPECT_EQ (list(), juce::StringArray ({ "Taken/Inside", "default" }));
     EXPECT_EQ (selected(), "default");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 
-    // A folder the user may not write to: a short, valid name still gets the permissions text.
     notifications->take();
     ASSERT_TRUE (folder.setReadOnly (true));
     {
@@ -347,13 +452,29 @@ TEST_F (Presets, AChoiceOfTheUserAlwaysAppliesThePreset)
     EXPECT_EQ (notifications->take(), std::vector<std::string> { "update_selected_preset:Bright" });
 }
 
-TEST_F (Presets, ARestoredSelectionWithoutEntryReadsAsDefaultAndPresetsCarryNoSelection)
+// A preset file is a state like the host's and carries the selection of the moment it was saved;
+// applying the preset ignores it: the preset chosen is the selection.
+TEST_F (Presets, APresetsOwnSelectionIsIgnoredAndARestoredSelectionWithoutEntryReadsAsDefault)
 {
     build();
+    ASSERT_EQ (selected(), "default");
     ASSERT_TRUE (save ("Bright"));
-    const auto bytes = p->main().getStateAsBytes (false);
-    const auto state = movra::PluginStateFormat::read (bytes.data(), (int) bytes.size(), PluginProcessor::productName);
+    ASSERT_EQ (list(), juce::StringArray ({ "Bright", "default" }));
+
+    juce::MemoryBlock file;
+    ASSERT_TRUE (folder.getChildFile ("Bright").loadFileAsData (file));
+    auto state = movra::PluginStateFormat::read (file.getData(), (int) file.getSize(), PluginProcessor::productName);
     ASSERT_NE (state, nullptr);
+    const auto carried = movra::StateTree (*state->mutable_processor_state())
+                             .getOrCreateChild (std::string (PresetController::controllerName))
+                             .readAttribute (PresetController::selectedPresetIndexId.toString());
+    ASSERT_TRUE (carried.isInt()) << "the preset carries the selection";
+    EXPECT_EQ ((int) carried, 0) << "saved while default was selected";
+
+    ASSERT_TRUE (select ("default"));
+    ASSERT_TRUE (select ("Bright"));
+    EXPECT_EQ (selected(), "Bright");
+    EXPECT_EQ (notifications->take().back(), "update_selected_preset:Bright");
 
     juce::NamedValueSet attributes;
     attributes.set (PresetController::selectedPresetIndexId, 40);

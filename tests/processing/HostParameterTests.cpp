@@ -162,13 +162,12 @@ TEST (HostParameters, HostWritesReachTheInstancesTruncatedAndQuantised)
     EXPECT_FALSE (set.general_bypass.get());
 
     auto& mean = bridged<float, &Parameters::hose_target_mean> (processor);
+    // 0.123 of the range is -84.192 dB, on the 0.1 dB grid -84.2: the float nearest it, exactly.
     mean.setValue (0.123f);
-    const float plain = juce::NormalisableRange<float> (-96.0f, 0.0f, 0.1f).convertFrom0to1 (0.123f);
-    EXPECT_EQ (set.hose_target_mean.get(), set.hose_target_mean.quantise (plain));
-    EXPECT_NEAR (set.hose_target_mean.get(), -84.2f, 1e-4f);
-    EXPECT_FLOAT_EQ (mean.getValue(), (set.hose_target_mean.get() + 96.0f) / 96.0f);
+    EXPECT_EQ (set.hose_target_mean.get(), -84.2f);
+    EXPECT_FLOAT_EQ (mean.getValue(), 11.8f / 96.0f);
     mean.setValue (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_NEAR (set.hose_target_mean.get(), -84.2f, 1e-4f) << "a not-a-number from the host is ignored";
+    EXPECT_EQ (set.hose_target_mean.get(), -84.2f) << "a not-a-number from the host is ignored";
 
     auto& factory = bridged<int, &Parameters::target_selected_factory_reference> (processor);
     for (int v = 0; v <= 63; ++v)

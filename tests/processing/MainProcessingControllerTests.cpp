@@ -176,7 +176,7 @@ TEST (MainProcessingController, NewInstanceListsAndSelectsThePresetDefault)
     ProcessorFixture p;
     auto& requests = p.memory().requests;
     EXPECT_EQ (requests.request (PresetRequests::getSelectedPreset), "default");
-    EXPECT_TRUE (juce::StringArray::fromTokens (requests.request (PresetRequests::getPresetList), ";", "").contains ("default"));
+    EXPECT_EQ (requests.request (PresetRequests::getPresetList), std::vector<std::string> { "default" });
 }
 
 TEST (MainProcessingController, LatencyIsRoundedAndReportedOnlyWhenItChanges)

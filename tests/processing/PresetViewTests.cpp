@@ -68,22 +68,24 @@ TEST_F (PresetView, TheMenuGroupsFollowingEntriesOfOneFolder)
 {
     const struct
     {
-        std::string list;
+        std::vector<std::string> list;
         std::string rows;
     } cases[] = {
-        { "", "" },
-        { "default;Mixing/Bright;Mixing/Warm;Live", "default Mixing(Bright,Warm) Live" },
-        { "A/x;B/y;A/z", "A(x) B(y) A(z)" },
-        { "Mixing/Deep/Bright", "Mixing(Deep | Bright)" },
+        { {}, "" },
+        { { "default", "Mixing/Bright", "Mixing/Warm", "Live" }, "default Mixing(Bright,Warm) Live" },
+        { { "A/x", "B/y", "A/z" }, "A(x) B(y) A(z)" },
+        { { "Mixing/Deep/Bright" }, "Mixing(Deep | Bright)" },
         // A file named like the folder after it: the folder still gets its own row.
-        { "Mixing;Mixing/Bright", "Mixing Mixing(Bright)" },
-        { "a;;b", "a  b" },
+        { { "Mixing", "Mixing/Bright" }, "Mixing Mixing(Bright)" },
+        { { "a", "", "b" }, "a  b" },
+        // Any character of a file name stays in its row.
+        { { "Live;Loud", "Mixing/Live;Loud" }, "Live;Loud Mixing(Live;Loud)" },
     };
 
     for (const auto& c : cases)
     {
         strip().getDropdown().updatePresetList (c.list);
-        EXPECT_EQ (menuRows(), c.rows) << c.list;
+        EXPECT_EQ (menuRows(), c.rows) << c.rows;
     }
 }
 
@@ -114,6 +116,33 @@ TEST_F (PresetView, SavingANewNameSelectsItAndAChosenSubFolderPresetShowsItsOwnN
     row->getSubMenu()->getItems().front()->onClick();
     EXPECT_EQ (strip().getDropdown().getDisplayedText(), "Warm");
     EXPECT_EQ (processor->getProcessorMemory().requests.request (PresetRequests::getSelectedPreset), "Mixing/Warm");
+}
+
+// A preset copied by hand under a name with ";": listed as one row, chosen, applied; the save
+// dialog knows it as an existing preset.
+TEST_F (PresetView, APresetFileWithASemicolonInItsNameIsListedChosenAndApplied)
+{
+    auto& mean = processor->getParameterInstances().hose_target_mean;
+    mean.setValue (-20.0f);
+    typeAndSubmit ("Loud");
+    const auto folder = PresetController::getPresetFolder();
+    ASSERT_TRUE (folder.getChildFile ("Loud").moveFileTo (folder.getChildFile ("Live;Loud")));
+    mean.setValue (-40.0f);
+
+    // Opening the menu lists the folder anew.
+    processor->getProcessorMemory().requests.notify (PresetRequests::loadPresetList);
+    const auto& items = strip().getDropdown().getMenu()->getItems();
+    const auto found = std::find_if (items.begin(), items.end(), [] (const auto& item) { return item->getText() == "Live;Loud"; });
+    ASSERT_NE (found, items.end()) << menuRows();
+    EXPECT_EQ (items.size(), 2u) << menuRows();
+    (*found)->onClick();
+    EXPECT_EQ (strip().getDropdown().getDisplayedText(), "Live;Loud");
+    EXPECT_EQ (processor->getProcessorMemory().requests.request (PresetRequests::getSelectedPreset), "Live;Loud");
+    EXPECT_EQ (mean.get(), -20.0f);
+
+    typeAndSubmit ("Live;Loud");
+    EXPECT_TRUE (strip().getOverrideDialog().isVisible());
+    EXPECT_EQ (strip().getOverrideDialog().getPresetName(), "Live;Loud");
 }
 
 TEST_F (PresetView, AnExistingNameAsksFirstAndARefusalLeadsBackToTheTypedName)

@@ -38,6 +38,26 @@ for c in "${cases[@]}"; do
   [[ "${got}" == "${expected}" ]] || fail "jobs for case ${c}: got ${got}"
 done
 
+# Two builds at once share one reading of the memory: gigabytes per job and most jobs of each |
+# MemAvailable in kB ("" = no such line) | expected "A B". B has no job when the memory does not
+# hold one of each.
+shared_cases=(
+  "1 10 2 6|24117248|10 6"
+  "1 10 2 6|20971520|8 6"
+  "1 5 2 3|6291456|2 2"
+  "1 5 2 3|3145728|1 1"
+  "1 5 2 3|2097152|1 0"
+  "1 5 2 3||1 0"
+)
+for c in "${shared_cases[@]}"; do
+  IFS='|' read -r sizes available expected <<< "${c}"
+  meminfo="${work}/meminfo"
+  echo "MemTotal:       24117248 kB" > "${meminfo}"
+  [[ -n "${available}" ]] && echo "MemAvailable:   ${available} kB" >> "${meminfo}"
+  got=$(ARVO_MEMINFO="${meminfo}" bash -c "source '${scripts}/jobs.sh'; arvo_shared_jobs ${sizes}")
+  [[ "${got}" == "${expected}" ]] || fail "shared jobs for case ${c}: got ${got}"
+done
+
 summary=$(
   set -e
   ARVO_STEP_LOGS="${work}/logs"
@@ -73,8 +93,9 @@ echo "configure ${build##*/} CC=${CC:-} $(cat /proc/$$/cmdline | tr '\0' ' ')" >
 STUB
 cat > "${work}/bin/ninja" <<'STUB'
 #!/usr/bin/env bash
-dir="$2"; shift 4
+dir="$2"; jobs="$4"; shift 4
 echo "ninja ${dir##*/} $*" >> "${ARVO_TEST_TRACE}"
+echo "jobs ${dir##*/} ${jobs}" >> "${ARVO_TEST_TRACE}"
 sleep 1
 for target in "$@"; do touch "${dir}/${target}"; done
 STUB
@@ -138,6 +159,39 @@ grep -q -- "--- FAILED: scripts/test.d/45-forged.sh: its sanitizer_build lines c
   || fail "a forged sanitizer_build line did not fail the run"
 [[ -e "${trace}.forged" ]] && fail "a command chained to a sanitizer_build line ran"
 grep -q "test_four" "${trace}" && fail "a forged sanitizer_build line was built"
+
+# On a machine with little memory, the builds that run at once share what is available when they
+# start: 6 GB on 8 cores give the Release build two jobs of about 1 GB and the instrumented
+# builds beside it two of about 2 GB, also a folder that starts while the Release build still
+# runs; a folder started after it has the memory to itself (three jobs). With 2 GB there is no
+# room for one job of each: the instrumented builds wait for the Release build.
+cp "${fake}/scripts/build.sh" "${work}/build.sh.passing"
+cat > "${fake}/scripts/build.sh" <<'STUB'
+#!/usr/bin/env bash
+echo "release build with ${ARVO_JOBS} jobs" >> "${ARVO_TEST_TRACE}"
+# Runs on until the second instrumented folder has started beside it (or gives up).
+for _ in $(seq 1 100); do
+  (( $(grep -c "^ninja" "${ARVO_TEST_TRACE}") >= ${ARVO_TEST_RELEASE_RUNS_UNTIL:-0} )) && break
+  sleep 0.1
+done
+echo "release build done" >> "${ARVO_TEST_TRACE}"
+STUB
+for c in "6291456|2|release build with 2 jobs|jobs build-fuzz 2,jobs build-tsan 2,jobs build-asan 3" \
+         "2097152|0|release build with 1 jobs|jobs build-fuzz 1,jobs build-tsan 1,jobs build-asan 1"; do
+  IFS='|' read -r available runs_until release expected <<< "${c}"
+  rm -rf "${fake}"/build-* "${trace}"
+  printf 'MemTotal:       24117248 kB\nMemAvailable:   %s kB\n' "${available}" > "${work}/meminfo"
+  PATH="${work}/bin:${PATH}" OMP_NUM_THREADS=8 ARVO_STEP_LOGS="${work}/test-logs" DISPLAY=:0 ARVO_MEMINFO="${work}/meminfo" \
+    ARVO_TEST_RELEASE_RUNS_UNTIL="${runs_until}" timeout 120 bash "${fake}/scripts/test.sh" > /dev/null 2>&1
+  [[ -n "${ARVO_SCRIPTS_TEST_VERBOSE:-}" ]] && cat "${trace}"
+  grep -qx "${release}" "${trace}" || fail "with ${available} kB: $(grep '^release build with' "${trace}")"
+  got=$(grep '^jobs' "${trace}" | awk '!seen[$2]++' | paste -sd, -)
+  [[ "${got}" == "${expected}" ]] || fail "with ${available} kB the instrumented builds had: ${got}"
+  # The Release build runs on until the second folder has started: the first two ran beside it.
+  beside=$(awk '/^release build done/ { exit } /^ninja/ { n++ } END { print n + 0 }' "${trace}")
+  (( beside == runs_until )) || fail "with ${available} kB, ${beside} instrumented builds started beside the Release build"
+done
+cp "${work}/build.sh.passing" "${fake}/scripts/build.sh"
 
 # A worker that cannot take its next step fails the run, and so does every step left without a
 # log: here no worker can take any step.

@@ -1,6 +1,9 @@
 // The relay destinations against a relay of the test's own: settings, lines, batches, back-off,
 // failing relays and consent.
 #include "AnalyticsTestSupport.h"
+#include "DecimalCommaLocale.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -52,6 +55,31 @@ TEST_F (Destinations, StartupLineIsEscapedAndEndsWithTheCommonPairs)
     EXPECT_FALSE (lines[0].contains ("cd10=")) << lines[0];
     EXPECT_EQ (lines[1], "ec=slider_drag&ea=gain%20slider&el=0.5&cid=u%261&v=1&aip=1&t=event");
     EXPECT_TRUE (destination.isEnabledByServer());
+}
+
+// A host may run in a locale that groups digits (de_DE writes 1.000): the device hash is still
+// the plain lower-case hexadecimal of the unsigned 64-bit hash.
+TEST_F (Destinations, TheDeviceHashIsPlainHexadecimalWhateverTheLocale)
+{
+    // Before the relay's thread starts, and given back after it ended.
+    const DecimalCommaLocale comma;
+    ASSERT_TRUE (comma.failure.isEmpty()) << comma.failure;
+    setConsent ("true");
+    TestRelay relay;
+    Relayed destination (analyticsTestApplicationId, "u", false, relay.address());
+    destination.logEvent (makeEvent ("startup", 0));
+    destination.startSending();
+    ASSERT_TRUE (relay.waitForPosts (1));
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const auto identifiers = juce::SystemStats::getDeviceIdentifiers();
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    char hash[24];
+    std::snprintf (hash, sizeof (hash), "%llx", (unsigned long long) identifiers.joinIntoString (":").hashCode64());
+    const auto lines = linesOf (relay.posts()[0]);
+    ASSERT_FALSE (lines.isEmpty());
+    const auto field = "&cd4=" + juce::String (hash) + "&cd5=";
+    EXPECT_TRUE (lines[0].contains (field)) << field << " in " << lines[0];
 }
 
 TEST_F (Destinations, SettingsDecideWhichEventsBecomeLines)

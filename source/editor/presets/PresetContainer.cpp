@@ -136,16 +136,14 @@ PresetDropdown::PresetDropdown (movra::ViewLinkBase& parent, const juce::String&
 {
 }
 
-void PresetDropdown::updatePresetList (const std::string& list)
+void PresetDropdown::updatePresetList (const std::vector<std::string>& names)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (fromUtf8 (list), ";", "");
-
     clearItems();
     ItemWithSubMenu* folderRow = nullptr;
 
-    for (const auto& token : tokens)
+    for (const auto& name : names)
     {
+        const auto token = fromUtf8 (name);
         const auto separator = token.indexOfChar ('/');
         if (separator < 0)
         {
@@ -254,7 +252,7 @@ PresetContainer::PresetContainer (movra::ViewLinkBase& parent, juce::Component& 
     // Registered for each connection and removed when the link goes, so a reconnection never
     // leaves a listener behind.
     registerTrackedRequestHandler (PresetRequests::updatePresetList,
-                                   [this] (const std::string& list) { presetDropdown->updatePresetList (list); });
+                                   [this] (const std::vector<std::string>& names) { presetDropdown->updatePresetList (names); });
     registerTrackedRequestHandler (PresetRequests::updateSelectedPreset,
                                    [this] (const std::string& name) { presetDropdown->setSelectedPreset (fromUtf8 (name)); });
     registerTrackedRequestHandler (PresetRequests::showPresetError,

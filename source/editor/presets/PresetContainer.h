@@ -30,8 +30,8 @@ public:
 
     PresetDropdown (movra::ViewLinkBase& parent, const juce::String& viewName, juce::Component& topLevel);
 
-    /** Rebuilds the menu from the ";"-joined list of names (sub-folders joined with "/"). */
-    void updatePresetList (const std::string& list);
+    /** Rebuilds the menu from the list of names (sub-folders joined with "/"). */
+    void updatePresetList (const std::vector<std::string>& names);
 
     /** Shows the name without its folders. */
     void setSelectedPreset (const juce::String& name);

@@ -1,6 +1,8 @@
 #include "PresetDialogs.h"
 #include "../LookAndFeel_ArvoQuintel.h"
 
+#include <algorithm>
+
 namespace
 {
 zuvo::Notification makeNotification (const char* title, const juce::String& body,
@@ -160,10 +162,8 @@ void AddPresetDialog::submit()
     const bool linked = withRequests ([this, &name] (movra::Requests& requests)
     {
         requests.notify (PresetRequests::loadPresetList);
-        const auto existing = juce::StringArray::fromTokens (juce::String (juce::CharPointer_UTF8 (
-                                                                 requests.request (PresetRequests::getPresetList).c_str())),
-                                                             ";", "");
-        if (existing.contains (name))
+        const auto existing = requests.request (PresetRequests::getPresetList);
+        if (std::find (existing.begin(), existing.end(), name.toStdString()) != existing.end())
             overrideDialog.showForPreset (name);
         else
             requests.request (PresetRequests::savePreset, name.toStdString());

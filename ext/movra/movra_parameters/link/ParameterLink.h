@@ -59,14 +59,27 @@ public:
         return dynamic_cast<ParameterValueConversionModelForType<T>&> (parameter->getConversionModel());
     }
 
-    /** Message thread. Takes the attachment and adds it as listener of its parameter ids (an
-        unknown id raises std::out_of_range, and the attachment is not kept). */
+    /** Message thread. Takes the attachment and adds it as listener of its parameter ids. All or
+        nothing: an unknown id raises std::out_of_range, the ids before it are unregistered again
+        and the attachment is not kept, so nothing is left pointing at it once it is destroyed. */
     void addAttachment (std::unique_ptr<ParameterAttachmentBase> attachment)
     {
         if (attachment == nullptr)
             return;
 
-        addListener (attachment->getParameterIds(), attachment.get());
+        // One id at a time: addListener leaves the ids before an unknown one registered.
+        const auto ids = attachment->getParameterIds();
+        std::size_t registered = 0;
+        try
+        {
+            for (; registered < ids.size(); ++registered)
+                addListener (ParameterIdSpan (&ids[registered], 1), attachment.get());
+        }
+        catch (...)
+        {
+            removeListener (ParameterIdSpan (ids.data(), registered), attachment.get());
+            throw;
+        }
         attachments.push_back (std::move (attachment));
     }
 

@@ -1,7 +1,5 @@
 #include "RelayedGoogleAnalyticsDestination.h"
 
-#include <sstream>
-
 namespace zuvo
 {
 namespace
@@ -18,10 +16,9 @@ juce::String deviceHash()
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     const auto identifiers = juce::SystemStats::getDeviceIdentifiers();
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-    const auto hash = static_cast<juce::uint64> (identifiers.joinIntoString (":").hashCode64());
-    std::ostringstream text;
-    text << std::hex << hash;
-    return text.str();
+    // Lower-case hexadecimal of the unsigned value, without leading zeros, whatever the host's
+    // locale: a stream would take the global locale's digit grouping ("e.ec2.4f0.7d7").
+    return juce::String::toHexString (identifiers.joinIntoString (":").hashCode64());
 }
 
 juce::StringPairArray categoryActionLabel (const juce::String& category, const juce::String& action,
