@@ -190,7 +190,8 @@ public:
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
-    /** The title of a track: its metadata title, else the file's name with its extension. */
+    /** The title of a track: its metadata title, else the file's name with its extension (as
+        UTF-8 text, whatever the encoding of the name's bytes). */
     static juce::String titleFor (const juce::File& file, const juce::StringPairArray& metadata)
     {
         for (const auto* key : { "id3title", "INAM", "bwav description" })
@@ -201,7 +202,7 @@ public:
                     return value;
                 break;
             }
-        return file.getFileName();
+        return zuvo::FileNameText::fileNameOf (file.getFullPathName());
     }
 
 private:

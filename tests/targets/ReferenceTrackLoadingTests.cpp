@@ -134,6 +134,9 @@ TEST (ReferenceTrackLoading, ANameThatIsNotUtf8Loads)
 
     EXPECT_EQ (view.load (latin1), 0);
     EXPECT_EQ (view.log, (std::vector<std::string> { "count 1", "started", "result 0", "count 0" }));
+    // The path comes back as it was sent; the title is the name read as Latin-1, in UTF-8.
+    ASSERT_EQ (view.started.size(), 1u);
+    EXPECT_EQ (view.started.begin()->second, latin1 + std::string (1, '\0') + "voil\xc3\xa0 un caf\xc3\xa9.wav");
 }
 
 TEST (ReferenceTrackLoading, PercentsRoundHalvesToEven)

@@ -40,8 +40,7 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
 {
     if ((flags & (ReferenceTrackViewController::titleChanged | ReferenceTrackViewController::codeChanged)) != 0)
     {
-        const auto separator = row.path.lastIndexOfChar (juce::File::getSeparatorChar());
-        const auto fileName = separator < 0 ? row.path : row.path.substring (separator + 1);
+        const auto fileName = zuvo::FileNameText::fileNameOf (row.path);
         auto shown = fileName;
         if (row.title.isNotEmpty() && row.title != fileName)
             shown << " (" << row.title << ")";

@@ -187,7 +187,7 @@ int ReferenceTrackViewController::checkDraggedFiles (const juce::StringArray& pa
         if (rows.count (id) != 0)
             continue;
 
-        const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
+        const auto extension = zuvo::FileNameText::extensionOf (path);
 
         bool supported = false;
         if (auto link = endpoint.lockLinkToProcessor())

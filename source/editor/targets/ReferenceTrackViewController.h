@@ -96,10 +96,11 @@ public:
 
     void parameterValueChanged (std::string_view id, const movra::ParameterValue& value) override;
 
-    /** Marks each file as accepted, refused for lack of slots or unsupported; the number accepted. */
+    /** Marks each file as accepted, refused for lack of slots or unsupported, a path given more
+        than once counting once; the number accepted. */
     int checkDraggedFiles (const juce::StringArray& paths);
 
-    /** Sends every accepted file for loading; whether there was any. */
+    /** Sends every accepted file for loading, in the order dragged; whether there was any. */
     bool loadDroppedFiles();
 
     void cancelFileDrag();
