@@ -131,6 +131,12 @@ TEST (ReferenceTrackLoading, ANameThatIsNotUtf8Loads)
     const auto written = files.wav ("written.wav", 10.5);
     const auto latin1 = written.getParentDirectory().getFullPathName().toStdString() + "/voil\xe0 un caf\xe9.wav";
     ASSERT_EQ (std::rename (written.getFullPathName().toRawUTF8(), latin1.c_str()), 0);
+    // Removed by its bytes: JUCE's folder listing overruns its copy of such a name, too.
+    struct RemovedAtEnd
+    {
+        ~RemovedAtEnd() { std::remove (path.c_str()); }
+        std::string path;
+    } removed { latin1 };
 
     EXPECT_EQ (view.load (latin1), 0);
     EXPECT_EQ (view.log, (std::vector<std::string> { "count 1", "started", "result 0", "count 0" }));
