@@ -33,10 +33,6 @@ public:
         movra::RequestSpecConstants<IdMap, movra::NoValue> getReferenceTrackListBeingLoaded { "get_reference_track_list_being_loaded" };
     };
 
-    /** Result codes of the sink. */
-    static constexpr int alreadyLoaded = 7;
-    static constexpr int maximumTracksReached = 17;
-
     ReferenceFileLoaderController (zuvo::ProcessingController& mainController, TargetController& targets,
                                    const Requests& requestIds = Requests())
         : zuvo::ProcessingController (mainController),
@@ -73,15 +69,18 @@ public:
     Model& getModel() noexcept { return model; }
 
 private:
+    /** The path's bytes are taken as they are: a name that is not valid UTF-8 (an old Latin-1
+        name, say) must reach the file system unchanged, and JUCE keeps such bytes only when it
+        is told their length. */
     void loadFile (const std::string& path)
     {
-        const auto text = juce::String::fromUTF8 (path.c_str());
+        const auto text = juce::String::fromUTF8 (path.data(), (int) path.size());
         model.loadFile (juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File());
     }
 
     bool isFileExtensionSupported (const std::string& extension) const
     {
-        return model.isFileExtensionSupported (juce::String::fromUTF8 (extension.c_str()));
+        return model.isFileExtensionSupported (juce::String::fromUTF8 (extension.data(), (int) extension.size()));
     }
 
     IdMap getFileListBeingLoaded() const
@@ -98,13 +97,14 @@ private:
     int addLoadedTarget (std::unique_ptr<ReferenceFileTarget> target)
     {
         using Added = typename TargetController::TrackAdded;
+        using Codes = zuvo::ReadingCodes;
         switch (targetController.addReferenceTarget (std::move (target)))
         {
-            case Added::added: return 0;
-            case Added::slotsFull: return maximumTracksReached;
-            case Added::sameName: return alreadyLoaded;
+            case Added::added: return Codes::success;
+            case Added::slotsFull: return Codes::maximumTracksReached;
+            case Added::sameName: return Codes::alreadyLoaded;
         }
-        return maximumTracksReached;
+        return Codes::maximumTracksReached;
     }
 
     std::int32_t idOf (juce::int64 pathHash) const

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,8 +22,11 @@ namespace Common
     The message thread never waits on a file: loadFile only registers the load, and everything
     that touches the file (opening, parsing, the prepare step and the read) runs on the read
     thread, whose start, progress and end reach the message thread through the two invocations.
-    Every load is an entry of its own, even of a path loaded before whose stop has not been
-    handled yet, so each load gets one result, and a "started" before it when its read began.
+    Only a load refused by its name (an empty path, a path still being read) is answered inside
+    loadFile; every read that was queued ends through its stop, the one path that makes a track,
+    whenever the message thread gets to it. Every load is an entry of its own, even of a path
+    loaded before whose stop has not been handled yet, so each load gets one result, and a
+    "started" before it when its read began.
     The analysis of a file is built, run and released on its read thread (building it measures an
     FFT plan, which takes a while the first time).
 
@@ -38,9 +39,8 @@ public:
     using Processor = typename LTASAnalyzer::LTASProcessor;
     using Result = zuvo::AsyncAudioFileReader::Result;
     using Sink = std::function<int (std::unique_ptr<ReferenceFileTarget>&&)>;
+    using Codes = zuvo::ReadingCodes;
 
-    /** Result code of a file shorter than the minimum length. */
-    static constexpr int fileTooShort = 16;
     static constexpr float minimumSeconds = 10.0f;
     static constexpr int blockSize = 16384;
 
@@ -100,36 +100,45 @@ public:
     /** Message thread; touches no file. */
     void loadFile (const juce::File& file)
     {
+        const auto path = file.getFullPathName();
         const auto hash = zuvo::AsyncAudioFileReader::getPathHash (file);
         juce::int64 load = 0;
+        int refusal = Codes::success;
         int count = 0;
-        std::future<Result> future;
         {
-            // The entry and the reader's registration of the path are made in one step, so the
-            // read thread always finds the entry of the read it runs. A load of a path whose read
-            // still runs takes this request (the reader refuses it with "already reading").
             const juce::ScopedLock sl (lock);
-            if (findActive (hash) == 0)
-                load = addEntry (hash, file.getFullPathName());
-            count = (int) entries.size();
+            if (path.isEmpty())
+                refusal = Codes::notAFile;
+            else if (reader.isReading (hash))
+                refusal = Codes::alreadyLoaded;
 
-            try
+            // A request for a path whose read is queued or running leaves that load's entry alone.
+            if (findActive (hash) == 0)
+                load = addEntry (hash, path);
+
+            if (refusal == Codes::success)
             {
-                future = reader.processFile (file, blockSize);
+                // Queued under the lock, so the read thread always finds the entry of the read
+                // it runs. The future is not needed: the read's end comes as its stop.
+                try
+                {
+                    reader.processFile (file, blockSize);
+                }
+                catch (...)
+                {
+                    refusal = Codes::readError;
+                }
             }
-            catch (...)
-            {
-                std::promise<Result> failed;
-                failed.set_value ({ zuvo::AsyncAudioFileReader::readError, file.getFullPathName() });
-                future = failed.get_future();
-            }
+
+            if (refusal != Codes::success && load != 0)
+                entries.at (load)->active = false;
+            count = (int) entries.size();
         }
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
 
-        // Refused by its name alone (an empty path, a path being read): nothing was queued.
-        if (future.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+        if (refusal != Codes::success)
         {
-            const auto result = future.get();
+            const Result result { refusal, path };
             notify ([hash, &result] (Listener& l) { l.loadingResult (hash, result); });
             if (load != 0)
                 removeEntry (load);
@@ -181,7 +190,8 @@ public:
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
-    /** The title of a track: its metadata title, else the file's name with its extension. */
+    /** The title of a track: its metadata title, else the file's name with its extension (as
+        UTF-8 text, whatever the encoding of the name's bytes). */
     static juce::String titleFor (const juce::File& file, const juce::StringPairArray& metadata)
     {
         for (const auto* key : { "id3title", "INAM", "bwav description" })
@@ -192,7 +202,7 @@ public:
                     return value;
                 break;
             }
-        return file.getFileName();
+        return zuvo::FileNameText::fileNameOf (file.getFullPathName());
     }
 
 private:
@@ -206,13 +216,14 @@ private:
         float sampleRate = 0.0f;
         int numChannels = 0;
         bool active = true;     // under the lock: from loadFile until the read stopped
-        int stopCode = zuvo::AsyncAudioFileReader::readError; // set when the read stopped
+        int stopCode = Codes::readError; // set when the read stopped
         BandVector average {};  // the analysis result, once the read stopped with success
         // Read thread only:
         std::unique_ptr<Processor> processor;
         juce::int64 declaredLength = 0; // the length the file's header gives
         juce::int64 samplesRead = 0;
         juce::int64 soundEnd = 0;       // just after the last sample that is not digital silence
+        bool finiteEnergy = false;      // whether a sample read so far has any
     };
 
     template <typename Call>
@@ -254,6 +265,17 @@ private:
         notify ([count] (Listener& l) { l.numLoadingChanged (count); });
     }
 
+    /** Whether a sample has an energy the analysis can measure: not NaN or infinite, and not so
+        large that its square overflows. Digital silence has one: zero. */
+    static bool hasFiniteEnergy (float* const* channels, uint32_t numChannels, size_t numSamples)
+    {
+        for (uint32_t c = 0; c < numChannels; ++c)
+            for (size_t i = 0; i < numSamples; ++i)
+                if (std::isfinite (channels[c][i] * channels[c][i]))
+                    return true;
+        return false;
+    }
+
     /** The checks of the prepare step, before anything is built for the file: 0 when the file
         is read, else its result code ("not supported" or "file too short"). */
     static int checkFormat (float sampleRate, const juce::AudioChannelSet& channels, const juce::AudioFormatReader& formatReader)
@@ -261,10 +283,10 @@ private:
         const auto numChannels = std::max ((juce::int64) channels.size(), (juce::int64) formatReader.numChannels);
 
         if (! (sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate) || numChannels < 1 || numChannels > maximumChannels)
-            return zuvo::AsyncAudioFileReader::unsupportedFormat;
+            return Codes::unsupportedFormat;
 
         if ((float) formatReader.lengthInSamples / sampleRate < minimumSeconds)
-            return fileTooShort;
+            return Codes::fileTooShort;
         return 0;
     }
 
@@ -282,7 +304,7 @@ private:
             const juce::ScopedLock sl (lock);
             const auto load = findActive (hash);
             if (load == 0)
-                return zuvo::AsyncAudioFileReader::readError;
+                return Codes::readError;
 
             auto& entry = *entries.at (load);
             entry.title = title;
@@ -307,7 +329,7 @@ private:
                 entry = entries.at (load).get();
         }
         if (entry == nullptr)
-            return zuvo::AsyncAudioFileReader::readError;
+            return Codes::readError;
 
         // The entry stays until its stop is handled, and only this thread touches its processor.
         if (entry->processor == nullptr)
@@ -328,6 +350,7 @@ private:
                 break;
             }
         entry->samplesRead += (juce::int64) numSamples;
+        entry->finiteEnergy = entry->finiteEnergy || hasFiniteEnergy (channels, numChannels, numSamples);
 
         // One notice per whole percent, not per block: a long file has thousands of blocks.
         // Progress may be skipped when the hand-off is busy; the result never is.
@@ -355,11 +378,16 @@ private:
 
         // A compressed file's read ends where its decoder ran out of the file's bytes; what it
         // made up before that is silence. The audio so read must be as long as any track's.
-        if (code == zuvo::AsyncAudioFileReader::success && entry->samplesRead < entry->declaredLength
+        if (code == Codes::success && entry->samplesRead < entry->declaredLength
             && (float) entry->soundEnd / entry->sampleRate < minimumSeconds)
-            code = fileTooShort;
+            code = Codes::fileTooShort;
 
-        if (code == zuvo::AsyncAudioFileReader::success && entry->processor != nullptr)
+        // Audio of nothing but NaN, infinities or levels whose energy overflows measures as
+        // silence in every band: no curve anyone could compare with.
+        if (code == Codes::success && ! entry->finiteEnergy)
+            code = Codes::noFiniteEnergy;
+
+        if (code == Codes::success && entry->processor != nullptr)
             entry->average = entry->processor->getResult();
         entry->processor.reset();
 
@@ -392,18 +420,18 @@ private:
             hash = entry.pathHash;
         }
 
-        if (result.code == zuvo::AsyncAudioFileReader::success)
+        if (result.code == Codes::success)
         {
             try
             {
                 BandVector tolerance;
                 tolerance.fill (trackTolerance);
                 auto target = std::make_unique<ReferenceFileTarget> (title, average, tolerance);
-                result.code = sink ? sink (std::move (target)) : zuvo::AsyncAudioFileReader::readError;
+                result.code = sink ? sink (std::move (target)) : Codes::readError;
             }
             catch (...)
             {
-                result.code = zuvo::AsyncAudioFileReader::readError;
+                result.code = Codes::readError;
             }
         }
 

@@ -100,14 +100,29 @@ TEST_F (ViewController, DropSendsOnlyAcceptedFilesAndRowsWaitForTheProcessor)
     EXPECT_EQ (listener.log.back(), "submitted none");
 }
 
-TEST_F (ViewController, SamePathTwiceGivesOneRowAndReportsOnlyChanges)
+TEST_F (ViewController, CopiesOfOnePathAreOneFileAndFilesLoadInDragOrder)
 {
+    // With one slot free, a path dragged twice still fits: one row, marked once.
     processor.setInt (numTracksId, 7);
     connect();
-    controller().checkDraggedFiles ({ "/a/1.wav", "/a/1.wav" });
+    EXPECT_EQ (controller().checkDraggedFiles ({ "/a/1.wav", "/a/1.wav" }), 1);
     EXPECT_EQ (controller().getRows().size(), 1u);
-    // The second sighting finds no free slot left: only the code is reported.
-    EXPECT_THAT (listener.log, ElementsAre ("cleared", "row 1.wav 15 18 0 ", "row 1.wav 2 17 0 ", "checked 1"));
+    EXPECT_THAT (listener.log, ElementsAre ("cleared", "row 1.wav 15 18 0 ", "checked 1"));
+
+    // Nine copies on an empty editor load that one file.
+    processor.setInt (numTracksId, 0);
+    juce::StringArray nine;
+    for (int i = 0; i < 9; ++i)
+        nine.add ("/a/1.wav");
+    EXPECT_EQ (controller().checkDraggedFiles (nine), 1);
+    EXPECT_TRUE (controller().loadDroppedFiles());
+    EXPECT_THAT (processor.sent, ElementsAre ("load /a/1.wav"));
+
+    // The ids of these paths ascend in another order than they are dragged in.
+    processor.sent.clear();
+    controller().checkDraggedFiles ({ "/a/1.wav", "/c/x.wav", "/b/z.wav", "/a/1.wav", "/a/y.flac" });
+    EXPECT_TRUE (controller().loadDroppedFiles());
+    EXPECT_THAT (processor.sent, ElementsAre ("load /a/1.wav", "load /c/x.wav", "load /b/z.wav", "load /a/y.flac"));
 }
 
 TEST_F (ViewController, ProcessorReportsMoveRowsThroughTheirCodes)

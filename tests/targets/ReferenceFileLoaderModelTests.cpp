@@ -15,8 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -114,6 +116,37 @@ float largestDifference (const BandVector& a, const BandVector& b, size_t firstB
     for (size_t band = firstBand; band < a.size(); ++band)
         largest = std::max (largest, std::abs (a[band] - b[band]));
     return largest;
+}
+
+/** The AIFF file's audio as AIFC, uncompressed ("NONE"), as recorders write it: a version chunk
+    and a "COMM" chunk with the compression field and its name. */
+juce::MemoryBlock asAifc (const juce::MemoryBlock& aiff)
+{
+    const auto* bytes = static_cast<const char*> (aiff.getData());
+    juce::MemoryOutputStream chunks;
+    chunks.write ("FVER", 4), chunks.writeIntBigEndian (4), chunks.writeIntBigEndian ((int) 0xa2805140);
+    for (size_t pos = 12; pos + 8 <= aiff.getSize();)
+    {
+        const auto size = (size_t) juce::ByteOrder::bigEndianInt (bytes + pos + 4);
+        const auto padded = size + (size & 1);
+        if (std::memcmp (bytes + pos, "COMM", 4) == 0)
+        {
+            const char name[] = "\x0enot compressed"; // a Pascal string, padded to an even size
+            chunks.write ("COMM", 4), chunks.writeIntBigEndian ((int) (size + 4 + sizeof (name)));
+            chunks.write (bytes + pos + 8, size);
+            chunks.write ("NONE", 4), chunks.write (name, sizeof (name));
+        }
+        else
+        {
+            chunks.write (bytes + pos, 8 + padded);
+        }
+        pos += 8 + padded;
+    }
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4), out.writeIntBigEndian ((int) (4 + chunks.getDataSize())), out.write ("AIFC", 4);
+    out << chunks.getMemoryBlock();
+    return out.getMemoryBlock();
 }
 } // namespace
 
@@ -509,8 +542,9 @@ TEST (ReferenceFileLoaderModel, ValidFilesOfEveryKindLoadWithTheirCurves)
     juce::OggVorbisAudioFormat ogg;
 
     // RF64 is how long recordings are written; JUCE writes it only past 4 GB, so by hand here.
-    juce::MemoryBlock wav16;
+    juce::MemoryBlock wav16, aiff16;
     files.write ("16.wav", wav, programme, 16).loadFileAsData (wav16);
+    files.write ("16.aiff", aiff, programme, 16).loadFileAsData (aiff16);
     juce::MemoryOutputStream rf64;
     {
         const auto* bytes = static_cast<const char*> (wav16.getData());
@@ -548,6 +582,7 @@ TEST (ReferenceFileLoaderModel, ValidFilesOfEveryKindLoadWithTheirCurves)
         { "WAV 16-bit", files.write ("16.wav", wav, programme, 16), "", 0.05f },
         { "FLAC 16-bit", files.write ("16.flac", flac, programme, 16), "WAV 16-bit", 0.0f },
         { "AIFF 16-bit", files.write ("16.aiff", aiff, programme, 16), "WAV 16-bit", 0.0f },
+        { "AIFC 16-bit", files.withBytes ("16.aifc", asAifc (aiff16)), "WAV 16-bit", 0.0f },
         { "RF64 16-bit", files.withBytes ("rf64.wav", rf64.getMemoryBlock()), "WAV 16-bit", 0.0f },
         { "WAV with 2 MB of empty label records", files.withBytes ("labels.wav", arvo::test::withChunkBeforeAudio (wav16, arvo::test::emptyLabelRecords (262144))),
           "WAV 16-bit", 0.0f },
@@ -719,5 +754,110 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
             ASSERT_EQ (f.taken.size(), 1u);
             EXPECT_LT (largestDifference (f.taken[0]->mean, honest.taken[0]->mean), 0.5f);
         }
+    }
+}
+
+namespace
+{
+/** Holds the message thread in its first count notice until the file's read has ended, as a
+    listener that takes its time, or a message thread the system preempts, does. */
+struct HoldingListener : Model::Listener
+{
+    HoldingListener (Model& m, juce::int64 hash) : model (m), held (hash) {}
+
+    void numLoadingChanged (int) override
+    {
+        if (! std::exchange (holding, false))
+            return;
+        for (int i = 0; i < 60000 && model.isReading (held); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // and the reader has let go of it
+    }
+    void loadingResult (juce::int64, const Model::Result&) override {}
+
+    Model& model;
+    const juce::int64 held;
+    bool holding = true;
+};
+} // namespace
+
+// A read that ends while loadFile is still telling its listeners is a load like any other: the
+// track is made, the result is the read's, and it comes after the start.
+TEST (ReferenceFileLoaderModel, AReadThatEndsBeforeLoadFileReturnsMakesItsTrack)
+{
+    Files files;
+    juce::FlacAudioFormat flac;
+    juce::MemoryBlock cutFlac;
+    files.write ("eleven.flac", flac, Files::programme (11.0), 16).loadFileAsData (cutFlac);
+    cutFlac.setSize (cutFlac.getSize() * 12 / 110);
+    const auto textFile = files.folder.getChildFile ("text.wav");
+    textFile.replaceWithText ("this is not audio");
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        int code;
+        bool started;
+    };
+    const Case cases[] = {
+        { "a track", files.wav ("track.wav", 10.5), 0, true },
+        { "a FLAC file cut after 1.2 of its 11 seconds", files.withBytes ("cut.flac", cutFlac), 16, true },
+        { "a file too short", files.wav ("short.wav", 9.9), 16, false },
+        { "not audio", textFile, 3, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        HoldingListener holder (f.model, zuvo::AsyncAudioFileReader::getPathHash (c.file));
+        f.model.addListener (&holder);
+        EXPECT_EQ (f.load (c.file), c.code) << c.name;
+        arvo::test::pumpMessages (20); // anything still on its way
+        f.model.removeListener (&holder);
+
+        std::vector<juce::String> expected { "count 1", "result " + juce::String (c.code), "count 0" };
+        if (c.started)
+            expected.insert (expected.begin() + 1, "started");
+        EXPECT_EQ (f.events.log, expected) << c.name;
+        EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
+        EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0) << c.name;
+    }
+}
+
+// NaN, infinities and levels whose energy overflows leave no measurable frame: such a file is
+// refused rather than made a track at the floor. Digital silence is a level, if the lowest.
+TEST (ReferenceFileLoaderModel, AudioWithoutFiniteEnergyIsRefused)
+{
+    Files files;
+    juce::WavAudioFormat wav;
+    const auto filled = [] (float (*sample) (int))
+    {
+        juce::AudioBuffer<float> audio (2, (int) (10.5 * Files::rate));
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (c, i, sample (i));
+        return audio;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        int code;
+    };
+    const Case cases[] = {
+        { "NaN", filled ([] (int) { return std::numeric_limits<float>::quiet_NaN(); }), 20 },
+        { "infinity", filled ([] (int) { return std::numeric_limits<float>::infinity(); }), 20 },
+        { "minus infinity", filled ([] (int) { return -std::numeric_limits<float>::infinity(); }), 20 },
+        { "plus and minus 3e38", filled ([] (int i) { return i % 2 == 0 ? 3.0e38f : -3.0e38f; }), 20 },
+        { "digital silence", filled ([] (int) { return 0.0f; }), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        EXPECT_EQ (f.load (files.write (juce::String (c.name) + ".wav", wav, c.audio, 32)), c.code) << c.name;
+        EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
     }
 }

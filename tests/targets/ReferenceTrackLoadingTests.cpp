@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -60,11 +61,14 @@ struct ViewSide
             requests.unregisterListener (id, owner);
     }
 
-    int load (const juce::File& file)
+    int load (const juce::File& file) { return load (file.getFullPathName().toStdString()); }
+
+    /** The path's bytes as the editor sends them. */
+    int load (const std::string& path)
     {
-        const auto id = (std::int32_t) file.getFullPathName().hashCode();
-        requests.notify ("load_reference_track", movra::Value (file.getFullPathName().toStdString()));
-        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return results.count (id) != 0; }, 30000));
+        const auto id = (std::int32_t) juce::String::fromUTF8 (path.data(), (int) path.size()).hashCode();
+        requests.notify ("load_reference_track", movra::Value (path));
+        EXPECT_TRUE (arvo::test::pumpUntil ([&] { return results.count (id) != 0; }, 30000)) << path;
         return results[id];
     }
 
@@ -85,7 +89,7 @@ TEST (ReferenceTrackLoading, RequestsNotificationsAndRefusals)
     ViewSide view (requests);
 
     // Supported extensions, with or without the dot, in any case.
-    for (const auto* ext : { "wav", ".WAV", "flac", "aiff" })
+    for (const auto* ext : { "wav", ".WAV", "flac", "aiff", "aifc", ".AIFC" })
         EXPECT_TRUE (std::get<bool> (requests.request ("get_is_file_extension_supported", movra::Value (std::string (ext))))) << ext;
     for (const auto* ext : { "", "txt", "wma" })
         EXPECT_FALSE (std::get<bool> (requests.request ("get_is_file_extension_supported", movra::Value (std::string (ext))))) << ext;
@@ -114,6 +118,31 @@ TEST (ReferenceTrackLoading, RequestsNotificationsAndRefusals)
     EXPECT_EQ (view.load (files.wav ("ninth.wav", 10.5, 900.0)), 17);
 
     EXPECT_EQ (std::get<std::int32_t> (requests.request ("get_num_reference_tracks_being_loaded", movra::Value())), 0);
+}
+
+// A file's name is bytes: one written in Latin-1 rather than UTF-8 loads like any other. JUCE
+// sizes an unsized conversion by what it decodes, and "\xe0" (à) decodes as the end of the text.
+TEST (ReferenceTrackLoading, ANameThatIsNotUtf8Loads)
+{
+    TrackFiles files;
+    PluginProcessor processor;
+    ViewSide view (processor.getProcessorMemory().requests);
+
+    const auto written = files.wav ("written.wav", 10.5);
+    const auto latin1 = written.getParentDirectory().getFullPathName().toStdString() + "/voil\xe0 un caf\xe9.wav";
+    ASSERT_EQ (std::rename (written.getFullPathName().toRawUTF8(), latin1.c_str()), 0);
+    // Removed by its bytes: JUCE's folder listing overruns its copy of such a name, too.
+    struct RemovedAtEnd
+    {
+        ~RemovedAtEnd() { std::remove (path.c_str()); }
+        std::string path;
+    } removed { latin1 };
+
+    EXPECT_EQ (view.load (latin1), 0);
+    EXPECT_EQ (view.log, (std::vector<std::string> { "count 1", "started", "result 0", "count 0" }));
+    // The path comes back as it was sent; the title is the name read as Latin-1, in UTF-8.
+    ASSERT_EQ (view.started.size(), 1u);
+    EXPECT_EQ (view.started.begin()->second, latin1 + std::string (1, '\0') + "voil\xc3\xa0 un caf\xc3\xa9.wav");
 }
 
 TEST (ReferenceTrackLoading, PercentsRoundHalvesToEven)

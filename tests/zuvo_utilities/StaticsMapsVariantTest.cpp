@@ -100,6 +100,7 @@ TEST (ConstantMap, StatusTextsOfLoadingResults)
     EXPECT_EQ (zuvo::readingStatusTexts.at (8), "cancelled");
     EXPECT_EQ (zuvo::readingStatusTexts.at (16), "file too short");
     EXPECT_EQ (zuvo::readingStatusTexts.at (19), "analyzing");
+    EXPECT_EQ (zuvo::readingStatusTexts.at (20), "invalid samples");
     EXPECT_THROW (zuvo::readingStatusTexts.at (9), std::range_error);
 }
 

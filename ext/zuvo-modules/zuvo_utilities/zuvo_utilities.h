@@ -22,6 +22,7 @@ END_JUCE_MODULE_DECLARATION
 #include "types/TypeHelpers.h"
 #include "types/ListenerWalk.h"
 #include "text/NumberText.h"
+#include "text/FileNameText.h"
 #include "maps/ConstantMap.h"
 #include "maps/ReadingStatusTexts.h"
 #include "variant/Variant.h"

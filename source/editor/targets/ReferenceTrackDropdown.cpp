@@ -7,25 +7,15 @@
 
 namespace
 {
-/** Eight copies of the picture, black replaced by each state's colour, as the button's images
-    (normal, over, down, disabled, and the same four while toggled on). */
+/** The icon with black in each state's colour: one colour for over and down, and none while
+    disabled. */
 void setButtonImages (juce::DrawableButton& button, const void* svg, size_t svgSize, juce::Colour normal, juce::Colour overAndDown,
                       juce::Colour normalOn, juce::Colour overAndDownOn)
 {
-    const auto source = juce::Drawable::createFromImageData (svg, svgSize);
-    if (source == nullptr)
-        return;
-
-    std::array<std::unique_ptr<juce::Drawable>, 8> images;
-    const juce::Colour colours[8] { normal, overAndDown, overAndDown, juce::Colours::transparentBlack,
-                                    normalOn, overAndDownOn, overAndDownOn, juce::Colours::transparentBlack };
-    for (size_t i = 0; i < images.size(); ++i)
-    {
-        images[i] = source->createCopy();
-        images[i]->replaceColour (juce::Colours::black, colours[i]);
-    }
-    button.setImages (images[0].get(), images[1].get(), images[2].get(), images[3].get(),
-                      images[4].get(), images[5].get(), images[6].get(), images[7].get());
+    if (const auto icon = juce::Drawable::createFromImageData (svg, svgSize))
+        zuvo::setColouredButtonImages (button, *icon,
+                                       { normal, overAndDown, overAndDown, juce::Colours::transparentBlack,
+                                         normalOn, overAndDownOn, overAndDownOn, juce::Colours::transparentBlack });
 }
 
 constexpr int trackNameCategory = 16;

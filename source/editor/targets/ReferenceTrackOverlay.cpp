@@ -4,13 +4,17 @@
 
 namespace
 {
-constexpr zuvo::ConstantMap<int, ReferenceTrackOverlay::TrackErrorClass, 6> errorClasses { {
-    std::pair<int, ReferenceTrackOverlay::TrackErrorClass> { 0, ReferenceTrackOverlay::TrackErrorClass::neutral },
-    { 8, ReferenceTrackOverlay::TrackErrorClass::neutral },
-    { 18, ReferenceTrackOverlay::TrackErrorClass::neutral },
-    { 19, ReferenceTrackOverlay::TrackErrorClass::neutral },
-    { 7, ReferenceTrackOverlay::TrackErrorClass::warning },
-    { 17, ReferenceTrackOverlay::TrackErrorClass::warning },
+using Codes = zuvo::ReadingCodes;
+using Class = ReferenceTrackOverlay::TrackErrorClass;
+
+/** Every other code is an error. */
+constexpr zuvo::ConstantMap<int, Class, 6> errorClasses { {
+    std::pair<int, Class> { Codes::success, Class::neutral },
+    { Codes::cancelled, Class::neutral },
+    { Codes::markedForAnalyzing, Class::neutral },
+    { Codes::analyzing, Class::neutral },
+    { Codes::alreadyLoaded, Class::warning },
+    { Codes::maximumTracksReached, Class::warning },
 } };
 
 const char* const stateMessages[] { "Drop audio file(s) to load them as reference track(s)...",
@@ -36,8 +40,7 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
 {
     if ((flags & (ReferenceTrackViewController::titleChanged | ReferenceTrackViewController::codeChanged)) != 0)
     {
-        const auto separator = row.path.lastIndexOfChar (juce::File::getSeparatorChar());
-        const auto fileName = separator < 0 ? row.path : row.path.substring (separator + 1);
+        const auto fileName = zuvo::FileNameText::fileNameOf (row.path);
         auto shown = fileName;
         if (row.title.isNotEmpty() && row.title != fileName)
             shown << " (" << row.title << ")";
@@ -48,7 +51,7 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
         int colourId = juce::Label::textColourId;
         switch (classify (row.code))
         {
-            case TrackErrorClass::neutral: colourId = row.code == 0 ? (int) LookAndFeel_ArvoMeters::accentColourId : (int) juce::Label::textColourId; break;
+            case TrackErrorClass::neutral: colourId = row.code == Codes::success ? (int) LookAndFeel_ArvoMeters::accentColourId : (int) juce::Label::textColourId; break;
             case TrackErrorClass::warning: colourId = LookAndFeel_ArvoMeters::warningColourId; break;
             case TrackErrorClass::error:   colourId = LookAndFeel_ArvoMeters::errorColourId; break;
         }

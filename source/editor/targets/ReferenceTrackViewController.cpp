@@ -182,25 +182,31 @@ int ReferenceTrackViewController::checkDraggedFiles (const juce::StringArray& pa
 
     for (const auto& path : paths)
     {
-        const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
+        // A path dragged more than once is one file: it takes one slot and keeps its first row.
+        const auto id = fileId (path);
+        if (rows.count (id) != 0)
+            continue;
+
+        const auto extension = zuvo::FileNameText::extensionOf (path);
 
         bool supported = false;
         if (auto link = endpoint.lockLinkToProcessor())
             supported = link->getRequests().request (Requests::getIsFileExtensionSupported, extension.toStdString());
 
-        int code = notSupported;
+        int code = Codes::unsupportedFormat;
         if (supported)
         {
             if (accepted >= free)
-                code = maximumTracksReached;
+                code = Codes::maximumTracksReached;
             else
             {
-                code = markedForAnalyzing;
+                code = Codes::markedForAnalyzing;
                 ++accepted;
             }
         }
 
-        setRow (fileId (path), { path, {}, code, 0 });
+        draggedRows.push_back (id);
+        setRow (id, { path, {}, code, 0 });
     }
 
     notifyListeners ([accepted] (Listener& l) { l.draggedFilesChecked (accepted); });
@@ -210,9 +216,9 @@ int ReferenceTrackViewController::checkDraggedFiles (const juce::StringArray& pa
 bool ReferenceTrackViewController::loadDroppedFiles()
 {
     juce::StringArray paths;
-    for (const auto& [id, row] : rows)
-        if (row.code == markedForAnalyzing)
-            paths.add (row.path);
+    for (const auto id : draggedRows)
+        if (const auto found = rows.find (id); found != rows.end() && found->second.code == Codes::markedForAnalyzing)
+            paths.add (found->second.path);
 
     const bool any = ! paths.isEmpty();
     notifyListeners ([any] (Listener& l) { l.droppedFilesSubmitted (any); });
@@ -226,6 +232,7 @@ bool ReferenceTrackViewController::loadDroppedFiles()
 void ReferenceTrackViewController::cancelFileDrag()
 {
     rows.clear();
+    draggedRows.clear();
     notifyListeners ([] (Listener& l) { l.rowsCleared(); });
 }
 
@@ -273,7 +280,8 @@ void ReferenceTrackViewController::refreshTrackInfo (unsigned index, const std::
             return;
 
         auto& requests = link->getRequests();
-        name = juce::String::fromUTF8 (requests.request (Requests::getReferenceTrackDisplayName, (std::int32_t) index).c_str());
+        const auto answer = requests.request (Requests::getReferenceTrackDisplayName, (std::int32_t) index);
+        name = juce::String::fromUTF8 (answer.data(), (int) answer.size());
         colour = juce::Colour ((juce::uint32) requests.request (Requests::getReferenceTrackColourArgb, (std::int32_t) index));
     }
 
@@ -308,7 +316,7 @@ void ReferenceTrackViewController::setRow (int id, const FileRow& row)
 void ReferenceTrackViewController::addLoadingRow (int id, const std::string& entry)
 {
     const auto [path, title] = splitLoadingEntry (entry);
-    setRow (id, { path, title, analyzing, 0 });
+    setRow (id, { path, title, Codes::analyzing, 0 });
 }
 
 std::pair<juce::String, juce::String> ReferenceTrackViewController::splitLoadingEntry (const std::string& entry)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <movra_juce_audio_processor_wrapper/movra_juce_audio_processor_wrapper.h>
+#include <zuvo_utilities/zuvo_utilities.h>
 
 /** The editor's one hub for reference tracks: it follows the track count and the active set,
     fetches each track's name and colour, keeps one row per dragged, chosen or loading file, and
@@ -17,13 +18,9 @@ class ReferenceTrackViewController : public movra::ParameterListener
 {
 public:
     using IdMap = std::map<std::int32_t, std::string>;
+    /** The rows' codes: the processor's results, and those this controller sets itself. */
+    using Codes = zuvo::ReadingCodes;
 
-    /** Rows' codes that this controller sets itself. */
-    static constexpr int completed = 0;
-    static constexpr int notSupported = 3;
-    static constexpr int maximumTracksReached = 17;
-    static constexpr int markedForAnalyzing = 18;
-    static constexpr int analyzing = 19;
     static constexpr int maximumTracks = 8;
 
     /** Which parts of a row changed. */
@@ -99,10 +96,11 @@ public:
 
     void parameterValueChanged (std::string_view id, const movra::ParameterValue& value) override;
 
-    /** Marks each file as accepted, refused for lack of slots or unsupported; the number accepted. */
+    /** Marks each file as accepted, refused for lack of slots or unsupported, a path given more
+        than once counting once; the number accepted. */
     int checkDraggedFiles (const juce::StringArray& paths);
 
-    /** Sends every accepted file for loading; whether there was any. */
+    /** Sends every accepted file for loading, in the order dragged; whether there was any. */
     bool loadDroppedFiles();
 
     void cancelFileDrag();
@@ -154,6 +152,8 @@ private:
     std::bitset<maximumTracks> activeSet;
     unsigned numTracks = 0;
     std::map<int, FileRow> rows;
+    /** The rows of the last drag check, in the order dragged: the order they are loaded in. */
+    std::vector<int> draggedRows;
     std::vector<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (ReferenceTrackViewController)

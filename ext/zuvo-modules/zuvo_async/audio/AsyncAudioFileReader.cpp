@@ -46,6 +46,18 @@ private:
     std::unique_ptr<juce::InputStream> source;
     bool ranPastEnd = false; // read thread only
 };
+
+/** JUCE's AIFF reader decodes AIFC files too, but lists only the extensions of plain AIFF. */
+constexpr const char* aifcExtension = ".aifc";
+
+class AiffAndAifcFormat : public juce::AiffAudioFormat
+{
+public:
+    bool canHandleFile (const juce::File& file) override
+    {
+        return juce::AiffAudioFormat::canHandleFile (file) || file.hasFileExtension (aifcExtension);
+    }
+};
 } // namespace
 
 struct AsyncAudioFileReader::Job
@@ -65,7 +77,7 @@ struct AsyncAudioFileReader::Shared
         // first format that opens a file reads it. JUCE's MP3 decoder is given only the frames
         // our walker vetted (openReader).
         formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new juce::AiffAudioFormat(), false);
+        formats.registerFormat (new AiffAndAifcFormat(), false);
        #if JUCE_USE_FLAC
         formats.registerFormat (new juce::FlacAudioFormat(), false);
        #endif
@@ -224,12 +236,15 @@ juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
 
 juce::String AsyncAudioFileReader::getWildcardForAllFormats() const
 {
-    return shared->formats.getWildcardForAllFormats();
+    return shared->formats.getWildcardForAllFormats() + ";*" + aifcExtension;
 }
 
 bool AsyncAudioFileReader::isFileExtensionSupported (const juce::String& extension) const
 {
-    return extension.isNotEmpty() && shared->formats.findFormatForFileExtension (extension) != nullptr;
+    if (extension.isEmpty())
+        return false;
+    const auto dotted = extension.startsWithChar ('.') ? extension : "." + extension;
+    return dotted.equalsIgnoreCase (aifcExtension) || shared->formats.findFormatForFileExtension (dotted) != nullptr;
 }
 
 bool AsyncAudioFileReader::cancel (juce::int64 pathHash)
@@ -278,7 +293,7 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
 
         if (! shared->reads.emplace (pathHash, 0).second)
         {
-            job.promise.set_value ({ alreadyReading, job.path });
+            job.promise.set_value ({ alreadyLoaded, job.path });
             return future;
         }
 
@@ -301,17 +316,17 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
             const std::lock_guard<std::mutex> lock (shared->mutex);
             --shared->numThreads;
 
-            // With no thread left to take it, the file is refused here; otherwise one takes it.
+            // With no thread left to take it, the file is taken back out and the caller hears
+            // of it here, since no stopped callback will come; otherwise a thread takes it.
             if (shared->numThreads == 0)
             {
                 for (auto it = shared->queue.begin(); it != shared->queue.end(); ++it)
                 {
                     if (it->pathHash == pathHash)
                     {
-                        it->promise.set_value ({ readError, it->path });
                         shared->queue.erase (it);
                         shared->reads.erase (pathHash);
-                        break;
+                        throw;
                     }
                 }
             }

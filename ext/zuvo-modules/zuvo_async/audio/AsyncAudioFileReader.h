@@ -21,7 +21,7 @@ namespace zuvo
     read, at once, and otherwise puts the path in a queue. Everything that touches the file
     (opening, parsing, the checks, the prepare callback and the read) happens on the reader's own
     threads, at most getMaximumParallelReads() of them, each with one file open; a file waits for
-    one as a path in the queue. Every refusal and stop is a result code (see Codes), in the
+    one as a path in the queue. Every refusal and stop is a result code (see ReadingCodes), in the
     future's Result and in the stopped callback; nothing is thrown for a bad file.
 
     A file's bytes are outside input. A RIFF, RF64 or AIFF file's chunk table is read by a
@@ -41,21 +41,14 @@ namespace zuvo
     asked to stop, the destructor waits only for callbacks in progress, and no callback runs after
     it has returned. A thread still inside an open or a read of a file that blocks (a stalled
     network share, a pipe) finishes on its own when that returns, without calling back. */
-class AsyncAudioFileReader
+class AsyncAudioFileReader : public ReadingCodes
 {
 public:
-    enum Codes
-    {
-        success = 0,
-        notAFile = 1,            // empty path or a folder
-        notReadable = 2,         // missing, or no read access
-        unsupportedFormat = 3,   // no registered format opens it, its chunk table is not one we can account for, or its samples do not decode
-        emptyFile = 4,
-        fileTooBig = 5,          // more than 2147483647 samples
-        readError = 6,           // decoding failed, or a callback raised
-        alreadyReading = 7,
-        cancelled = 8
-    };
+    // Its result codes are the first ones of ReadingCodes: success, notAFile (an empty path or a
+    // folder), notReadable (missing, or no read access), unsupportedFormat (no registered format
+    // opens it, its chunk table is not one we can account for, or its samples do not decode),
+    // emptyFile, fileTooBig (more than 2147483647 samples), readError (decoding failed, or a
+    // callback raised), alreadyLoaded (a read of the path is queued or running) and cancelled.
 
     struct Result
     {
@@ -79,7 +72,8 @@ public:
 
     /** Any thread; touches no file. Queues the file for reading; the future is ready at once when
         the path is empty or already being read. A block size below 1 delivers the whole file as
-        one block. */
+        one block. Raises what starting a thread raised (std::system_error), with nothing
+        queued, when no read thread can be started. */
     std::future<Result> processFile (const juce::File& file, int blockSize);
 
     /** Any thread. Asks the read of the path hash to stop before its next block (a file still
