@@ -235,6 +235,7 @@ TEST (HostedBundle, LoadsPlaysAndUnloadsTwentyTimesThenRunsBesideASecondCopy)
     ASSERT_TRUE (tracks.getFile().createDirectory());
     const auto track = writeReferenceTrack (tracks.getFile());
     int mappedAfterFirstUnload = 0, threadsAfterFirstUnload = 0;
+    juce::int64 residentAfterFirstUnload = 0;
 
     for (int cycle = 1; cycle <= 20; ++cycle)
     {
@@ -273,6 +274,7 @@ TEST (HostedBundle, LoadsPlaysAndUnloadsTwentyTimesThenRunsBesideASecondCopy)
         {
             mappedAfterFirstUnload = mapped;
             threadsAfterFirstUnload = threadCount();
+            residentAfterFirstUnload = residentBytes();
         }
         EXPECT_EQ (mapped, mappedAfterFirstUnload) << "cycle " << cycle;
     }
@@ -281,7 +283,8 @@ TEST (HostedBundle, LoadsPlaysAndUnloadsTwentyTimesThenRunsBesideASecondCopy)
     EXPECT_TRUE (arvo::test::pumpUntil ([&] { return threadCount() <= threadsAfterFirstUnload; }, 5000))
         << threadCount() << " threads after twenty cycles, " << threadsAfterFirstUnload << " after the first";
     std::cout << "after twenty cycles: " << mappingsOf (module) << " mappings of the module (" << mappedAfterFirstUnload
-              << " after the first), " << threadCount() << " threads (" << threadsAfterFirstUnload << " after the first)"
+              << " after the first), " << threadCount() << " threads (" << threadsAfterFirstUnload << " after the first), "
+              << (residentBytes() - residentAfterFirstUnload) / 1024 << " kB more resident memory than after the first"
               << std::endl;
 
     // Two copies of the bundle side by side, each with an instance, editor and audio of its own.
