@@ -2,6 +2,7 @@
 // closed and unloaded again and again, and beside a second copy of itself. The module is marked
 // never to be unmapped, so after the host's last ModuleExit and dlclose it stays where it was,
 // a later load finds the same mapping, and no thread of ours is left behind.
+#include "../HostedPlugin.h"
 #include "PluginHostSupport.h"
 #include "RealtimeProgramme.h"
 #include "SavedStateReader.h"
@@ -73,42 +74,10 @@ void unloadModules()
 
 std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const juce::File& bundle)
 {
-    juce::String error;
-    auto plugin = arvo::host::loadVst3 (bundle.getFullPathName(), sampleRate, blockSize, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    if (plugin == nullptr)
-        return nullptr;
-    EXPECT_TRUE (arvo::host::setMainLayout (*plugin, juce::AudioChannelSet::stereo()));
-    plugin->prepareToPlay (sampleRate, blockSize);
-    return plugin;
+    return arvo::test::loadPreparedStereo (bundle.getFullPathName(), sampleRate, blockSize);
 }
 
-/** The plug-in's editor in a window of the host, as a DAW shows it. */
-struct EditorWindow
-{
-    explicit EditorWindow (juce::AudioPluginInstance& p, int x = 0) : plugin (p), editor (p.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (x, 0);
-        window.setVisible (true);
-    }
-
-    ~EditorWindow()
-    {
-        window.clearContentComponent();
-        if (editor != nullptr)
-            plugin.editorBeingDeleted (editor.get());
-        editor.reset();
-        arvo::test::pumpMessages (20);
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window { "arvoquintel", juce::Colours::black, 0, true };
-};
+using EditorWindow = arvo::test::HostEditorWindow;
 
 arvo::RealtimeProgramme audioThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
 {
