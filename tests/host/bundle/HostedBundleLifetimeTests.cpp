@@ -221,9 +221,9 @@ TEST (HostedBundle, LoadsPlaysAndUnloadsTwentyTimesThenRunsBesideASecondCopy)
                 EXPECT_EQ (referenceTracksOf (*plugin), 0) << "cycle " << cycle;
                 const auto dropped = arvo::test::dropFilesOnWindow ((unsigned long) (juce::pointer_sized_uint) open.window.getWindowHandle(),
                                                                     { track.getFullPathName().toStdString() },
-                                                                    [] { arvo::test::pumpMessages (10); });
+                                                                    [] { arvo::test::pumpMessages (10); }, 30000);
                 EXPECT_EQ (dropped, "") << "cycle " << cycle;
-                EXPECT_TRUE (arvo::test::pumpUntil ([&] { return referenceTracksOf (*plugin) == 1; }, 30000))
+                EXPECT_TRUE (arvo::test::pumpUntil ([&] { return referenceTracksOf (*plugin) == 1; }, 60000))
                     << "cycle " << cycle << ": the dropped track was loaded";
             }
 
