@@ -49,3 +49,15 @@ target_compile_definitions(arvoquintel PUBLIC JUCE_DISPLAY_SPLASH_SCREEN=0)
 # Where the built VST3 bundle lands, for the offline host and the host tests.
 get_target_property(ARVO_VST3_BUNDLE arvoquintel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 get_target_property(ARVO_STANDALONE_APP arvoquintel_Standalone JUCE_PLUGIN_ARTEFACT_FILE)
+
+# The VST3 module as hosts load it: in one process with other plug-ins and other copies of itself.
+# It exports its entry points only (cmake/vst3-exports.map), and it is marked never to be unmapped
+# (-z nodelete): threads of its own may still be running when the host closes the library (a read
+# of a reference track stuck in a file system that does not answer, the message-thread ticker's
+# waker on its way out), and their code and statics must stay where they are. A host that loads
+# it again gets the same mapping back, with its statics as they were left.
+if(TARGET arvoquintel_VST3 AND UNIX AND NOT APPLE)
+  set(ARVO_VST3_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map)
+  target_link_options(arvoquintel_VST3 PRIVATE -Wl,--version-script=${ARVO_VST3_EXPORTS} -Wl,-z,nodelete)
+  set_property(TARGET arvoquintel_VST3 APPEND PROPERTY LINK_DEPENDS ${ARVO_VST3_EXPORTS})
+endif()

@@ -8,6 +8,6 @@ function(arvo_add_proto_library target)
   protobuf_generate(TARGET ${target} LANGUAGE cpp APPEND_PATH
     PROTOS ${ARG_PROTOS} PROTOC_OUT_DIR ${out})
   target_include_directories(${target} PUBLIC ${out})
-  target_link_libraries(${target} PUBLIC protobuf::libprotobuf)
+  target_link_libraries(${target} PUBLIC protobuf::libprotobuf-lite)
   target_compile_options(${target} PRIVATE -w)
 endfunction()

@@ -2,9 +2,12 @@
 # The plug-in's editor under AddressSanitizer (with its leak check) and UndefinedBehaviorSanitizer
 # while audio runs: as the VST3 in JUCE's hosting (plots following the streams with OpenGL on and
 # off, view state with forged sizes, closed and reopened) and in process (test_editor_gui:
-# "UseOpenGL" switched while frames render, closing while frames render). Builds only the VST3 and
-# those suites, instrumented, in build-asan/.
-# sanitizer_build: build-asan address;undefined test_host_editor test_editor_gui
+# "UseOpenGL" switched while frames render, closing while frames render), and the VST3 loaded,
+# shown, played and unloaded twenty times in one host and run beside a second copy of itself
+# (test_host_bundle; its resident-memory measurement is the Release build's: the sanitizer's
+# quarantine holds freed memory). Builds only the VST3 and those suites, instrumented, in
+# build-asan/.
+# sanitizer_build: build-asan address;undefined test_host_editor test_editor_gui test_host_bundle
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
@@ -31,3 +34,9 @@ LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
   timeout 600 "${build}/tests/host/editor/test_host_editor"
 LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
   timeout 600 "${build}/tests/editor_gui/test_editor_gui"
+# The instrumented module too offers its entry points only.
+bash "${ARVO_ROOT}/tests/host/bundle_exports.sh" \
+  "${build}/arvoquintel_artefacts/RelWithDebInfo/VST3/arvoquintel.vst3/Contents/x86_64-linux/arvoquintel.so"
+LSAN_OPTIONS="suppressions=${suppressions} ${LSAN_OPTIONS:-}" \
+  timeout 600 "${build}/tests/host/bundle/test_host_bundle" --gtest_filter='HostedBundle.LoadsPlays*'
+

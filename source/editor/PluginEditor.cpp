@@ -65,6 +65,10 @@ PluginEditor::PluginEditor (movra::Endpoint& viewEndpoint)
     referenceTrackViewController = std::make_unique<ReferenceTrackViewController> (*this);
     updateNotifier = std::make_unique<UpdateNotifier>();
 
+    // Known from an earlier editor: this one never makes a context (the preferences below keep
+    // it on the software path before the window shows).
+    onSoftwareRasteriser = isSoftwareRasteriserLearnt();
+
     createChildren();
     setSize (defaultSize, defaultSize);
     refreshDisplayRate();
@@ -359,6 +363,12 @@ void PluginEditor::renderFrame()
 
 namespace
 {
+/** Set once an editor of this copy of the plug-in found its context on a CPU rasteriser and went
+    over to the software path. The driver does not change while the process runs, so later
+    editors start on the software path and make no context only to learn it again: on Mesa's
+    rasteriser every context leaves a window-sized buffer of the driver's behind when it goes. */
+std::atomic<bool> softwareRasteriserLearnt { false };
+
 std::atomic<bool>& softwareRasteriserRule()
 {
     // Made on first use, on whichever thread asks first (the OpenGL thread, as a rule).
@@ -377,6 +387,12 @@ bool PluginEditor::drawsSoftwareRasterisersInSoftware()
 void PluginEditor::setDrawsSoftwareRasterisersInSoftware (bool inSoftware)
 {
     softwareRasteriserRule() = inSoftware;
+    softwareRasteriserLearnt = false;
+}
+
+bool PluginEditor::isSoftwareRasteriserLearnt()
+{
+    return drawsSoftwareRasterisersInSoftware() && softwareRasteriserLearnt.load();
 }
 
 void PluginEditor::newOpenGLContextCreated()
@@ -390,6 +406,7 @@ void PluginEditor::newOpenGLContextCreated()
     if (isOpenGLSupported() && drawsSoftwareRasterisersInSoftware() && isSoftwareRasteriser (getRendererString()))
     {
         onSoftwareRasteriser = true;
+        softwareRasteriserLearnt = true;
         zuvo::AsyncInvoker::callAsync (this, [this] { setOpenGLEnabled (false); });
     }
 }

@@ -102,10 +102,16 @@ public:
         measures or tests both paths in one run sets the rule here instead: changing the
         environment while other threads may read it is not safe. Any thread. */
     static bool drawsSoftwareRasterisersInSoftware();
+    /** Also forgets a CPU rasteriser learnt so far: the next editor makes its context again. */
     static void setDrawsSoftwareRasterisersInSoftware (bool inSoftware);
 
-    /** True once a context came from a CPU rasteriser and this editor went over to the software
-        path for it; the preference and the settings switch stay as the user set them. */
+    /** Whether an editor of this process has found its context on a CPU rasteriser (while the rule
+        above holds): new editors then start on the software path and make no OpenGL context. */
+    static bool isSoftwareRasteriserLearnt();
+
+    /** True once a context came from a CPU rasteriser, in this editor or an earlier one, and this
+        editor draws through the software path for it; the preference and the settings switch
+        stay as the user set them. */
     bool isOnSoftwareRasteriser() const noexcept { return onSoftwareRasteriser.load(); }
 
     /** Frames drawn so far through renderFrame, on either path. */

@@ -5,7 +5,6 @@
 
 #include <movra_state/movra_state.h>
 
-#include <google/protobuf/util/message_differencer.h>
 
 #include <algorithm>
 
@@ -107,7 +106,7 @@ bool holdsSameState (const juce::MemoryBlock& stored, const std::vector<std::byt
             presets->second.mutable_attributes()->erase (PresetController::selectedPresetIndexId.toString().toStdString());
     }
     // Compared as messages, not as bytes: the order in which maps are encoded is not fixed.
-    return google::protobuf::util::MessageDifferencer::Equals (*a, *b);
+    return movra::PluginStateFormat::holdSameContent (*a, *b);
 }
 } // namespace
 

@@ -155,6 +155,16 @@ TEST_F (EditorOnScreen, OnACpuRasteriserTheEditorDrawsThroughTheSoftwarePathAndL
     ASSERT_TRUE (framesGoOn());
     EXPECT_FALSE (view().isOpenGLEnabled());
     EXPECT_EQ (view().getNumContextsCreated(), contexts);
+
+    // The next editor knows the rasteriser already: it makes no context at all.
+    close();
+    EXPECT_TRUE (PluginEditor::isSoftwareRasteriserLearnt());
+    open();
+    ASSERT_TRUE (framesGoOn()) << "frames through the software path from the start";
+    EXPECT_EQ (view().getNumContextsCreated(), 0);
+    EXPECT_FALSE (view().getContext().isAttached());
+    EXPECT_TRUE (view().isOnSoftwareRasteriser());
+    EXPECT_TRUE (preferences().getBool ("UseOpenGL"));
 }
 
 TEST_F (EditorOnScreen, TheCpuRasteriserRuleTurnedOffKeepsOpenGL)

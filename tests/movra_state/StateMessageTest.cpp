@@ -7,60 +7,75 @@
 
 using namespace movra;
 using namespace movra::test;
-using google::protobuf::FieldDescriptor;
 
+// The state classes carry no descriptors: the schema is checked on the wire, where it counts.
 TEST (StateSchema, ParameterFieldsFollowTheCatalogue)
 {
-    const auto* descriptor = detail::state::Parameters::descriptor();
-    ASSERT_EQ (descriptor->field_count(), static_cast<int> (ParameterInstanceSet::numParameters));
-
-    int number = 0;
     ParameterInstanceSet set;
+    std::vector<WireField> expected;
     forEachInstance (set.allParameters, [&] (auto& instance) {
         using T = typename std::decay_t<decltype (instance)>::ValueType;
-        const auto* field = descriptor->FindFieldByNumber (++number);
-        ASSERT_NE (field, nullptr);
-        EXPECT_EQ (field->name(), instance.getId());
-        EXPECT_TRUE (field->has_presence()) << field->name();
-        const auto expected = std::is_same_v<T, float> ? FieldDescriptor::TYPE_FLOAT
-                              : std::is_same_v<T, int> ? FieldDescriptor::TYPE_INT32
-                                                       : FieldDescriptor::TYPE_BOOL;
-        EXPECT_EQ (field->type(), expected) << field->name();
+        expected.push_back ({ (int) expected.size() + 1, std::is_same_v<T, float> ? 5 : 0 });
+    });
+    ASSERT_EQ (expected.size(), ParameterInstanceSet::numParameters);
+
+    // Every field of the catalogue in its place, also the ones at 0 or false, and nothing else.
+    EXPECT_EQ (wireFields (serialise (*set.createStateParameters())), expected);
+
+    // Each parameter lands in its own field: moved alone from its default, it alone reads back moved.
+    forEachInstance (set.allParameters, [&] (auto& instance) {
+        ParameterInstanceSet moved;
+        auto& same = std::get<std::decay_t<decltype (instance)>&> (moved.allParameters);
+        same.setValue (otherValue (same));
+        detail::state::Parameters parsed;
+        ASSERT_TRUE (parsed.ParseFromString (serialise (*moved.createStateParameters())));
+        ParameterInstanceSet restored;
+        restored.applyStateParameters (parsed);
+        for (const auto& [id, restoredInstance] : restored.instancesById)
+            EXPECT_EQ (restoredInstance->getValue(), moved.instancesById.at (id)->getValue()) << id << " after moving " << instance.getId();
     });
 }
 
 TEST (StateSchema, MessageFieldNumbersAreTheStoredContract)
 {
-    struct Field
+    using namespace detail::state;
+    const auto only = [] (auto fill) {
+        PluginState state;
+        fill (state);
+        return wireFields (serialise (state));
+    };
+    struct Case
     {
-        const google::protobuf::Descriptor* message;
         const char* name;
-        int number;
+        std::vector<WireField> fields, expected;
     };
-    const Field fields[] = {
-        { detail::state::PluginState::descriptor(), "product_name", 1 },
-        { detail::state::PluginState::descriptor(), "product_version", 2 },
-        { detail::state::PluginState::descriptor(), "parameters", 3 },
-        { detail::state::PluginState::descriptor(), "processor_state", 4 },
-        { detail::state::PluginState::descriptor(), "main_view_state", 5 },
-        { detail::state::Version::descriptor(), "major", 1 },
-        { detail::state::Version::descriptor(), "minor", 2 },
-        { detail::state::Version::descriptor(), "fix", 3 },
-        { detail::state::Tree::descriptor(), "attributes", 1 },
-        { detail::state::Tree::descriptor(), "child_trees", 2 },
+    const Case cases[] = {
+        { "product_name", only ([] (auto& s) { s.set_product_name ("x"); }), { { 1, 2 } } },
+        { "product_version", only ([] (auto& s) { s.mutable_product_version(); }), { { 2, 2 } } },
+        { "parameters", only ([] (auto& s) { s.mutable_parameters(); }), { { 3, 2 } } },
+        { "processor_state", only ([] (auto& s) { s.mutable_processor_state(); }), { { 4, 2 } } },
+        { "main_view_state", only ([] (auto& s) { s.mutable_main_view_state(); }), { { 5, 2 } } },
+        { "attributes and child_trees", only ([] (auto& s) {
+              auto& tree = *s.mutable_processor_state();
+              (*tree.mutable_child_trees())["child"];
+              (*tree.mutable_attributes())["key"] = "value";
+          }), { { 4, 2 } } },
     };
-    for (const auto& f : fields)
-    {
-        const auto* field = f.message->FindFieldByName (f.name);
-        ASSERT_NE (field, nullptr) << f.name;
-        EXPECT_EQ (field->number(), f.number) << f.name;
-    }
-    EXPECT_EQ (detail::state::PluginState::descriptor()->full_name(), "movra.detail.state.PluginState");
+    for (const auto& c : cases)
+        EXPECT_EQ (c.fields, c.expected) << c.name;
+
+    Tree tree;
+    (*tree.mutable_child_trees())["child"];
+    (*tree.mutable_attributes())["key"] = "value";
+    EXPECT_EQ (wireFields (serialise (tree)), (std::vector<WireField> { { 1, 2 }, { 2, 2 } })) << "attributes before children";
+    EXPECT_EQ (PluginState().GetTypeName(), "movra.detail.state.PluginState");
 
     // 1.0.3: major and fix only; a zero minor is not written.
-    detail::state::Version version;
+    Version version;
     StateVersion { 1, 0, 3 }.toMessage (version);
     EXPECT_EQ (serialise (version), std::string ("\x08\x01\x18\x03", 4));
+    version.set_minor (2);
+    EXPECT_EQ (wireFields (serialise (version)), (std::vector<WireField> { { 1, 0 }, { 2, 0 }, { 3, 0 } }));
 }
 
 TEST (ParameterState, EveryParameterRoundTripsThroughTheBytes)
@@ -76,9 +91,7 @@ TEST (ParameterState, EveryParameterRoundTripsThroughTheBytes)
     ParameterInstanceSet restored;
     restored.applyStateParameters (parsed);
 
-    const auto* reflection = parsed.GetReflection();
-    for (int i = 0; i < parsed.GetDescriptor()->field_count(); ++i)
-        EXPECT_TRUE (reflection->HasField (parsed, parsed.GetDescriptor()->field (i))) << "every field is written, also 0 and false";
+    EXPECT_EQ (wireFields (bytes).size(), ParameterInstanceSet::numParameters) << "every field is written, also 0 and false";
 
     for (const auto& [id, instance] : saved.instancesById)
         EXPECT_EQ (restored.instancesById.at (id)->getValue(), instance->getValue()) << id;

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <google/protobuf/util/message_differencer.h>
 
 using namespace viewtest;
 using ::testing::ElementsAre;
@@ -179,7 +178,7 @@ TEST_F (ViewWrapperTest, ClosingAndReopeningGivesEveryViewExactlyWhatItHadAndNew
     // Saving again gives the same tree, apart from the view that was added.
     auto again = reopened->saveViewState();
     again->mutable_child_trees()->erase ("Extra");
-    EXPECT_TRUE (google::protobuf::util::MessageDifferencer::Equals (*again, *kept));
+    EXPECT_TRUE (movra::PluginStateFormat::holdSameContent (*again, *kept));
 }
 
 TEST_F (ViewWrapperTest, AFreshEditorIsNotCalledWithAnyState)

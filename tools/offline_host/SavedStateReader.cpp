@@ -43,9 +43,8 @@ juce::MemoryBlock pluginStateFromHostState (const juce::MemoryBlock& hostState)
 
 namespace
 {
-/*  The plug-in's state is a protobuf message. The plug-in registers its generated state classes
-    with the process's protobuf library when it is loaded, so a host in the same process must not
-    register them again: the few fields needed here are read from the wire format directly.
+/*  The plug-in's state is a protobuf message. Its classes live inside the plug-in, out of a
+    host's reach: the few fields needed here are read from the wire format directly.
 
     PluginState: 4 processor_state (Tree). Tree: 1 attributes (map entry {1 key, 2 bytes}),
     2 child_trees (map entry {1 key, 2 Tree}). */

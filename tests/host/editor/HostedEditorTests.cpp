@@ -1,5 +1,6 @@
 // The built VST3's editor in JUCE's VST3 hosting, as a DAW shows it: opened in a window while
 // audio runs, closed and opened again.
+#include "../HostedPlugin.h"
 #include "PluginHostSupport.h"
 #include "RealtimeProgramme.h"
 #include "SavedStateReader.h"
@@ -50,41 +51,10 @@ void runWithAudio (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<fl
 /** A loaded, prepared stereo instance. */
 std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
 {
-    juce::String error;
-    auto plugin = arvo::host::loadVst3 (ARVO_VST3_BUNDLE, sampleRate, blockSize, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    if (plugin == nullptr)
-        return nullptr;
-    EXPECT_TRUE (arvo::host::setMainLayout (*plugin, juce::AudioChannelSet::stereo()));
-    plugin->prepareToPlay (sampleRate, blockSize);
-    return plugin;
+    return arvo::test::loadPreparedStereo (ARVO_VST3_BUNDLE, sampleRate, blockSize);
 }
 
-/** The plug-in's editor in a window of the host, as a DAW shows it. */
-struct EditorWindow
-{
-    explicit EditorWindow (juce::AudioPluginInstance& p) : plugin (p), editor (p.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
-    }
-
-    ~EditorWindow()
-    {
-        window.clearContentComponent();
-        if (editor != nullptr)
-            plugin.editorBeingDeleted (editor.get());
-        editor.reset();
-        arvo::test::pumpMessages (20);
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window { "arvoquintel", juce::Colours::black, 0, true };
-};
+using EditorWindow = arvo::test::HostEditorWindow;
 
 /** The editor's view state as the plug-in saves it right now (with its editor open, the current one). */
 juce::NamedValueSet currentViewState (juce::AudioPluginInstance& plugin)

@@ -48,9 +48,13 @@ private:
 };
 } // namespace detail
 
-/** The one ticker of the process. It lives until the plug-in's library is unloaded, so a tick
-    that JUCE has already taken out of its timer list never meets a destroyed ticker; its waking
-    thread runs only while calls exist, so no thread of ours outlives the last instance. */
+/** The one ticker of this copy of the plug-in. The plug-in's library is linked never to be
+    unmapped (-z nodelete, cmake/ArvoPlugin.cmake), so the ticker and its code stay in place for
+    the life of the process, also after the host's last dlclose: a tick that JUCE has already
+    taken out of its timer list never meets a destroyed ticker, and a waker on its way out never
+    runs code that has gone. Its waking thread runs only while calls exist, so no thread of it
+    is left running once the last instance has gone; a host that opens the library again finds
+    the same ticker, stopped. */
 class CoalescedMessageThreadCall::Ticker : private juce::Timer
 {
 public:

@@ -1,5 +1,6 @@
-// The parameter set's part of the plug-in state. Fields are found by name through the message's
-// descriptor: the field names are the parameter ids, so nothing here repeats the catalogue.
+// The parameter set's part of the plug-in state. The state classes are protobuf's lite classes
+// (no descriptors, nothing registered with the process; see the .proto files), so the fields are
+// reached through one table of accessors, keyed by the field name, which is the parameter id.
 #include <movra_parameters/movra_parameters.h>
 
 #include "Parameters.pb.h"
@@ -7,81 +8,93 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace movra
 {
 namespace
 {
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Reflection;
+using Parameters = detail::state::Parameters;
 
 template <typename T>
-constexpr FieldDescriptor::CppType cppTypeOf()
+struct FieldAccess
+{
+    std::string_view name;
+    bool (Parameters::*has)() const;
+    T (Parameters::*get)() const;
+    void (Parameters::*set) (T);
+};
+
+// Every field of the schema, by its value type. A parameter of the catalogue without a field of
+// its type here is a programming error, reported when its value is first written or read.
+#define MOVRA_STATE_FIELD(type, name) FieldAccess<type> { #name, &Parameters::has_##name, &Parameters::name, &Parameters::set_##name }
+
+constexpr FieldAccess<int> intFields[] = {
+    MOVRA_STATE_FIELD (int, general_analyzer_resolution),
+    MOVRA_STATE_FIELD (int, general_analyzer_speed),
+    MOVRA_STATE_FIELD (int, general_quality_check_mode),
+    MOVRA_STATE_FIELD (int, target_num_available_reference_tracks),
+    MOVRA_STATE_FIELD (int, target_selected_factory_reference),
+    MOVRA_STATE_FIELD (int, target_selected_references_tracks),
+};
+constexpr FieldAccess<float> floatFields[] = {
+    MOVRA_STATE_FIELD (float, general_spectral_lower_limit),
+    MOVRA_STATE_FIELD (float, general_spectral_upper_limit),
+    MOVRA_STATE_FIELD (float, hose_target_mean),
+    MOVRA_STATE_FIELD (float, view_axis_y_offset),
+    MOVRA_STATE_FIELD (float, hose_target_mean_internal),
+};
+constexpr FieldAccess<bool> boolFields[] = {
+    MOVRA_STATE_FIELD (bool, general_bypass),
+    MOVRA_STATE_FIELD (bool, general_measurement_paused),
+    MOVRA_STATE_FIELD (bool, general_processing_active),
+    MOVRA_STATE_FIELD (bool, hose_auto_follow_enabled),
+    MOVRA_STATE_FIELD (bool, target_use_reference_tracks_reference),
+    MOVRA_STATE_FIELD (bool, general_measurement_auto_reset),
+    MOVRA_STATE_FIELD (bool, general_playhead_position_info_available),
+};
+#undef MOVRA_STATE_FIELD
+
+template <typename T>
+constexpr const auto& fieldsOfType()
 {
     if constexpr (std::is_same_v<T, float>)
-        return FieldDescriptor::CPPTYPE_FLOAT;
+        return floatFields;
     else if constexpr (std::is_same_v<T, int>)
-        return FieldDescriptor::CPPTYPE_INT32;
+        return intFields;
     else
-        return FieldDescriptor::CPPTYPE_BOOL;
+        return boolFields;
 }
 
 template <typename Instance>
-const FieldDescriptor& fieldOf (const Instance&)
+const FieldAccess<typename Instance::ValueType>& fieldOf (const Instance&)
 {
-    using T = typename Instance::ValueType;
     const auto& spec = Instance::spec();
-    const auto* field = detail::state::Parameters::descriptor()->FindFieldByName (std::string (spec.id));
-    if (field == nullptr || field->cpp_type() != cppTypeOf<T>() || ! field->has_presence())
-        throw std::logic_error ("the state schema has no field of the right type for " + std::string (spec.id));
-    return *field;
-}
-
-template <typename T>
-void writeField (detail::state::Parameters& message, const Reflection& reflection, const FieldDescriptor& field, T value)
-{
-    if constexpr (std::is_same_v<T, float>)
-        reflection.SetFloat (&message, &field, value);
-    else if constexpr (std::is_same_v<T, int>)
-        reflection.SetInt32 (&message, &field, value);
-    else
-        reflection.SetBool (&message, &field, value);
-}
-
-template <typename T>
-T readField (const detail::state::Parameters& message, const Reflection& reflection, const FieldDescriptor& field)
-{
-    if constexpr (std::is_same_v<T, float>)
-        return reflection.GetFloat (message, &field);
-    else if constexpr (std::is_same_v<T, int>)
-        return reflection.GetInt32 (message, &field);
-    else
-        return reflection.GetBool (message, &field);
+    for (const auto& field : fieldsOfType<typename Instance::ValueType>())
+        if (field.name == spec.id)
+            return field;
+    throw std::logic_error ("the state schema has no field of the right type for " + std::string (spec.id));
 }
 } // namespace
 
 std::unique_ptr<detail::state::Parameters> ParameterInstanceSet::createStateParameters() const
 {
     auto message = std::make_unique<detail::state::Parameters>();
-    const auto& reflection = *message->GetReflection();
-    std::apply ([&] (auto&... instances) { (writeField (*message, reflection, fieldOf (instances), instances.get()), ...); },
+    std::apply ([&] (auto&... instances) { ((((*message).*(fieldOf (instances).set)) (instances.get())), ...); },
                 allParameters);
     return message;
 }
 
 void ParameterInstanceSet::applyStateParameters (const detail::state::Parameters& message)
 {
-    const auto& reflection = *message.GetReflection();
     std::exception_ptr firstFailure;
 
     const auto apply = [&] (auto& instance) {
-        using T = typename std::decay_t<decltype (instance)>::ValueType;
         try
         {
             const auto& field = fieldOf (instance);
-            instance.setValue (reflection.HasField (message, &field) ? readField<T> (message, reflection, field)
-                                                                     : instance.spec().defaultValue);
+            instance.setValue ((message.*(field.has)) () ? (message.*(field.get)) () : instance.spec().defaultValue);
         }
         catch (...)
         {

@@ -4,6 +4,9 @@
 
 #include "Parameters.pb.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
 
 namespace movra
 {
@@ -54,5 +57,17 @@ std::unique_ptr<PluginStateFormat::PluginState> PluginStateFormat::read (const v
     {
         return nullptr;
     }
+}
+
+std::string PluginStateFormat::deterministicBytes (const google::protobuf::MessageLite& message)
+{
+    std::string bytes;
+    {
+        google::protobuf::io::StringOutputStream stream (&bytes);
+        google::protobuf::io::CodedOutputStream coded (&stream);
+        coded.SetSerializationDeterministic (true);
+        message.SerializeToCodedStream (&coded);
+    }
+    return bytes;
 }
 } // namespace movra

@@ -80,5 +80,15 @@ struct PluginStateFormat
         (random bytes that happen to parse). A message lacking its version, parameters or trees is
         a state: the reader gives those parts their defaults. Never raises. */
     static std::unique_ptr<PluginState> read (const void* data, int size, std::string_view productName);
+
+    /** The message's bytes with every map's entries in key order: equal for equal content, which
+        the bytes a state is saved with are not (maps are written in no fixed order). */
+    static std::string deterministicBytes (const google::protobuf::MessageLite& message);
+
+    /** Whether two messages hold the same content, map order aside. */
+    static bool holdSameContent (const google::protobuf::MessageLite& a, const google::protobuf::MessageLite& b)
+    {
+        return deterministicBytes (a) == deterministicBytes (b);
+    }
 };
 } // namespace movra

@@ -309,6 +309,11 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
     {
         try
         {
+            // Detached: a thread inside an open that does not return (a stalled share) may
+            // outlive the reader, the instance and the host's last dlclose of the plug-in. It
+            // holds the shared state it needs, and the plug-in's library is linked never to be
+            // unmapped (-z nodelete, cmake/ArvoPlugin.cmake), so its code is still there when
+            // the open returns and it ends on its own.
             std::thread (runReads, shared, this).detach();
         }
         catch (...)

@@ -2,7 +2,8 @@
 
 namespace zuvo::EmbeddedFonts
 {
-/** Arimo Regular, the text face of the style-driven look-and-feel. */
+/** Arimo Regular, the text face of the style-driven look-and-feel. Each face is one typeface,
+    shared by every caller in the process. Any thread. */
 juce::Typeface::Ptr createArimoRegular();
 
 /** The house family ("korvane") regular and bold faces. */
