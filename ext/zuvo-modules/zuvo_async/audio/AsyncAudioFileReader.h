@@ -73,6 +73,9 @@ public:
         stopped or cancelled): (file, code). Not called once the reader is being destroyed. May
         be empty. */
     std::function<void (const juce::File&, int)> stoppedCallback;
+    /** Read thread, once a file's bytes have been vetted and before any decoder reads them:
+        (file). For tests that change a file there. May be empty; assign it before processFile. */
+    std::function<void (const juce::File&)> vettedCallback;
 
     AsyncAudioFileReader();
     ~AsyncAudioFileReader();
