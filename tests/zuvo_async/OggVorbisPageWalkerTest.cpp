@@ -42,6 +42,8 @@ TEST (OggVorbisPageWalker, TakesRealFilesAndRefusesWhatNoRealFileHolds)
     auto notVorbis = stereo;
     notVorbis.headers[0][6] = 'z';
     const auto lastPage = OggFile::page (0, 0, stereo.serial + 7, 0, { 4 }, "abcd", 4);
+    auto hiding = stereo;
+    hiding.headers[1].append (lastPage.getData(), lastPage.getSize());
 
     struct Case
     {
@@ -66,6 +68,10 @@ TEST (OggVorbisPageWalker, TakesRealFilesAndRefusesWhatNoRealFileHolds)
         { "one empty page more", stereo.file (1, OggFile::emptyPages (Walker::maximumPagesWithoutAudio + 1, 99)), refused, 0 },
         { "a damaged page", flipped, refused, 0 },
         { "a page after junk at the end", joined ({ stereoBytes, juce::MemoryBlock (100, true), lastPage }), refused, 0 },
+        { "a page after 65535 bytes of junk", joined ({ stereoBytes, juce::MemoryBlock (65535, true), lastPage }), refused, 0 },
+        { "a page after 65536 bytes of junk", joined ({ stereoBytes, juce::MemoryBlock (65536, true), lastPage }), refused, 0 },
+        { "junk at the end", joined ({ stereoBytes, juce::MemoryBlock (70000, true) }), sound, 1 },
+        { "a page hidden in the comment header", hiding.file (1), refused, 0 },
         { "a mono link after a stereo one", joined ({ stereo.file (1), mono.file (2) }), refused, 0 },
         { "no Vorbis stream", notVorbis.file (1), refused, 0 },
         { "a WAV file", arvo::test::forgedWav (1, 8000, 16, 1600, 1600), Walker::Verdict::notOgg, 0 },

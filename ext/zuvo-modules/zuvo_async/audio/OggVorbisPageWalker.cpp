@@ -389,10 +389,11 @@ OggVorbisPageWalker OggVorbisPageWalker::walk (juce::InputStream& source)
     }
 
     // The pages end here: what follows (a last page cut short, or nothing) may hide no page.
-    juce::HeapBlock<juce::uint8> rest ((size_t) ogg::walkBufferSize + 3);
+    // Each piece read overlaps the next by the four bytes of a page's start.
+    juce::HeapBlock<juce::uint8> rest ((size_t) ogg::walkBufferSize + 4);
     for (auto from = position - 1; from + 4 <= file.getSize(); from += ogg::walkBufferSize)
     {
-        const auto numBytes = (int) std::min<juce::int64> (ogg::walkBufferSize + 3, file.getSize() - from);
+        const auto numBytes = (int) std::min<juce::int64> (ogg::walkBufferSize + 4, file.getSize() - from);
         if (! file.read (from, rest, numBytes) || hidesAPage (rest, numBytes, from) != 0)
             return refuse();
     }
