@@ -109,3 +109,35 @@ TEST (OggVorbisPageWalker, ChecksumsMatchTheEncoders)
     }
     EXPECT_GT (pages, 2);
 }
+
+// Files of another encoder (SoX, over the system's libvorbis) at its lowest and highest
+// qualities, at low and high rates and with up to six channels: every one passes whole.
+TEST (OggVorbisPageWalker, TakesFilesOfEveryQualityRateAndLayout)
+{
+    juce::TemporaryFile holder (".ogg");
+    const auto file = holder.getFile();
+    struct Case
+    {
+        const char* quality;
+        int rate, channels;
+    };
+    const Case cases[] = { { "-1", 8000, 1 }, { "3", 44100, 2 }, { "10", 48000, 2 }, { "6", 96000, 6 }, { "0", 22050, 1 } };
+
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "-q", "-n", "-r", juce::String (c.rate), "-c", juce::String (c.channels), "-C", c.quality,
+                                                    file.getFullPathName(), "synth", "3", "pinknoise" })
+                     && sox.waitForProcessToFinish (60000) && sox.getExitCode() == 0)
+            << "SoX (scripts/setup.sh) writes Ogg Vorbis";
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+
+        const auto walker = walked (bytes);
+        EXPECT_EQ (walker.verdict, Walker::Verdict::sound) << c.quality << " " << c.rate;
+        EXPECT_EQ (walker.numChannels, c.channels) << c.quality << " " << c.rate;
+        EXPECT_EQ (walker.sampleRate, c.rate) << c.quality << " " << c.rate;
+        EXPECT_LT (walker.numCodebookEntries, Walker::maximumEntries / 64) << c.quality << " " << c.rate;
+    }
+}
