@@ -395,7 +395,7 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
                                                                      Mp3FrameTable::minimumStreamBytes);
             // Each frame is checked again as the decoder reads it: the file may change meanwhile.
             auto checking = std::make_unique<Mp3FrameCheckingStream> (std::move (vettedFrames), table.firstHeader, framesBytes);
-            checked = checking.get();
+            auto* checkingStream = checking.get();
             auto watching = std::make_unique<EndWatchingStream> (std::move (checking));
             auto* candidateStream = watching.get();
             reader.reset (candidate->createReaderFor (watching.release(), true));
@@ -406,6 +406,7 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
                     return AsyncAudioFileReader::unsupportedFormat;
                 reader->lengthInSamples = table.numFrames * table.samplesPerFrame;
                 watched = candidateStream;
+                checked = checkingStream;
             }
         }
        #endif
