@@ -17,4 +17,4 @@ timeout 900 "${build}/tests/processing/test_processing" \
 # reader): no read past a buffer either.
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
-  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:Formats/ReaderOnGeneratedFiles.*'
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*'
