@@ -807,9 +807,22 @@ TEST (ReferenceFileLoaderModel, ClosingDuringTheFirstBlockOfA768kHzFileReturnsWi
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     ASSERT_EQ (BuildStarts::started.load(), 1);
 
-    // Generous beside the second a measured plan takes; an estimated one takes milliseconds.
+    // Closing waits for the rest of the analysis being built and a block at most: compared with
+    // building one and analysing a block here, on the same machine under the same load, rather
+    // than with a time (a measured plan of this size took about a second, far beyond this).
     const auto closing = std::chrono::steady_clock::now();
     model.reset();
-    EXPECT_LT (std::chrono::steady_clock::now() - closing, std::chrono::milliseconds (300));
+    const auto closingTime = std::chrono::steady_clock::now() - closing;
     EXPECT_EQ (sinkCalls, 0);
+
+    const auto building = std::chrono::steady_clock::now();
+    {
+        LTASAnalyzer::LTASProcessor analysis ("768k", (float) rate, 1);
+        juce::AudioBuffer<float> block (1, NotingModel::blockSize);
+        block.clear();
+        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), 1, 0, (uint64_t) block.getNumSamples());
+        analysis.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+    }
+    const auto buildingTime = std::chrono::steady_clock::now() - building;
+    EXPECT_LT (closingTime, 2 * buildingTime + std::chrono::milliseconds (50));
 }
