@@ -13,8 +13,9 @@ timeout 900 "${build}/tests/processing/test_processing" \
   --gtest_filter='SpectralAnalysisModel.*OtherThreads*' --gtest_repeat=5
 # Forged, truncated and valid reference-track files through the loader and its audio-file reader
 # (our chunk parser, the clean header, our MP3 frame walker and the frames it hands JUCE's MP3
-# decoder, reads that outlive a closed reader), and a path that is not UTF-8 through the loader's
-# request: no read or write past a buffer either.
+# decoder, checked again as they are read, our Ogg page walker, reads that outlive a closed
+# reader), and a path that is not UTF-8 through the loader's request: no read or write past a
+# buffer either.
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*:ReferenceTrackLoading.ANameThatIsNotUtf8Loads'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
-  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:Formats/ReaderOnGeneratedFiles.*'
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*'

@@ -1,6 +1,8 @@
 #include "LTASAnalyzer.h"
 
-LTASAnalyzer::LTASProcessor::LTASProcessor()
+// Built inside the reader's callback, which closing waits for: a measured plan would hold it
+// (and FFTW's process-wide planner) for up to a second at the highest rates.
+LTASAnalyzer::LTASProcessor::LTASProcessor() : SpectralAnalysisModel (zuvo::dsp::RealFFT::Planning::estimated)
 {
     stft.onFrameWindowed = nullptr; // no level metering
     stft.setMeasureFrames (false);

@@ -21,8 +21,9 @@ int SpectralAnalysisModel::fftSizeForSampleRate (double sampleRate)
 }
 
 //==============================================================================
-AnalysisModel::AnalysisModel()
+AnalysisModel::AnalysisModel (zuvo::dsp::RealFFT::Planning planning)
 {
+    stft.setFftPlanning (planning);
     stft.setWindowType (blackmanHarris);
     // Nothing here reads the windowed samples (the levels come from the frame figures), so the
     // channels are windowed straight into their shared transform's input.
@@ -134,7 +135,7 @@ void AnalysisModel::storeChannelBands (zuvo::Vector<float>& bands, uint64_t chan
 }
 
 //==============================================================================
-SpectralAnalysisModel::SpectralAnalysisModel()
+SpectralAnalysisModel::SpectralAnalysisModel (zuvo::dsp::RealFFT::Planning planning) : AnalysisModel (planning)
 {
     rmsLevels.fill (floorDecibels);
     peakLevels.fill (floorDecibels);

@@ -32,7 +32,9 @@ inline constexpr zuvo::ConstantMap<AnalyzerSpeed, float, 3> analyzerSpeeds { {
 class AnalysisModel : public zuvo::BandProjectionAnalyzer
 {
 public:
-    AnalysisModel();
+    /** planning: how the transform's plans are made (see zuvo::dsp::RealFFT::Planning), from the
+        first prepare on. */
+    explicit AnalysisModel (zuvo::dsp::RealFFT::Planning planning = zuvo::dsp::RealFFT::Planning::measured);
 
     /** The analyzer's prepare, then the per-channel rows sized (preparing thread). */
     void prepare (const zuvo::dsp::ProcessSpec& spec);
@@ -111,7 +113,7 @@ public:
         virtual void analysisIntervalChanged (float seconds) { juce::ignoreUnused (seconds); }
     };
 
-    SpectralAnalysisModel();
+    explicit SpectralAnalysisModel (zuvo::dsp::RealFFT::Planning planning = zuvo::dsp::RealFFT::Planning::measured);
     ~SpectralAnalysisModel() override;
 
     void prepare (const zuvo::dsp::ProcessSpec& spec);

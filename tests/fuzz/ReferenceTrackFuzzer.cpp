@@ -16,6 +16,7 @@
 #include <cmath>
 #include "../support/ForgedAudioFiles.h"
 #include "../support/MpegAudioFiles.h"
+#include "../support/OggFiles.h"
 #include "FuzzerSetup.h"
 
 #include <cstdint>
@@ -112,6 +113,19 @@ void writeSeeds (const juce::File& folder)
         write ("one bit.flac", arvo::test::withFlacStreamInfo (flacBytes, 1, 1544, 1900000000u));
         write ("claims all samples.flac", arvo::test::withFlacStreamInfo (flacBytes, 16, 4000, 2147483647u));
         write ("cut.flac", juce::MemoryBlock (flacBytes.getData(), flacBytes.getSize() / 10));
+        write ("no length.flac", arvo::test::withFlacStreamInfo (flacBytes, 16, 4000, 0));
+    }
+
+    // Ogg Vorbis with a codebook of 2^20 entries in its setup header, and as two chained links.
+    juce::MemoryBlock oggBytes;
+    if (folder.getChildFile ("mono.ogg").loadFileAsData (oggBytes))
+    {
+        const auto ogg = arvo::test::OggFile::parse (oggBytes);
+        if (ogg.headers.size() == 3)
+        {
+            write ("large codebook.ogg", ogg.withCodebook (1u << 20).file (ogg.serial));
+            write ("two links.ogg", ogg.chained (2));
+        }
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "BlockingFiles.h"
 #include "ForgedAudioFiles.h"
 #include "MpegAudioFiles.h"
+#include "OggFiles.h"
 #include "TestSupport.h"
 #include "TrackFiles.h"
 
@@ -20,8 +21,18 @@
 #include <thread>
 #include <utility>
 
+#include <sys/resource.h>
+
 namespace
 {
+/** The most memory the test process has held so far, in kilobytes. */
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 /** What the loader hands the sink: title and curves. */
 struct RecordedTarget
 {
@@ -728,12 +739,37 @@ TEST (ReferenceFileLoaderModel, ForgedHeadersEndWithTheirCodeAndReadNoMoreThanTh
     cases.push_back ({ "a table of contents claiming 2^31 - 1 frames.mp3", claimingMp3, 0, mp3Length });
     cases.push_back ({ "cut after 1.2 seconds.mp3", cutMp3, 16, 0 });
 
+    // A FLAC stream header may give no length: the read goes as far as the bytes allow.
+    cases.push_back ({ "no length.flac", arvo::test::withFlacStreamInfo (flacBytes, 16, 44100, 0), 0, elevenSeconds + blockSize });
+    cases.push_back ({ "a minute of a constant level, no length.flac", arvo::test::withFlacStreamInfo (levelFlac, 16, 44100, 0), 16, levelFrames });
+
+    // Ogg Vorbis of 12 seconds as JUCE's writer makes it, with one codebook more in its setup
+    // header (libvorbis sets a codebook up on the read thread's stack, 12 bytes an entry), as
+    // 6000 chained links of 50 ms, and with 300,000 empty pages of another stream before its
+    // audio; and the same Ogg data in a WAV file, whose reader would hand it to libvorbis.
+    juce::OggVorbisAudioFormat ogg;
+    juce::MemoryBlock oggBytes;
+    files.write ("twelve.ogg", ogg, Files::programme (12.0), 16).loadFileAsData (oggBytes);
+    const auto track = arvo::test::OggFile::parse (oggBytes);
+    auto oggInWav = arvo::test::forgedWav (2, 44100, 16, (juce::uint32) oggBytes.getSize(), 0);
+    static_cast<juce::uint8*> (oggInWav.getData())[20] = 0x4f, static_cast<juce::uint8*> (oggInWav.getData())[21] = 0x67;
+    oggInWav.append (oggBytes.getData(), oggBytes.getSize());
+    cases.push_back ({ "one codebook of 2^20 entries.ogg", track.withCodebook (1u << 20).file (track.serial), 3, 0 });
+    cases.push_back ({ "one codebook of 2^24 - 1 entries.ogg", track.withCodebook ((1u << 24) - 1).file (track.serial), 3, 0 });
+    cases.push_back ({ "Ogg Vorbis in a WAV file.wav", oggInWav, 3, 0 });
+    cases.push_back ({ "6000 chained links of 50 ms.ogg", arvo::test::OggFile::parse (arvo::test::OggFile::written (0.05)).chained (6000), 3, 0 });
+    cases.push_back ({ "300,000 empty pages before the audio.ogg", track.file (track.serial, arvo::test::OggFile::emptyPages (300000, track.serial + 1)),
+                       3, 0 });
+
     for (const auto& c : cases)
     {
         const auto file = files.withBytes (c.name, c.bytes);
+        const auto peakBefore = peakResidentKilobytes();
         Fixture f;
         CountedAnalyzer::LTASProcessor::samples = 0;
         EXPECT_EQ (f.load (file), c.code) << c.name;
+        // Generous: a decoder that met what these files hold took hundreds of megabytes.
+        EXPECT_LT (peakResidentKilobytes() - peakBefore, 128 * 1024) << c.name;
         EXPECT_LE (CountedAnalyzer::LTASProcessor::samples.load(), c.maximumSamplesAnalysed) << c.name;
         EXPECT_EQ (f.model.getNumFilesBeingLoaded(), 0) << c.name;
         EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
@@ -860,4 +896,73 @@ TEST (ReferenceFileLoaderModel, AudioWithoutFiniteEnergyIsRefused)
         EXPECT_EQ (f.load (files.write (juce::String (c.name) + ".wav", wav, c.audio, 32)), c.code) << c.name;
         EXPECT_EQ (f.taken.size(), c.code == 0 ? 1u : 0u) << c.name;
     }
+}
+
+namespace
+{
+/** Counts the analyses the loader has begun to build (before any of their parts is built). */
+struct BuildStarts
+{
+    BuildStarts() { ++started; }
+    static inline std::atomic<int> started { 0 };
+};
+
+struct NotingAnalyzer
+{
+    struct LTASProcessor : BuildStarts, LTASAnalyzer::LTASProcessor
+    {
+        using LTASAnalyzer::LTASProcessor::LTASProcessor;
+    };
+};
+} // namespace
+
+// A file's analysis is built inside the read's callback, which closing waits for. At 768 kHz its
+// transforms have 65536 points, and a measured plan of that size takes FFTW's planner about a
+// second: closing during a file's first block must not wait for one.
+TEST (ReferenceFileLoaderModel, ClosingDuringTheFirstBlockOfA768kHzFileReturnsWithinABlock)
+{
+    Files files;
+    constexpr double rate = 768000.0;
+    const auto file = files.folder.getChildFile ("768k.wav");
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> noise (1, (int) rate);
+        juce::Random random (768);
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (0, i, 0.2f * (random.nextFloat() - 0.5f));
+        for (int second = 0; second < 11; ++second)
+            writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    using NotingModel = Common::ReferenceFileLoaderModel<NotingAnalyzer, RecordedTarget>;
+    BuildStarts::started = 0;
+    int sinkCalls = 0;
+    auto model = std::make_unique<NotingModel> ([&] (std::unique_ptr<RecordedTarget>&&) { ++sinkCalls; return 0; });
+    model->loadFile (file);
+    for (int i = 0; i < 30000 && BuildStarts::started == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (BuildStarts::started.load(), 1);
+
+    // Closing waits for the rest of the analysis being built and a block at most: compared with
+    // building one and analysing a block here, on the same machine under the same load, rather
+    // than with a time (a measured plan of this size took about a second, far beyond this).
+    const auto closing = std::chrono::steady_clock::now();
+    model.reset();
+    const auto closingTime = std::chrono::steady_clock::now() - closing;
+    EXPECT_EQ (sinkCalls, 0);
+
+    const auto building = std::chrono::steady_clock::now();
+    {
+        LTASAnalyzer::LTASProcessor analysis ("768k", (float) rate, 1);
+        juce::AudioBuffer<float> block (1, NotingModel::blockSize);
+        block.clear();
+        const zuvo::dsp::ChannelBlock view (block.getArrayOfWritePointers(), 1, 0, (uint64_t) block.getNumSamples());
+        analysis.process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+    }
+    const auto buildingTime = std::chrono::steady_clock::now() - building;
+    EXPECT_LT (closingTime, 4 * buildingTime + std::chrono::milliseconds (250));
 }

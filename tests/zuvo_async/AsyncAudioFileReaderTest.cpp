@@ -562,6 +562,74 @@ TEST (AsyncAudioFileReader, Mp3FramesBetweenTagsAndJunkDecodeAsTheirFramesAlone)
     EXPECT_EQ (differing, 0);
 }
 
+// A file rewritten in place between its vetting and its decoding (a program bouncing to the same
+// path) gives the decoder no frame that was not vetted: a frame changed into one the decoder
+// cannot take ends the read with 3, at the open or in the middle; the same bytes written again
+// read as before.
+TEST (AsyncAudioFileReader, Mp3FramesChangedAfterTheirVettingAreRefused)
+{
+    using namespace arvo::test;
+    auto& fixtures = Fixtures::get();
+    const auto encoded = fixtures.getFolder().getChildFile ("joint stereo.mp3");
+    ASSERT_TRUE (encodeWithLame (fixtures.audio ("wav", (juce::int64) (12.0 * sampleRate)), encoded, { "-m", "j" })) << "LAME (scripts/setup.sh)";
+    juce::MemoryBlock vetted;
+    encoded.loadFileAsData (vetted);
+    const auto frames = [&]
+    {
+        juce::MemoryInputStream in (vetted, false);
+        return zuvo::Mp3FrameTable::scan (in, Reader::maximumLengthInSamples);
+    }();
+    ASSERT_EQ (frames.spans.size(), 1u);
+
+    const auto withIntensityStereoAt = [&] (int frame)
+    {
+        auto bytes = vetted;
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        auto position = (size_t) frames.spans[0].start;
+        for (int i = 0; i < frame; ++i)
+            position += (size_t) zuvo::Mp3FrameTable::getFrameBytes (juce::ByteOrder::bigEndianInt (data + position));
+        data[position + 3] = (juce::uint8) ((data[position + 3] & 0x0f) | 0x50);
+        return bytes;
+    };
+    const auto numBlocks = (int) ((frames.numFrames * 1152 + loaderBlockSize - 1) / loaderBlockSize);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock rewritten;
+        int code;
+    };
+    const Case cases[] = {
+        { "the same bytes again", vetted, 0 },
+        { "the first frame changed", withIntensityStereoAt (0), 3 },
+        { "a frame in the middle changed", withIntensityStereoAt (400), 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = fixtures.withBytes ("rewritten.mp3", vetted);
+        Reader reader;
+        std::atomic<int> blocks { 0 }, rewrites { 0 };
+        reader.prepareCallback = [] (const juce::File&, float, const juce::AudioChannelSet&, const juce::AudioFormatReader&) { return 0; };
+        reader.blockCallback = [&] (juce::dsp::AudioBlock<float>, const juce::File&, int, int) { ++blocks; return 0; };
+        reader.vettedCallback = [&] (const juce::File& vettedFile)
+        {
+            ++rewrites;
+            juce::FileOutputStream out (vettedFile);
+            out.setPosition (0);
+            out.write (c.rewritten.getData(), c.rewritten.getSize());
+        };
+
+        auto future = reader.processFile (file, loaderBlockSize);
+        EXPECT_EQ (waitFor (future).code, c.code) << c.name;
+        EXPECT_EQ (rewrites.load(), 1) << c.name;
+        if (c.code == 0)
+            EXPECT_EQ (blocks.load(), numBlocks) << c.name;
+        else
+            EXPECT_LE (blocks.load(), 400 * 1152 / loaderBlockSize + 1) << c.name;
+    }
+}
+
 TEST (AsyncAudioFileReader, SecondOfferWhileReadingAndCancellation)
 {
     const auto file = Fixtures::get().audio ("flac", (juce::int64) (12.0 * sampleRate));

@@ -211,3 +211,42 @@ TEST (AudioFileChunkTable, RefusesWhatItCannotAccountFor)
     EXPECT_EQ (table.verdict, Table::Verdict::sound);
     EXPECT_EQ (table.metadata["INAM"], longTitle.substring (0, Table::maximumTitleBytes));
 }
+
+// Only the encodings JUCE's WAV reader decodes itself pass; the others it would hand on to
+// another decoder (Ogg Vorbis) or read as something they are not.
+TEST (WaveFormatTag, OnlyPcmAndFloatPass)
+{
+    const auto formatChunk = [] (int tag, juce::uint32 subFormat = 0, bool ambisonic = false, int size = 40)
+    {
+        juce::MemoryOutputStream out;
+        out.writeShort ((short) tag), out.writeShort (2), out.writeInt (48000), out.writeInt (48000 * 4), out.writeShort (4), out.writeShort (16);
+        out.writeShort (22), out.writeShort (16), out.writeInt (3);
+        out.writeInt ((int) subFormat);
+        static constexpr juce::uint8 plain[] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        static constexpr juce::uint8 ambi[] = { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+        out.write (ambisonic ? ambi : plain, 12);
+        auto block = out.getMemoryBlock();
+        block.setSize ((size_t) size);
+        return block;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        bool passes;
+    };
+    const Case cases[] = {
+        { "PCM", formatChunk (1, 0, false, 16), true },
+        { "floating point", formatChunk (3, 0, false, 16), true },
+        { "extensible PCM", formatChunk (0xfffe, 1), true },
+        { "extensible floating point", formatChunk (0xfffe, 3), true },
+        { "extensible ambisonic PCM", formatChunk (0xfffe, 1, true), true },
+        { "Ogg Vorbis", formatChunk (0x674f, 0, false, 16), false },
+        { "ADPCM", formatChunk (2, 0, false, 16), false },
+        { "extensible Ogg Vorbis", formatChunk (0xfffe, 0x674f), false },
+        { "extensible without its sub-format", formatChunk (0xfffe, 1, false, 24), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (zuvo::WaveFormatTag::isPcmOrFloat (c.chunk), c.passes) << c.name;
+}

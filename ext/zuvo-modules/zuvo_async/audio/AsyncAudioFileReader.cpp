@@ -1,8 +1,12 @@
 #include "AsyncAudioFileReader.h"
 
 #include "AudioFileChunkTable.h"
+#include "FlacStreamHeader.h"
+#include "Mp3FrameCheckingStream.h"
 #include "Mp3FrameTable.h"
+#include "OggVorbisPageWalker.h"
 #include "VettedAudioStream.h"
+#include "WaveFormatTag.h"
 
 #include <thread>
 
@@ -345,8 +349,11 @@ namespace
 {
 /** Read thread: the reader of the first format that opens the file, or the refusal's code. */
 int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<juce::AudioFormatReader>& reader,
-                juce::AudioFormat*& format, EndWatchingStream*& watched)
+                juce::AudioFormat*& format, EndWatchingStream*& watched, Mp3FrameCheckingStream*& checked,
+                const std::function<void (const juce::File&)>& vetted)
 {
+    const auto afterVetting = [&] { if (vetted) vetted (file); };
+
     for (auto* candidate : formats)
     {
         if (! candidate->canHandleFile (file))
@@ -365,6 +372,11 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
                                                                                                : AudioFileChunkTable::Container::aiff;
             if (table.verdict != AudioFileChunkTable::Verdict::sound || table.container != container)
                 return AsyncAudioFileReader::unsupportedFormat;
+
+            // JUCE's WAV reader hands other encodings (Ogg Vorbis among them) to other decoders.
+            if (container == AudioFileChunkTable::Container::wave && ! WaveFormatTag::isPcmOrFloat (table.formatChunk))
+                return AsyncAudioFileReader::unsupportedFormat;
+            afterVetting();
 
             auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(),
                                                                std::vector<VettedAudioStream::Span> { { table.audioDataStart, table.audioDataBytes } });
@@ -395,9 +407,16 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
             if (table.verdict != Mp3FrameTable::Verdict::sound)
                 return AsyncAudioFileReader::unsupportedFormat;
 
-            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), juce::MemoryBlock(), table.spans,
-                                                               Mp3FrameTable::minimumStreamBytes);
-            auto watching = std::make_unique<EndWatchingStream> (std::move (vetted));
+            afterVetting();
+            juce::int64 framesBytes = 0;
+            for (const auto& span : table.spans)
+                framesBytes += span.bytes;
+            auto vettedFrames = std::make_unique<VettedAudioStream> (std::move (stream), juce::MemoryBlock(), table.spans,
+                                                                     Mp3FrameTable::minimumStreamBytes);
+            // Each frame is checked again as the decoder reads it: the file may change meanwhile.
+            auto checking = std::make_unique<Mp3FrameCheckingStream> (std::move (vettedFrames), table.firstHeader, framesBytes);
+            auto* checkingStream = checking.get();
+            auto watching = std::make_unique<EndWatchingStream> (std::move (checking));
             auto* candidateStream = watching.get();
             reader.reset (candidate->createReaderFor (watching.release(), true));
 
@@ -407,12 +426,37 @@ int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<
                     return AsyncAudioFileReader::unsupportedFormat;
                 reader->lengthInSamples = table.numFrames * table.samplesPerFrame;
                 watched = candidateStream;
+                checked = checkingStream;
             }
         }
        #endif
         else
         {
-            auto watching = std::make_unique<EndWatchingStream> (std::move (stream));
+            std::unique_ptr<juce::InputStream> source = std::move (stream);
+           #if JUCE_USE_OGGVORBIS
+            // libvorbis reads every page, link and codebook as it opens the file: ours first.
+            if (dynamic_cast<juce::OggVorbisAudioFormat*> (candidate) != nullptr
+                && OggVorbisPageWalker::walk (*source).verdict != OggVorbisPageWalker::Verdict::sound)
+                return AsyncAudioFileReader::unsupportedFormat;
+           #endif
+           #if JUCE_USE_FLAC
+            // A FLAC stream header without a length would make JUCE's reader decode the whole
+            // file to count it: it is given a length the file's bytes bound instead.
+            if (dynamic_cast<juce::FlacAudioFormat*> (candidate) != nullptr)
+            {
+                if (const auto header = FlacStreamHeader::read (*source); header.found && header.totalSamples == 0)
+                {
+                    const auto size = source->getTotalLength();
+                    const auto bound = std::min (AsyncAudioFileReader::maximumLengthInSamples,
+                                                 AsyncAudioFileReader::maximumSamplesPerCompressedByte * size / header.numChannels);
+                    source = std::make_unique<VettedAudioStream> (std::move (source), header.withLength ((juce::uint64) bound),
+                                                                  std::vector<VettedAudioStream::Span> { { header.end, size - header.end } });
+                }
+            }
+           #endif
+            afterVetting();
+            source->setPosition (0);
+            auto watching = std::make_unique<EndWatchingStream> (std::move (source));
             auto* candidateStream = watching.get();
             reader.reset (candidate->createReaderFor (watching.release(), true));
             if (reader != nullptr)
@@ -453,13 +497,19 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::AudioFormat* format = nullptr;
         EndWatchingStream* watched = nullptr;
+        Mp3FrameCheckingStream* checked = nullptr;
+        std::function<void (const juce::File&)> vetted;
+        shared->callOwner ([&] { vetted = owner->vettedCallback; });
+        const auto changedSinceVetting = [&] { return checked != nullptr && checked->hasFoundChangedFrame(); };
 
         // Opening may take long (a stalled share); a stop asked for meanwhile comes first.
-        const auto opened = openReader (shared->formats, file, reader, format, watched);
+        const auto opened = openReader (shared->formats, file, reader, format, watched, checked, vetted);
         if (stopRequested())
             return cancelled;
         if (opened != success)
             return opened;
+        if (changedSinceVetting())
+            return unsupportedFormat;
         if (watched != nullptr)
             watched->forgetOpening();
         if (! decodes (*format, *reader))
@@ -506,7 +556,10 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
             // a valid file's decoder can run out of bytes while its last samples are buffered.
             const bool decoderRanDry = watched != nullptr && watched->hasRunPastEnd();
 
-            if (! reader->read (&buffer, 0, numSamples, (juce::int64) i * samplesPerBlock, true, true))
+            const bool read = reader->read (&buffer, 0, numSamples, (juce::int64) i * samplesPerBlock, true, true);
+            if (changedSinceVetting())
+                return unsupportedFormat;
+            if (! read)
                 return watched != nullptr && watched->hasRunPastEnd() ? success : readError;
 
             if (decoderRanDry && i + 1 < numBlocks && isDigitalSilence (buffer, numSamples))

@@ -28,9 +28,13 @@ namespace zuvo
     bounded parser of our own (AudioFileChunkTable), and JUCE's reader parses only a clean
     header of its format chunk and audio data chunk in front of the file's audio data, so no
     metadata chunk of the file reaches it; the declared length is cut to the frames the file
-    holds. An MP3 file's frames are found and vetted by a walker of our own (Mp3FrameTable), and
-    JUCE's decoder is given only those frames, back to back, with the length they hold; a file
-    with a frame the decoder cannot take within its buffers is refused. Sample depths the
+    holds, and a WAV format tag other than PCM or floating point is refused (WaveFormatTag). An
+    MP3 file's frames are found and vetted by a walker of our own (Mp3FrameTable), and JUCE's
+    decoder is given only those frames, back to back, with the length they hold, each checked
+    again as it reads it (Mp3FrameCheckingStream); a file with a frame the decoder cannot take
+    within its buffers is refused. An Ogg file's pages, links and codebooks are walked and
+    bounded before libvorbis opens it (OggVorbisPageWalker), and a FLAC file whose stream header
+    gives no length is given one its bytes bound (FlacStreamHeader). Sample depths the
     decoders do not turn into samples and frames wider than JUCE's PCM readers can step through
     are refused before anything is allocated, and the block buffer starts cleared. A compressed
     file's read ends where its decoder has used up the file's bytes and gives only silence, or
@@ -66,6 +70,9 @@ public:
         stopped or cancelled): (file, code). Not called once the reader is being destroyed. May
         be empty. */
     std::function<void (const juce::File&, int)> stoppedCallback;
+    /** Read thread, once a file's bytes have been vetted and before any decoder reads them:
+        (file). For tests that change a file there. May be empty; assign it before processFile. */
+    std::function<void (const juce::File&)> vettedCallback;
 
     AsyncAudioFileReader();
     ~AsyncAudioFileReader();

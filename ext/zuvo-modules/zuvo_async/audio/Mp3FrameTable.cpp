@@ -274,6 +274,15 @@ int Mp3FrameTable::getFrameBytes (juce::uint32 headerBits) noexcept
     }
 }
 
+bool Mp3FrameTable::isAcceptedFrame (juce::uint32 firstHeader, const juce::uint8* frame, int numBytes) noexcept
+{
+    if (numBytes < 4)
+        return false;
+    const mpeg::Header header (juce::ByteOrder::bigEndianInt (frame));
+    return header.isUsable() && header.isSameKindAs (mpeg::Header (firstHeader))
+        && mpeg::decodesWithinItsArrays (header, frame, std::min (numBytes, mpeg::frameStartBytes));
+}
+
 Mp3FrameTable Mp3FrameTable::scan (juce::InputStream& source, juce::int64 maximumSamples)
 {
     Mp3FrameTable table;
@@ -319,6 +328,7 @@ Mp3FrameTable Mp3FrameTable::scan (juce::InputStream& source, juce::int64 maximu
                 if (table.numFrames == 0)
                 {
                     firstHeader = header.bits;
+                    table.firstHeader = header.bits;
                     table.samplesPerFrame = header.samplesPerFrame();
                     table.sampleRate = header.sampleRate();
                     table.numChannels = header.numChannels();

@@ -45,6 +45,8 @@ struct Mp3FrameTable
     int sampleRate = 0;
     int numChannels = 0;
     int layer = 0;
+    /** The first accepted frame's header: every frame must be of its kind. */
+    juce::uint32 firstHeader = 0;
 
     /** Real files have a tag or two and hardly ever junk between frames. */
     static constexpr int maximumGaps = 1024;
@@ -62,5 +64,10 @@ struct Mp3FrameTable
         JUCE's decoder counts them; 0 for a header it takes as no header, a reserved version, or
         free format (no bitrate: the length is not in the header). */
     static int getFrameBytes (juce::uint32 header) noexcept;
+
+    /** Whether the frame (its first numBytes bytes, at least its header) is one the walk accepts
+        after a first frame of the given header: usable, of the same kind, and one JUCE's decoder
+        decodes within its arrays. */
+    static bool isAcceptedFrame (juce::uint32 firstHeader, const juce::uint8* frame, int numBytes) noexcept;
 };
 } // namespace zuvo

@@ -56,7 +56,7 @@ void Stft::prepare (const ProcessSpec& spec)
         return;
     }
 
-    fft = std::make_unique<RealFFT> (static_cast<std::uint64_t> (std::min (requestedSize, 1073741824.0)));
+    fft = std::make_unique<RealFFT> (static_cast<std::uint64_t> (std::min (requestedSize, 1073741824.0)), fftPlanning);
     const auto n = fft->getSize();
 
     zeroPadding = paddingFactor > 1;

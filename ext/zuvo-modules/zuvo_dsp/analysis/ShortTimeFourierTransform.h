@@ -86,6 +86,10 @@ public:
         effect at the next prepare. */
     void setWindowedFramesNeeded (bool needed) noexcept { windowedFramesNeeded = needed; }
 
+    /** How the transform's plans are made (measured by default); takes effect at the next
+        prepare. */
+    void setFftPlanning (RealFFT::Planning planning) noexcept { fftPlanning = planning; }
+
     /** Hop as a fraction of the frame length, in (0, 1]; takes effect at the next prepare. */
     void setHopFactor (float factor) noexcept;
     float getHopFactor() const noexcept { return hopFactor; }
@@ -155,6 +159,7 @@ private:
     std::uint64_t hopReload = 0;
     std::uint64_t missingSamples = 0;
     bool measureFrames = false;
+    RealFFT::Planning fftPlanning = RealFFT::Planning::measured;
     std::vector<SpectrumKernels::FrameStatistics> frameStatistics;
 
     // Frames that follow each other without overlap, and that nobody needs to see unwindowed,

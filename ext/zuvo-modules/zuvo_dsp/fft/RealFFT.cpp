@@ -14,12 +14,13 @@ bool rangesOverlap (const void* a, std::size_t aBytes, const void* b, std::size_
     return aStart < bStart + bBytes && bStart < aStart + aBytes;
 }
 
-unsigned int RealFFT::forwardPlannerFlags() noexcept
+unsigned int RealFFT::forwardPlannerFlags (Planning planning) noexcept
 {
     // The forward transform runs for every analysed frame, so its plan is measured (about 0.2 s
-    // for 4096 points the first time; FFTW keeps the result for later plans of the process). The
-    // inverse serves only the library's other units and is planned by estimate.
-    return FFTW_MEASURE;
+    // for 4096 points the first time; FFTW keeps the result for later plans of the process),
+    // unless the owner cannot wait for that. The inverse serves only the library's other units
+    // and is planned by estimate.
+    return planning == Planning::measured ? FFTW_MEASURE : FFTW_ESTIMATE;
 }
 
 namespace
@@ -33,8 +34,9 @@ namespace
     }
 } // namespace
 
-RealFFT::RealFFT (std::uint64_t requestedSize)
-    : order (orderOf (requestedSize)),
+RealFFT::RealFFT (std::uint64_t requestedSize, Planning plannedBy)
+    : planning (plannedBy),
+      order (orderOf (requestedSize)),
       size (std::uint64_t { 1 } << order),
       numBins (size / 2 + 1),
       inverseScale (1.0f / static_cast<float> (size)),
@@ -43,7 +45,7 @@ RealFFT::RealFFT (std::uint64_t requestedSize)
 {
     const std::lock_guard<std::mutex> planner (fftwPlannerLock());
     const auto n = static_cast<int> (size);
-    forwardPlan = fftwf_plan_dft_r2c_1d (n, timeScratch.data(), asFftw (spectrumScratch.data()), forwardPlannerFlags());
+    forwardPlan = fftwf_plan_dft_r2c_1d (n, timeScratch.data(), asFftw (spectrumScratch.data()), forwardPlannerFlags (planning));
     inversePlan = fftwf_plan_dft_c2r_1d (n, asFftw (spectrumScratch.data()), timeScratch.data(), FFTW_ESTIMATE);
 
     if (forwardPlan == nullptr || inversePlan == nullptr)
@@ -74,7 +76,7 @@ void RealFFT::preparePairs()
     pairOutput.resize (size);
     const std::lock_guard<std::mutex> planner (fftwPlannerLock());
     pairPlan = fftwf_plan_dft_1d (static_cast<int> (size), asFftw (pairInput.data()), asFftw (pairOutput.data()), FFTW_FORWARD,
-                                  forwardPlannerFlags());
+                                  forwardPlannerFlags (planning));
     if (pairPlan == nullptr)
         throw std::bad_alloc();
 }

@@ -18,8 +18,17 @@ namespace zuvo::dsp
 class RealFFT
 {
 public:
+    /** How the forward plans are made. A measured plan is the quickest to run but takes FFTW's
+        process-wide planner for up to a second the first time a size is planned (65536 points);
+        an estimated plan takes milliseconds and gives the same spectra within rounding. */
+    enum class Planning
+    {
+        measured,
+        estimated
+    };
+
     /** N is taken to the nearest power of two (order = log2 N rounded, ties to even), at least 1. */
-    explicit RealFFT (std::uint64_t size);
+    explicit RealFFT (std::uint64_t size, Planning planning = Planning::measured);
     ~RealFFT();
 
     RealFFT (const RealFFT&) = delete;
@@ -58,10 +67,11 @@ public:
     /** N/2 + 1 complex bins -> N real samples, divided by N. The input is left unchanged. */
     void inverse (const std::complex<float>* input, float* output) noexcept;
 
-    /** The planner flags of the forward plan. */
-    static unsigned int forwardPlannerFlags() noexcept;
+    /** The planner flags of the forward plans. */
+    static unsigned int forwardPlannerFlags (Planning planning = Planning::measured) noexcept;
 
 private:
+    Planning planning = Planning::measured;
     int order = 0;
     std::uint64_t size = 1;
     std::uint64_t numBins = 1;
