@@ -1,6 +1,12 @@
 #include "PresetFolderScan.h"
 
+#include <zuvo_utilities/zuvo_utilities.h>
+
+#include <dirent.h>
+
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace
@@ -13,6 +19,38 @@ std::string resolvedPath (const juce::File& folder)
     const auto path = std::filesystem::u8path (folder.getFullPathName().toStdString());
     const auto resolved = std::filesystem::canonical (path, error);
     return error ? path.u8string() : resolved.u8string();
+}
+
+/** The names in a folder as the file system gives them, "." and ".." left out, in its order;
+    reading stops after maxNames. JUCE's own listing is not used: it copies each name as UTF-8
+    without its length, and a name whose bytes are not UTF-8 (a Latin-1 "\xe0", say) makes that
+    copy write past its buffer. */
+std::vector<std::string> listFolder (const juce::File& folder, int maxNames)
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*) (DIR*)> dir (opendir (folder.getFullPathName().toRawUTF8()), closedir);
+    if (dir == nullptr)
+        return names;
+
+    while ((int) names.size() < maxNames)
+    {
+        const auto* entry = readdir (dir.get());
+        if (entry == nullptr)
+            break;
+        const std::string name (entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back (name);
+    }
+    return names;
+}
+
+/** The name as text, or nothing when its bytes are not UTF-8: such a file cannot be named in
+    the preset list, nor found again by its name. */
+std::optional<juce::String> nameText (const std::string& bytes)
+{
+    if (! zuvo::FileNameText::isStrictUtf8 (bytes))
+        return std::nullopt;
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
 struct Folder
@@ -46,7 +84,7 @@ PresetFolderScan::Result PresetFolderScan::scan (const juce::File& root, int max
         const auto prefix = folders[index].relativePath.isEmpty() ? juce::String() : folders[index].relativePath + separator;
         const auto depth = folders[index].depth;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& bytes : listFolder (folder, maxEntries - result.entriesSeen + 1))
         {
             if (result.entriesSeen >= maxEntries)
             {
@@ -55,13 +93,15 @@ PresetFolderScan::Result PresetFolderScan::scan (const juce::File& root, int max
             }
             ++result.entriesSeen;
 
-            const auto name = entry.getFile().getFileName();
-            if (name.startsWithChar ('.'))
+            const auto name = nameText (bytes);
+            if (! name.has_value() || name->startsWithChar ('.'))
                 continue;
 
-            if (! entry.isDirectory())
+            // Not getChildFile: it reads a name that begins with "~" as a home folder.
+            const juce::File file (folder.getFullPathName() + separator + *name);
+            if (! file.isDirectory())
             {
-                folders[index].children.push_back ({ prefix + name, -1 });
+                folders[index].children.push_back ({ prefix + *name, -1 });
                 continue;
             }
             if (depth >= maxDepth)
@@ -69,11 +109,11 @@ PresetFolderScan::Result PresetFolderScan::scan (const juce::File& root, int max
                 result.cut = true;
                 continue;
             }
-            if (! entered.insert (resolvedPath (entry.getFile())).second)
+            if (! entered.insert (resolvedPath (file)).second)
                 continue;
 
             folders[index].children.push_back ({ {}, (int) folders.size() });
-            folders.push_back ({ entry.getFile(), prefix + name, depth + 1, {} });
+            folders.push_back ({ file, prefix + *name, depth + 1, {} });
         }
     }
 

@@ -5,6 +5,9 @@
 
 #include <movra_state/movra_state.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using arvo::test::ProcessorFixture;
 
 namespace
@@ -256,6 +259,31 @@ TEST_F (Presets, TheScanListsSubFoldersAndSkipsHiddenFilesAndFolders)
     ASSERT_TRUE (select ("Mixing/Bright"));
     EXPECT_EQ (p->value<float> ("hose_target_mean"), -25.0f);
     EXPECT_EQ (selected(), "Mixing/Bright");
+}
+
+// A file copied in by hand may carry a name whose bytes are not UTF-8 (Latin-1, from another
+// system). It cannot be a preset of the list, but it must not take the scan down with it: a copy
+// of such a name as UTF-8 without its length writes past its buffer (AddressSanitizer shows it).
+TEST_F (Presets, FilesWhoseNamesAreNotUtf8AreLeftOutOfTheList)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Mixing").createDirectory());
+    const auto base = folder.getFullPathName().toStdString();
+    const std::vector<std::string> strays { base + "/Live\xe0" "b", base + "/Mixing/\x80", base + "/Overlong \xc0\x80" };
+    for (const auto& path : strays)
+    {
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (fd, 0) << path;
+        ::close (fd);
+    }
+    build();
+    ASSERT_TRUE (save ("Bright"));
+    rescan();
+    EXPECT_EQ (list().joinIntoString ("|"), "Bright|default");
+
+    // JUCE's own listing, which the fixture's clean-up uses, must not meet them either.
+    for (const auto& path : strays)
+        EXPECT_EQ (::unlink (path.c_str()), 0) << path;
 }
 
 TEST_F (Presets, PresetsRemovedOutsideVanishAndANewPresetOverwritesNoEntry)

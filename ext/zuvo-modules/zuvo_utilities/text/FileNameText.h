@@ -12,10 +12,45 @@ namespace zuvo
     path's parts from its bytes, and text made from a name for showing or storing is always UTF-8. */
 namespace FileNameText
 {
+/** Whether the bytes are UTF-8 in its one shortest form, with no zero, no surrogate and nothing
+    above U+10FFFF. JUCE's own check passes overlong forms (0xc0 0x80 for a zero), which its
+    decoder then takes for the end of the text while its copies keep every byte. */
+inline bool isStrictUtf8 (std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const auto lead = (juce::uint8) bytes[i];
+        if (lead == 0)
+            return false;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+        if (extra < 0 || lead > 0xf4 || i + (std::size_t) extra >= bytes.size())
+            return false;
+        juce::uint32 value = lead & (0x3fu >> extra);
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = (juce::uint8) bytes[i + (std::size_t) k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3fu);
+        }
+        constexpr juce::uint32 smallest[] { 0, 0x80, 0x800, 0x10000 };
+        if (value < smallest[extra] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+        i += (std::size_t) extra + 1;
+    }
+    return true;
+}
+
 /** The bytes as text: UTF-8 as it is; anything else read byte by byte as Latin-1. */
 inline juce::String fromBytes (std::string_view bytes)
 {
-    if (juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+    if (isStrictUtf8 (bytes))
         return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 
     std::vector<juce::juce_wchar> characters;
