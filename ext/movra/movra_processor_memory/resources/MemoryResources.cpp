@@ -44,13 +44,23 @@ Value fromWord (std::uint64_t word) noexcept
 class MemoryResources::Reading
 {
 public:
-    explicit Reading (MemoryResources& r) : readers (r.readers)
+    explicit Reading (MemoryResources& r)
     {
-        readers.fetch_add (1);
+        // Counted in the epoch that is current once counted: a change that flips the epoch in
+        // between sends this reader round once more, into the new one.
+        for (;;)
+        {
+            const auto epoch = r.epoch.load();
+            readers = &r.readersInEpoch[epoch];
+            readers->fetch_add (1);
+            if (r.epoch.load() == epoch)
+                break;
+            readers->fetch_sub (1);
+        }
         directory = r.directory.load();
     }
 
-    ~Reading() { readers.fetch_sub (1); }
+    ~Reading() { readers->fetch_sub (1); }
 
     const Name* find (std::string_view name) const
     {
@@ -59,8 +69,8 @@ public:
     }
 
 private:
-    std::atomic<int>& readers;
-    const Directory* directory;
+    std::atomic<int>* readers = nullptr;
+    const Directory* directory = nullptr;
 };
 
 MemoryResources::MemoryResources()
@@ -119,7 +129,7 @@ void MemoryResources::setResource (std::string_view name, Value value)
     if (entry == nullptr)
     {
         const std::lock_guard<std::mutex> change (changeLock);
-        entry = &entryOfNewOrKnownName (name);
+        entry = &entryOfNewOrKnownName (name, &value);
     }
 
     // The listeners hear the value this call stored; a node stays alive with this call whatever
@@ -147,13 +157,25 @@ void MemoryResources::setResource (std::string_view name, Value value)
     }
 }
 
-MemoryResources::Entry& MemoryResources::entryOfNewOrKnownName (std::string_view name)
+MemoryResources::Entry& MemoryResources::entryOfNewOrKnownName (std::string_view name, const Value* first)
 {
     const auto& current = *directory.load();
     if (const auto found = current.find (name); found != current.end())
         return *found->second.entry;
 
+    // A new name is seen by readers with its first value already in place.
     auto& entry = entries.emplace_back();
+    if (first != nullptr && fitsInWord (*first))
+    {
+        entry.word.store (toWord (*first));
+    }
+    else if (first != nullptr)
+    {
+        const std::lock_guard<std::mutex> scope (nodeLock);
+        entry.node = std::make_shared<const Value> (*first);
+        entry.word.store (nodeMark);
+    }
+
     auto next = std::make_unique<Directory> (current);
     (*next)[std::string (name)].entry = &entry;
     publish (std::move (next));
@@ -164,10 +186,13 @@ void MemoryResources::publish (std::unique_ptr<Directory> next)
 {
     const std::unique_ptr<const Directory> old (directory.exchange (next.release()));
 
-    // A reader that took the old directory before the exchange may still walk it; one that comes
-    // after takes the new one. Readers only look names up and call short listeners, so this wait
-    // is short, and it is this thread's, never a setter's.
-    while (readers.load() != 0)
+    // Readers counted in the old epoch may still walk the old directory; those that come after
+    // the flip are counted in the new one and take the new directory, so the old count only
+    // falls. Readers only look names up and call short listeners, so this wait is short, and it
+    // is this thread's, never a setter's.
+    const auto oldEpoch = epoch.load();
+    epoch.store (1 - oldEpoch);
+    while (readersInEpoch[oldEpoch].load() != 0)
         std::this_thread::yield();
 }
 

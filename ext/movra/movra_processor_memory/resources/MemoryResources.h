@@ -73,8 +73,9 @@ private:
     /** A setter's or reader's look at the published directory, while it lives. */
     class Reading;
 
-    /** Under changeLock: the name's entry, made and published when the name is new. */
-    Entry& entryOfNewOrKnownName (std::string_view name);
+    /** Under changeLock: the name's entry, made (holding first, when given) and published when
+        the name is new. */
+    Entry& entryOfNewOrKnownName (std::string_view name, const Value* first = nullptr);
 
     /** Under changeLock: publishes the next directory and frees the old one once no one reads it. */
     void publish (std::unique_ptr<Directory> next);
@@ -84,7 +85,8 @@ private:
     std::mutex changeLock; // directory changes, one at a time
     std::deque<Entry> entries;
     std::atomic<const Directory*> directory;
-    std::atomic<int> readers { 0 };
+    std::atomic<int> epoch { 0 };
+    std::atomic<int> readersInEpoch[2] { { 0 }, { 0 } };
 
     std::mutex nodeLock; // the entries' nodes
 
