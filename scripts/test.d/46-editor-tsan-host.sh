@@ -24,9 +24,9 @@ export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 # editor is JUCE's own thread in the plug-in, while the host removes its listener from its own
 # thread when it ends the instance: that count is all they race on. Only a race whose access is
 # made in updateHostDisplay itself, the top frame, is let pass (that count is its only unlocked
-# access); a race in any code it calls, or in code that calls it, is still reported. The context's shutdown also
-# runs on the message thread when the context is detached, inlined into JUCE's CachedImage::stop,
-# where the reports name only that frame.
+# access); a race in any code it calls, or in code that calls it, is still reported. The
+# context's shutdown also runs on the message thread when the context is detached, inlined into
+# JUCE's CachedImage::stop, where the reports name only that frame.
 suppressions="${build}/tsan-editor.txt"
 printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0' 'called_from_lib:libX11.so.6' \
   'called_from_lib:libxcb.so.1' 'called_from_lib:libLLVM-15.so.1' 'called_from_lib:libXext.so.6' \
