@@ -131,6 +131,7 @@ TEST_P (HostedRealtime, EveryCallOnAFreshThreadWithParameterChangesTakesNoLockAl
     EXPECT_EQ (outcome.ours, 0) << "made by the product's code:" << describe (outcome.oursByPlace);
     EXPECT_EQ (host.callsOnAudioThreads.load(), 0);
     EXPECT_EQ (arvo::test::lostWatchedCalls(), 0u);
+    EXPECT_GE (outcome.wrapper, 60) << "the counting sees JUCE's wrapper's own work in every call";
 
     // JUCE's wrapper, reported apart: its own work per call.
     std::cout << "[ JUCE VST3 wrapper ] " << outcome.wrapper << " of " << outcome.all << " calls on the audio threads in 60 process() calls:" << describe (outcome.wrapperByPlace) << "\n";
