@@ -106,6 +106,10 @@ public:
         timerRunning = false;
         stopTimer();
         armed.store (false);
+
+        // With no instance left JUCE may shut down and its message thread end; a thread made
+        // later could get its id. The next instance learns the message thread afresh.
+        knownMessageThread.store (nullptr);
     }
 
     /** Any thread, lock-free: a tick comes after this. */
