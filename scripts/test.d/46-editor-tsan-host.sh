@@ -22,9 +22,11 @@ export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=2
 # its listeners before taking their lock (each one is then fetched under the lock, and an index
 # past the end gives none); the plug-in calls it on its message thread only, which without an
 # editor is JUCE's own thread in the plug-in, while the host removes its listener from its own
-# thread when it ends the instance: that count is all they race on. The context's shutdown also
-# runs on the message thread when the context is detached, inlined into JUCE's CachedImage::stop,
-# where the reports name only that frame.
+# thread when it ends the instance: that count is all they race on. Only a race whose access is
+# made in updateHostDisplay itself, the top frame, is let pass (that count is its only unlocked
+# access); a race in any code it calls, or in code that calls it, is still reported. The
+# context's shutdown also runs on the message thread when the context is detached, inlined into
+# JUCE's CachedImage::stop, where the reports name only that frame.
 suppressions="${build}/tsan-editor.txt"
 printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0' 'called_from_lib:libX11.so.6' \
   'called_from_lib:libxcb.so.1' 'called_from_lib:libLLVM-15.so.1' 'called_from_lib:libXext.so.6' \
@@ -33,7 +35,7 @@ printf '%s\n' 'called_from_lib:swrast_dri.so' 'called_from_lib:libGLX_mesa.so.0'
   'mutex:juce::XWindowSystemUtilities::ScopedXLock' 'mutex:juce::OpenGLContext::NativeContext::shutdownOnRenderThread' \
   'mutex:juce::OpenGLContext::CachedImage::stop' \
   'race:juce::OpenGLContext::NativeContext::DummyComponent::handleCommandMessage' \
-  'race:juce::AudioProcessor::updateHostDisplay' > "${suppressions}"
+  'race_top:juce::AudioProcessor::updateHostDisplay' > "${suppressions}"
 export TSAN_OPTIONS="${TSAN_OPTIONS} suppressions=${suppressions}"
 
 without_aslr timeout 900 "${build}/tests/editor_gui/test_editor_gui" --gtest_repeat=3

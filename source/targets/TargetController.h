@@ -151,16 +151,19 @@ private:
 
     /** Hands the changes to the message thread one by one in the order they were made, so every
         intermediate selection happens as it would have there. */
-    class PendingChanges : public movra::MessageThreadExecutionQueue<PendingChange, 256>
+    class PendingChanges : private movra::MessageThreadExecutionQueue<PendingChange, 256>::Handler
     {
     public:
         explicit PendingChanges (TargetController& c) : controller (c) {}
+
+        bool push (const PendingChange& change) noexcept { return queue.push (change); }
 
     private:
         void handleEvent (const PendingChange& change) override { controller.applyPendingChange (change); }
         void handleOverflow() override { controller.catchUpWithParameters(); }
 
         TargetController& controller;
+        movra::MessageThreadExecutionQueue<PendingChange, 256> queue { *this };
     };
 
     void react (std::string_view id, const movra::ParameterValue& value);

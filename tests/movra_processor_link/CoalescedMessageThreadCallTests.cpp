@@ -108,28 +108,64 @@ TEST (CoalescedMessageThreadCall, WorkThatDestroysItsOwnCallReturnsAndTheOthersG
     EXPECT_TRUE (arvo::test::pumpUntil ([&] { return otherRuns.load() == 1; }, 30000));
 }
 
-// The thread check follows what each thread is: the message thread, a thread noted as real-time
-// (never the message thread, answered without asking JUCE), and any other thread.
-TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnotherThread)
+// Outside a real-time scope JUCE's answer is taken; inside one, a comparison with the message
+// thread last known, so a host processing on the message thread keeps it the message thread, and
+// a thread's first call inside a scope is never taken for it.
+TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnotherThreadInsideAndOutsideARealtimeScope)
 {
     EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
-    EXPECT_FALSE (CoalescedMessageThreadCall::isRealtimeThread());
+    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
 
-    bool ordinaryIsMessageThread = true, realtimeIsMessageThread = true, realtimeNoted = false;
+    bool ordinaryIsMessageThread = true, realtimeIsMessageThread = true, scopeActive = false;
     std::thread ordinary ([&] { ordinaryIsMessageThread = CoalescedMessageThreadCall::isMessageThread(); });
     ordinary.join();
     std::thread audio ([&] {
-        CoalescedMessageThreadCall::noteRealtimeThread();
-        realtimeNoted = CoalescedMessageThreadCall::isRealtimeThread();
+        const CoalescedMessageThreadCall::RealtimeScope realtime;
+        scopeActive = CoalescedMessageThreadCall::RealtimeScope::isActive();
         realtimeIsMessageThread = CoalescedMessageThreadCall::isMessageThread();
     });
     audio.join();
     EXPECT_FALSE (ordinaryIsMessageThread);
-    EXPECT_TRUE (realtimeNoted);
+    EXPECT_TRUE (scopeActive);
     EXPECT_FALSE (realtimeIsMessageThread);
 
-    // A host that processes on the message thread keeps it the message thread.
-    CoalescedMessageThreadCall::noteRealtimeThread();
-    EXPECT_FALSE (CoalescedMessageThreadCall::isRealtimeThread());
-    EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
+    {
+        const CoalescedMessageThreadCall::RealtimeScope outer;
+        {
+            const CoalescedMessageThreadCall::RealtimeScope inner;
+        }
+        EXPECT_TRUE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+        EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
+    }
+    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+}
+
+// The last call destroyed on another thread while the message thread runs the ticks, over and
+// over: every call made afterwards still gets its work run.
+TEST (CoalescedMessageThreadCall, TheLastCallDestroyedOnAnotherThreadDuringTicksLosesNoLaterRequest)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        std::atomic<int> runs { 0 };
+        auto call = std::make_unique<CoalescedMessageThreadCall> ([&] { ++runs; });
+        std::atomic<bool> stop { false };
+        std::thread requester ([&] {
+            while (! stop.load())
+            {
+                call->request();
+                std::this_thread::yield();
+            }
+        });
+        arvo::test::pumpMessages (round % 3);
+        stop.store (true);
+        requester.join();
+        std::thread destroyer ([&] { call.reset(); });
+        arvo::test::pumpMessages (round % 5);
+        destroyer.join();
+
+        std::atomic<int> laterRuns { 0 };
+        CoalescedMessageThreadCall later ([&] { ++laterRuns; });
+        later.request();
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return laterRuns.load() == 1; }, 30000)) << "round " << round;
+    }
 }

@@ -23,17 +23,22 @@ struct TestMessage
 };
 
 /** Records what the message thread receives. */
-class RecordingQueue : public MessageThreadExecutionQueue<TestMessage>
+class Recorder : public MessageThreadExecutionQueue<TestMessage>::Handler
 {
 public:
-    using MessageThreadExecutionQueue::MessageThreadExecutionQueue;
-
     std::vector<TestMessage> received;
     int overflows = 0;
 
 private:
     void handleEvent (const TestMessage& message) override { received.push_back (message); }
     void handleOverflow() override { ++overflows; }
+};
+
+/** A queue with its own recorder, built first. */
+class RecordingQueue : public Recorder, public MessageThreadExecutionQueue<TestMessage>
+{
+public:
+    explicit RecordingQueue (std::int32_t firstTicket = 0) : MessageThreadExecutionQueue (static_cast<Recorder&> (*this), firstTicket) {}
 };
 
 constexpr int slots = 2048;
@@ -152,4 +157,54 @@ TEST (MessageThreadExecutionQueue, ManyProducersLoseNothingAndKeepTheirOrder)
         ++next[(size_t) message.producer];
     }
     EXPECT_EQ (queue.overflows > 0, refused.load() > 0);
+}
+
+// An owner destroyed on another thread while the message thread delivers: the queue, its last
+// member, is gone before anything its handler uses, and no delivery reaches a part that is gone.
+TEST (MessageThreadExecutionQueue, AnOwnerDestroyedOnAnotherThreadWhileTheMessageThreadDeliversIsNeverCalledAfter)
+{
+    struct Owner : MessageThreadExecutionQueue<TestMessage, 64>::Handler
+    {
+        Owner (std::atomic<int>& c, std::atomic<int>& afterDeath) : calls (c), callsAfterDeath (afterDeath) {}
+
+        void handleEvent (const TestMessage&) override
+        {
+            if (! part.alive)
+                ++callsAfterDeath;
+            ++calls;
+            std::this_thread::yield();
+        }
+
+        /** What the handler uses: it goes after the queue. */
+        struct Part
+        {
+            ~Part() { alive = false; }
+            std::atomic<bool> alive { true };
+        };
+
+        std::atomic<int>& calls;
+        std::atomic<int>& callsAfterDeath;
+        Part part;
+        MessageThreadExecutionQueue<TestMessage, 64> queue { *this };
+    };
+
+    std::atomic<int> callsAfterDeath { 0 };
+    for (int round = 0; round < 100; ++round)
+    {
+        std::atomic<int> calls { 0 };
+        auto owner = std::make_unique<Owner> (calls, callsAfterDeath);
+        for (std::int32_t i = 0; i < 32; ++i)
+            owner->queue.push ({ 0, i });
+
+        std::atomic<bool> destroyed { false };
+        std::thread destroyer ([&] {
+            while (calls.load() == 0)
+                std::this_thread::yield();
+            owner.reset();
+            destroyed.store (true);
+        });
+        ASSERT_TRUE (arvo::test::pumpUntil ([&] { return destroyed.load(); }, 30000));
+        destroyer.join();
+    }
+    EXPECT_EQ (callsAfterDeath.load(), 0);
 }

@@ -3,7 +3,10 @@
 
 #include <movra_processor_memory/movra_processor_memory.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace movra;
@@ -101,4 +104,54 @@ TEST_F (ResourcesTest, TypedListenersFailOnOtherAlternatives)
 
     EXPECT_TRUE (calls.empty());
     EXPECT_EQ (std::get<std::string> (resources.getResource ("hose_target_mean")), "loud");
+}
+
+// Numbers set from the audio thread and texts from a host's thread while the message thread reads
+// and registers and unregisters listeners: every read is a whole value of one of the setters,
+// and a listener removed is never called after its removal returned.
+TEST_F (ResourcesTest, SetsFromAnotherThreadWhileListenersComeAndGoGiveWholeValuesAndNoCallAfterRemoval)
+{
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        for (int frame = 0; running.load(); ++frame)
+            table.setResource ("hose_target_mean", Value ((float) -(frame % 90)));
+    });
+    std::thread host ([&] {
+        for (int i = 0; running.load(); ++i)
+            table.setResource ("track_name", Value (std::string (64, (char) ('a' + i % 26))));
+    });
+
+    int torn = 0;
+    std::atomic<int> callsAfterRemoval { 0 };
+    for (int round = 0; round < 200; ++round)
+    {
+        auto removed = std::make_shared<std::atomic<bool>> (false);
+        table.registerListener ("hose_target_mean", "view", [removed, &callsAfterRemoval] (const Value&) {
+            if (removed->load())
+                ++callsAfterRemoval;
+        });
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto mean = table.getResource ("hose_target_mean");
+            if (! std::holds_alternative<float> (mean))
+                ++torn;
+            try
+            {
+                const auto text = std::get<std::string> (table.getResource ("track_name"));
+                if (text.size() != 64 || text.find_first_not_of (text[0]) != std::string::npos)
+                    ++torn;
+            }
+            catch (const std::out_of_range&) // not set yet
+            {
+            }
+        }
+        table.unregisterListener ("hose_target_mean", "view");
+        removed->store (true);
+    }
+    running = false;
+    audio.join();
+    host.join();
+
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (callsAfterRemoval.load(), 0);
 }

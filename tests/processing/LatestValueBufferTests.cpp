@@ -1,6 +1,8 @@
 // Writers on several threads (a frame producer on the drawing thread and the message thread
 // restoring a view state; the message thread and a host's restore for the target curves) never
-// hand the reader a half-written value, and the reader ends with the last value pushed.
+// hand a reader a half-written value, also with two readers at once in the fewest slots (the
+// audio thread and the host's thread read the target curves), and a read ends with the last
+// value pushed.
 #include "analysis/LatestValueBuffer.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +13,24 @@
 #include <thread>
 #include <vector>
 
-TEST (LatestValueBuffer, WritersOnSeveralThreadsNeverHandTheReaderAHalfWrittenValue)
+TEST (LatestValueBuffer, WritersOnSeveralThreadsNeverHandTwoReadersAHalfWrittenValue)
 {
     using Value = std::array<int, 256>;
-    LatestValueBuffer<Value, 3> buffer;
+    LatestValueBuffer<Value, 4> buffer;
     std::atomic<bool> writing { true };
     std::atomic<int> torn { 0 }, reads { 0 };
 
-    std::thread reader ([&] {
-        while (writing.load())
-        {
-            const auto value = buffer.read();
-            if (std::any_of (value.begin(), value.end(), [&] (int v) { return v != value[0]; }))
-                ++torn;
-            ++reads;
-        }
-    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back ([&] {
+            while (writing.load())
+            {
+                const auto value = buffer.read();
+                if (std::any_of (value.begin(), value.end(), [&] (int v) { return v != value[0]; }))
+                    ++torn;
+                ++reads;
+            }
+        });
 
     std::vector<std::thread> writers;
     for (int w = 1; w <= 3; ++w)
@@ -45,7 +49,8 @@ TEST (LatestValueBuffer, WritersOnSeveralThreadsNeverHandTheReaderAHalfWrittenVa
     last.fill (-1);
     buffer.push (last);
     writing = false;
-    reader.join();
+    for (auto& reader : readers)
+        reader.join();
 
     EXPECT_EQ (torn.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_EQ (buffer.read(), last);

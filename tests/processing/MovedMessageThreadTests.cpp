@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -266,4 +268,79 @@ TEST_F (MovedMessageThread, EveryCallArrivesOnTheThreadThatIsTheMessageThreadThe
     EXPECT_TRUE (arvo::test::pumpUntil ([&] { return everyPartyCalledSince (before); }, 30000));
     arvo::test::pumpMessages (50);
     EXPECT_EQ (callsOnWrongThreads(), 0);
+}
+
+namespace
+{
+/** What the host hears of the automatable parameters, in order, and on which thread. */
+struct GestureRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("value", index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin", index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end", index); }
+
+    void add (const char* what, int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        heard.push_back (std::string (what) + " " + std::to_string (index));
+        if (! onMessageThreadNow())
+            ++offMessageThread;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    int offMessageThread = 0;
+};
+} // namespace
+
+// A host that processes on its UI thread before the editor attaches (the offline host does), then
+// the editor makes that thread the message thread and the user drags one control and clicks
+// another: the host hears each gesture's begin, its values and its end in that order, all on the
+// message thread.
+TEST_F (MovedMessageThread, AHostProcessingOnItsUIThreadBeforeTheEditorHearsADragAndAClickInOrderOnTheMessageThread)
+{
+    HostThread uiThread;
+    processor.prepareToPlay (48000.0, 512);
+    uiThread.run ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 8; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    });
+    arvo::test::pumpMessages (50);
+
+    GestureRecorder recorder;
+    processor.addListener (&recorder);
+    uiThread.takeOverMessageThread();
+
+    const auto mean = Parameters::hose_target_mean.id;
+    const auto paused = Parameters::general_measurement_paused.id;
+    uiThread.run ([&] {
+        link.notifyGesture (mean, movra::ParameterGesture::started);
+        for (int step = 1; step <= 5; ++step)
+            link.setValue (mean, -48.0f + (float) step);
+        link.notifyGesture (mean, movra::ParameterGesture::ended);
+
+        link.notifyGesture (paused, movra::ParameterGesture::started);
+        link.setValue (paused, true);
+        link.notifyGesture (paused, movra::ParameterGesture::ended);
+
+        // Anything deferred would arrive now, after the ends.
+        arvo::test::pumpMessages (60);
+    });
+
+    uiThread.stopDispatching();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    arvo::test::pumpMessages (20);
+    processor.removeListener (&recorder);
+
+    const std::vector<std::string> expected { "begin 7", "value 7", "value 7", "value 7", "value 7", "value 7", "end 7",
+                                              "begin 3", "value 3", "end 3" };
+    const std::lock_guard<std::mutex> lock (recorder.mutex);
+    EXPECT_EQ (recorder.heard, expected);
+    EXPECT_EQ (recorder.offMessageThread, 0);
 }

@@ -1,5 +1,6 @@
-// The frame producers hand their values over on the drawing thread and the stream delivery
-// thread: a push and a read there take no lock and allocate nothing.
+// The audio thread reads the target curves while other threads push them: a read there locks no
+// mutex and allocates nothing. (A push takes a spin lock, which is why the audio thread never
+// pushes; this test could not see that lock.)
 #include "analysis/LatestValueBuffer.h"
 #include "analysis/BandVector.h"
 
@@ -8,30 +9,43 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
-TEST (LatestValueBufferRealtime, APushAndAReadTakeNoLockAndAllocateNothing)
+TEST (LatestValueBufferRealtime, AReadWhileAnotherThreadPushesLocksNoMutexAndAllocatesNothing)
 {
     LatestValueBuffer<BandVector, 16> buffer;
-    std::size_t locks = 0, allocations = 0;
-    float last = 0.0f;
-
-    std::thread drawing ([&] {
-        arvo::test::AudioThreadScope scope;
-        arvo::test::AllocationCounter counter;
+    std::atomic<bool> pushing { true };
+    std::atomic<int> pushes { 0 };
+    std::thread writer ([&] {
         BandVector value {};
-        for (int i = 0; i < 200; ++i)
+        for (int i = 1; pushing.load(); ++i)
         {
             value.fill ((float) i);
             buffer.push (value);
-            last = buffer.read()[331];
+            ++pushes;
+        }
+    });
+
+    std::size_t locks = 0, allocations = 0;
+    int torn = 0;
+    std::thread audio ([&] {
+        arvo::test::AudioThreadScope scope;
+        arvo::test::AllocationCounter counter;
+        while (pushes.load() < 2000)
+        {
+            const auto value = buffer.read();
+            if (value[0] != value[331])
+                ++torn;
         }
         allocations = counter.count();
         locks = scope.locks();
     });
-    drawing.join();
+    audio.join();
+    pushing = false;
+    writer.join();
 
     EXPECT_EQ (locks, 0u);
     EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (last, 199.0f);
+    EXPECT_EQ (torn, 0);
 }

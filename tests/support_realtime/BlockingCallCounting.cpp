@@ -6,6 +6,7 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -13,6 +14,7 @@ namespace
 thread_local bool inScope = false;
 thread_local std::size_t lockCount = 0;
 thread_local std::size_t writeCount = 0;
+thread_local std::size_t yieldCount = 0;
 
 /** The next definition of a C library function. No function-local static: its guard may itself
     lock a mutex. Two threads that race here store the same address. */
@@ -28,7 +30,8 @@ Function next (std::atomic<void*>& cache, const char* name)
     return reinterpret_cast<Function> (address);
 }
 
-std::atomic<void*> nextMutexLock { nullptr }, nextReadLock { nullptr }, nextWriteLock { nullptr }, nextWrite { nullptr };
+std::atomic<void*> nextMutexLock { nullptr }, nextReadLock { nullptr }, nextWriteLock { nullptr }, nextWrite { nullptr },
+    nextYield { nullptr };
 std::atomic<std::size_t> everyThreadsWrites { 0 };
 } // namespace
 
@@ -38,6 +41,7 @@ AudioThreadScope::AudioThreadScope()
 {
     lockCount = 0;
     writeCount = 0;
+    yieldCount = 0;
     inScope = true;
 }
 
@@ -45,6 +49,7 @@ AudioThreadScope::~AudioThreadScope() { inScope = false; }
 
 std::size_t AudioThreadScope::locks() const { return lockCount; }
 std::size_t AudioThreadScope::writes() const { return writeCount; }
+std::size_t AudioThreadScope::yields() const { return yieldCount; }
 bool AudioThreadScope::isActive() { return inScope; }
 std::size_t writesOnEveryThread() { return everyThreadsWrites.load(); }
 } // namespace arvo::test
@@ -70,6 +75,13 @@ int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
     if (inScope)
         ++lockCount;
     return next<int (*) (pthread_rwlock_t*)> (nextWriteLock, "pthread_rwlock_wrlock") (lock);
+}
+
+int sched_yield() noexcept
+{
+    if (inScope)
+        ++yieldCount;
+    return next<int (*)()> (nextYield, "sched_yield")();
 }
 
 ssize_t write (int descriptor, const void* data, size_t size)

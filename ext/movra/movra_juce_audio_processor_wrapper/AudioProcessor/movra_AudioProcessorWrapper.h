@@ -479,9 +479,7 @@ private:
     // Host audio thread. Allocates nothing; the analysis takes its own try-lock.
     void processAudioBlock (juce::AudioBuffer<float>& buffer) noexcept
     {
-        // From here on every change made on this thread (the host's automation before the next
-        // block among them) is handed to the message thread without asking JUCE, which locks.
-        CoalescedMessageThreadCall::noteRealtimeThread();
+        const CoalescedMessageThreadCall::RealtimeScope realtime;
 
         try
         {

@@ -39,7 +39,7 @@ public:
 private:
     const void* parameter;
     BridgeTransfer* outer;
-    inline static thread_local BridgeTransfer* innermost = nullptr;
+    MOVRA_STATIC_THREAD_LOCAL inline static BridgeTransfer* innermost = nullptr;
 };
 } // namespace detail
 
@@ -49,9 +49,9 @@ private:
 
     The host calls the juce::AudioProcessorParameter operations on threads of its choosing; the
     listener operations run on the thread that changed the instance. JUCE's notice to the host
-    takes the processor's listener lock, so a change made on the audio thread (the target
-    controller's own writes under the host's automation) is announced from the message thread
-    instead, with the value the instance holds then. */
+    takes the processor's listener lock, so a change made in real-time work off the message thread
+    (the target controller's own writes under the host's automation) is announced from the
+    message thread instead, with the value the instance holds then. */
 template <typename T, const ParameterSpecConstants<T>* Spec>
 class JUCEBridgedParameter final : public juce::AudioProcessorParameter,
                                    public ParameterListener,
@@ -93,6 +93,9 @@ public:
         if (instance == nullptr || std::isnan (normalised) || detail::BridgeTransfer::isRunningOnThisThread (this))
             return;
 
+        // The host writes from its audio callback too, also before its first block and in a
+        // flush without audio: whatever the write sets off treats this call as real-time.
+        const CoalescedMessageThreadCall::RealtimeScope realtime;
         const detail::BridgeTransfer transfer (this);
         instance->setValue (fromPlain (range.convertFrom0to1 (normalised)));
     }
@@ -151,14 +154,14 @@ public:
     void parameterGestureStarted (std::string_view) override { beginChangeGesture(); }
     void parameterGestureEnded (std::string_view) override { endChangeGesture(); }
 
-    /** Tells the host of a change made by anyone but the host write running on this thread;
-        on the audio thread only asks the message thread to. */
+    /** Tells the host of a change made by anyone but the host write running on this thread; in
+        real-time work off the message thread only asks the message thread to. */
     void parameterValueChanged (std::string_view, const ParameterValue& value) override
     {
         if (detail::BridgeTransfer::isRunningOnThisThread (this))
             return;
 
-        if (CoalescedMessageThreadCall::isRealtimeThread())
+        if (CoalescedMessageThreadCall::RealtimeScope::isActive() && ! CoalescedMessageThreadCall::isMessageThread())
         {
             deferredNotice.request();
             return;

@@ -1,4 +1,5 @@
 #include "LockFreeListenerList.h"
+#include "StaticThreadLocal.h"
 
 #include <thread>
 
@@ -8,7 +9,7 @@ namespace
 {
 // The walks in progress on this thread, innermost first. Only the thread itself reads it: a
 // removal looks here for walks of its own that it must not wait for.
-thread_local const LockFreeListenerList::WalkRecord* innermostWalk = nullptr;
+MOVRA_STATIC_THREAD_LOCAL const LockFreeListenerList::WalkRecord* innermostWalk = nullptr;
 } // namespace
 
 LockFreeListenerList::~LockFreeListenerList()

@@ -74,11 +74,11 @@ void MemoryMessageThreadParameterLink::report (std::string_view id, MemoryParame
         // One waiting message per parameter is enough: its delivery reads the latest value. When
         // the push is refused the mark stays, and the queue's overflow report delivers it.
         if (! entry->valuePending.exchange (true))
-            push ({ entry->index, type });
+            queue.push ({ entry->index, type });
         return;
     }
 
-    if (! push ({ entry->index, type }))
+    if (! queue.push ({ entry->index, type }))
         ++droppedGestures;
 }
 
@@ -126,11 +126,11 @@ void MemoryMessageThreadParameterLink::deliverValue (Entry& entry)
 
 void MemoryMessageThreadParameterLink::parameterRestoreStarted()
 {
-    setDeliveryEnabled (false);
+    queue.setDeliveryEnabled (false);
 }
 
 void MemoryMessageThreadParameterLink::parameterRestoreEnded()
 {
-    setDeliveryEnabled (true);
+    queue.setDeliveryEnabled (true);
 }
 } // namespace movra

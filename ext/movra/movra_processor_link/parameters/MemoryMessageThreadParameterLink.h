@@ -47,7 +47,7 @@ struct MemoryParameterChangeMessage
     Built, used and destroyed on the message thread; the reporting operations run on any thread.
 */
 class MemoryMessageThreadParameterLink : public MemoryParameterLink,
-                                         private MessageThreadExecutionQueue<MemoryParameterChangeMessage>,
+                                         private MessageThreadExecutionQueue<MemoryParameterChangeMessage>::Handler,
                                          private MemoryViewParameterHelpers::Listener
 {
 public:
@@ -63,16 +63,18 @@ public:
     void parameterGestureEnded (std::string_view id) override;
 
     /** Message thread: delivers what is waiting now without waiting for the timer (tests). */
-    using MessageThreadExecutionQueue::deliverWaitingMessages;
-    using MessageThreadExecutionQueue::getNumWaitingMessages;
-    using MessageThreadExecutionQueue::isDeliveryEnabled;
-    using MessageThreadExecutionQueue::deliveryIntervalMs;
+    void deliverWaitingMessages() { queue.deliverWaitingMessages(); }
+    int getNumWaitingMessages() const noexcept { return queue.getNumWaitingMessages(); }
+    bool isDeliveryEnabled() const noexcept { return queue.isDeliveryEnabled(); }
+    static constexpr int deliveryIntervalMs = MessageThreadExecutionQueue<MemoryParameterChangeMessage>::deliveryIntervalMs;
 
     /** Gesture reports dropped because every slot of the queue was taken (only when the message
         thread has not run for thousands of gestures). */
     int getNumDroppedGestures() const noexcept { return droppedGestures.load(); }
 
 private:
+    using Queue = MessageThreadExecutionQueue<MemoryParameterChangeMessage>;
+
     struct Entry
     {
         std::string_view id;
@@ -98,6 +100,9 @@ private:
     std::map<std::int32_t, Entry*> entryOfIndex;
 
     std::atomic<int> droppedGestures { 0 };
+
+    // Last: gone first, so no delivery meets a link being taken apart.
+    Queue queue { *this };
 
     JUCE_DECLARE_NON_COPYABLE (MemoryMessageThreadParameterLink)
 };

@@ -1,5 +1,7 @@
 #include "CoalescedMessageThreadCall.h"
 
+#include <movra_parameters/instances/StaticThreadLocal.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -10,14 +12,15 @@ namespace movra
 {
 namespace
 {
-enum class ThreadRole : unsigned char
-{
-    unknown,
-    ordinary,
-    realtime
-};
+MOVRA_STATIC_THREAD_LOCAL bool inRealtimeScope = false;
 
-thread_local ThreadRole threadRole = ThreadRole::unknown;
+// The thread last known to be the message thread; a null id until one is known.
+std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+
+void rememberMessageThread() noexcept
+{
+    knownMessageThread.store (juce::Thread::getCurrentThreadId());
+}
 
 std::atomic<std::uint64_t> tickCount { 0 };
 } // namespace
@@ -79,6 +82,10 @@ public:
         {
             quitting.store (false);
             waker = std::thread ([this] { runWaker(); });
+
+            // A wake the last waker took no more (it was told to quit first) left armed raised
+            // with no tick coming: one tick now puts that right, and is harmless otherwise.
+            signal.post();
         }
     }
 
@@ -95,9 +102,18 @@ public:
         if (! calls.isEmpty())
             return;
 
+        // Stopped now, before JUCE may shut down with the last instance. A tick deciding at the
+        // same time sees the timer stopped under timerLock and leaves armed lowered, so the next
+        // request wakes the waker again.
         stopWaker();
-        stopTicking();
+        const std::lock_guard<std::mutex> tl (timerLock);
+        timerRunning = false;
+        stopTimer();
         armed.store (false);
+
+        // With no instance left JUCE may shut down and its message thread end; a thread made
+        // later could get its id. The next instance learns the message thread afresh.
+        knownMessageThread.store (nullptr);
     }
 
     /** Any thread, lock-free: a tick comes after this. */
@@ -154,18 +170,27 @@ private:
     void timerCallback() override
     {
         tickCount.fetch_add (1);
+        rememberMessageThread(); // JUCE runs its timers on the message thread only
 
         // Busy: keep ticking, and requests need not wake anyone meanwhile.
         if (deliverPending())
             return;
 
         // Idle: from here on a request wakes the waker again. One made between the look above
-        // and this point woke nobody, so look once more.
-        armed.store (false);
+        // and this point woke nobody, so look once more. armed is changed under timerLock only
+        // while the timer runs: the last call going away may have stopped it meanwhile.
+        {
+            const std::lock_guard<std::mutex> tl (timerLock);
+            if (! timerRunning)
+                return;
+            armed.store (false);
+        }
 
         if (deliverPending())
         {
-            armed.store (true);
+            const std::lock_guard<std::mutex> tl (timerLock);
+            if (timerRunning)
+                armed.store (true);
             return;
         }
 
@@ -276,20 +301,38 @@ void CoalescedMessageThreadCall::deliverSafely() noexcept
 }
 
 //==============================================================================
-void CoalescedMessageThreadCall::noteRealtimeThread() noexcept
-{
-    if (threadRole == ThreadRole::unknown)
-        threadRole = juce::MessageManager::existsAndIsCurrentThread() ? ThreadRole::ordinary : ThreadRole::realtime;
-}
-
-bool CoalescedMessageThreadCall::isRealtimeThread() noexcept
-{
-    return threadRole == ThreadRole::realtime;
-}
-
 bool CoalescedMessageThreadCall::isMessageThread() noexcept
 {
-    return ! isRealtimeThread() && juce::MessageManager::existsAndIsCurrentThread();
+    const auto self = juce::Thread::getCurrentThreadId();
+
+    if (inRealtimeScope)
+        return self == knownMessageThread.load();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        knownMessageThread.store (self);
+        return true;
+    }
+
+    // JUCE has moved the message thread away from this one.
+    auto known = self;
+    knownMessageThread.compare_exchange_strong (known, nullptr);
+    return false;
+}
+
+CoalescedMessageThreadCall::RealtimeScope::RealtimeScope() noexcept : outer (inRealtimeScope)
+{
+    inRealtimeScope = true;
+}
+
+CoalescedMessageThreadCall::RealtimeScope::~RealtimeScope() noexcept
+{
+    inRealtimeScope = outer;
+}
+
+bool CoalescedMessageThreadCall::RealtimeScope::isActive() noexcept
+{
+    return inRealtimeScope;
 }
 
 bool CoalescedMessageThreadCall::isTickerRunning()

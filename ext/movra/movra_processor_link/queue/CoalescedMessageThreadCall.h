@@ -25,7 +25,9 @@ namespace movra
 
     Construct and destroy on any thread but the audio thread (hosts build plug-ins on their own
     threads); the work runs on the message thread, never inside request. A call destroyed while
-    its work runs on the message thread waits for the work to return. */
+    its work runs on the message thread waits for the work to return. The last call going away
+    stops the ticker on its own thread; a tick deciding at that moment sees it stopped, so no
+    later request is lost. */
 class CoalescedMessageThreadCall
 {
 public:
@@ -45,20 +47,42 @@ public:
     void deliverNow();
 
     //==============================================================================
-    /** The audio thread at the start of every block, and real-time timers of ours at every tick:
-        from the first call on, the calling thread is known as a real-time thread for the rest of
-        its life. The first call asks JUCE once whether this is the message thread; a host (or a
-        test) that processes there keeps it an ordinary thread. */
-    static void noteRealtimeThread() noexcept;
+    /** Which thread is the message thread, asked by code that runs on any thread.
 
-    /** Any thread, lock-free: whether the calling thread was noted as a real-time thread. */
-    static bool isRealtimeThread() noexcept;
+        JUCE knows, but its answer takes a lock, and its message thread moves (its Linux plug-in
+        glue hands it from a thread of its own to the host's run loop when an editor attaches,
+        and back), so no thread keeps its role for good: a host may process on its UI thread
+        before an editor makes that thread the message thread. The rule is therefore per call:
 
-    /** Any thread: whether the calling thread is JUCE's message thread now. A real-time thread
-        is never the message thread and is answered without a lock; every other thread asks JUCE,
-        whose answer follows a message thread that moves (JUCE's Linux VST3 glue hands it from
-        its own thread to the host's run loop and back), and whose lock is harmless there. */
+        - Inside a RealtimeScope (the host's audio callback and its parameter writes, and our
+          real-time timers) the answer is one comparison with the thread last known to be the
+          message thread: no lock, no allocation, also on a thread's very first call. A thread
+          not yet known is taken for another thread, so its work is deferred, which is always
+          safe.
+        - Everywhere else JUCE is asked, and a thread it names is remembered as the message
+          thread (every tick of the shared ticker remembers its own thread too).
+
+        So code never asks JUCE from the audio thread, and the message thread is known as such
+        from the first call of ours JUCE makes there. */
     static bool isMessageThread() noexcept;
+
+    /** Marks the calling thread's work as real-time while it lives: the host's audio callback
+        (every block, and every parameter write the host makes, which may come before the first
+        block or without audio at all) and real-time timers. Nests; lock-free and allocation-free. */
+    class RealtimeScope
+    {
+    public:
+        RealtimeScope() noexcept;
+        ~RealtimeScope() noexcept;
+
+        /** Any thread: whether the calling thread is inside a scope. */
+        static bool isActive() noexcept;
+
+    private:
+        bool outer;
+
+        JUCE_DECLARE_NON_COPYABLE (RealtimeScope)
+    };
 
     //==============================================================================
     /** Any thread: whether the shared ticker's timer runs (tests). */

@@ -25,6 +25,12 @@ namespace movra
     so a tick always comes after the last message, and the process's one ticker runs only while
     messages wait. Producers never start a JUCE timer (that takes JUCE's timer lock).
 
+    The messages go to a Handler, the owner, which holds the queue as a member declared after
+    everything its deliveries use. The queue is then destroyed while the owner is still whole, and
+    its delivery call waits for a delivery in progress and lets none start after: destroying the
+    owner is safe on any thread. (A queue that was a base of its handler would still take a tick
+    after the handler's part was gone.)
+
     Message: a trivially copyable 64-bit record with a static empty() that no real message equals.
 */
 template <typename Message, int numSlots = 2048>
@@ -38,10 +44,26 @@ public:
     /** How often the message thread looks for waiting messages while some wait. */
     static constexpr int deliveryIntervalMs = CoalescedMessageThreadCall::deliveryIntervalMs;
 
+    /** What the message thread hands the messages to. */
+    class Handler
+    {
+    public:
+        /** Message thread: one message, in push order. */
+        virtual void handleEvent (const Message& message) = 0;
+
+        /** Message thread: some push found the ring full since the last tick; the owner delivers
+            whatever its own marks say is still outstanding. */
+        virtual void handleOverflow() {}
+
+    protected:
+        ~Handler() = default;
+    };
+
     /** Message thread. The first ticket is 0; tests start elsewhere to cross the counters'
         wrap-around. */
-    explicit MessageThreadExecutionQueue (std::int32_t firstTicket = 0)
-        : block (std::make_unique<Block>())
+    explicit MessageThreadExecutionQueue (Handler& messageHandler, std::int32_t firstTicket = 0)
+        : handler (messageHandler),
+          block (std::make_unique<Block>())
     {
         block->pushCounter.store ((std::uint32_t) firstTicket);
         block->popCounter.store ((std::uint32_t) firstTicket);
@@ -49,8 +71,8 @@ public:
             slot.store (emptyBits());
     }
 
-    /** Message thread. Messages still waiting are dropped. */
-    virtual ~MessageThreadExecutionQueue() = default;
+    /** Any thread. Messages still waiting are dropped. */
+    ~MessageThreadExecutionQueue() = default;
 
     /** Any thread; lock-free, allocation-free, never waits. False when every slot holds a message
         that the message thread has not taken yet; the next tick then calls handleOverflow. */
@@ -98,11 +120,11 @@ public:
                 break;
 
             block->popCounter.store (ticket + 1);
-            deliverSafely ([&] { handleEvent (fromBits (bits)); });
+            deliverSafely ([&] { handler.handleEvent (fromBits (bits)); });
         }
 
         if (overflowed.exchange (false))
-            deliverSafely ([&] { handleOverflow(); });
+            deliverSafely ([&] { handler.handleOverflow(); });
     }
 
     /** Any thread. While disabled the ticks deliver nothing; messages keep waiting, and are
@@ -128,14 +150,6 @@ public:
         const auto i = ticket & (std::uint32_t) (numSlots - 1);
         return (int) ((i & ~0x3fu) | ((i & 0x7u) << 3) | ((i >> 3) & 0x7u));
     }
-
-protected:
-    /** Message thread: one message, in push order. */
-    virtual void handleEvent (const Message& message) = 0;
-
-    /** Message thread: some push found the ring full since the last tick; the owner delivers
-        whatever its own marks say is still outstanding. */
-    virtual void handleOverflow() {}
 
 private:
     struct Block
@@ -187,6 +201,7 @@ private:
             deliverWaitingMessages();
     }
 
+    Handler& handler;
     std::unique_ptr<Block> block;
     std::atomic<bool> deliveryEnabled { true };
     std::atomic<bool> overflowed { false };

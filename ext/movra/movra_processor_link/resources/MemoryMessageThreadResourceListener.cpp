@@ -46,7 +46,7 @@ void MemoryMessageThreadResourceListener::registerListener (std::string_view nam
     manager.registerListener (name, ownerId, [this, registration] (const Value&)
     {
         if (! registration->pending.exchange (true))
-            push (registration->message);
+            queue.push (registration->message);
     });
 }
 

@@ -43,7 +43,7 @@ struct MemoryResourceListenerMessage
     processor first, so the processor never keeps a function that points at a destroyed listener.
 */
 class MemoryMessageThreadResourceListener : public Listener,
-                                            private MessageThreadExecutionQueue<MemoryResourceListenerMessage>
+                                            private MessageThreadExecutionQueue<MemoryResourceListenerMessage>::Handler
 {
 public:
     explicit MemoryMessageThreadResourceListener (Listener& manager);
@@ -67,11 +67,13 @@ public:
     static std::int32_t keyOfText (std::string_view text);
 
     /** Message thread: delivers what is waiting now without waiting for the timer (tests). */
-    using MessageThreadExecutionQueue::deliverWaitingMessages;
-    using MessageThreadExecutionQueue::getNumWaitingMessages;
-    using MessageThreadExecutionQueue::deliveryIntervalMs;
+    void deliverWaitingMessages() { queue.deliverWaitingMessages(); }
+    int getNumWaitingMessages() const noexcept { return queue.getNumWaitingMessages(); }
+    static constexpr int deliveryIntervalMs = MessageThreadExecutionQueue<MemoryResourceListenerMessage>::deliveryIntervalMs;
 
 private:
+    using Queue = MessageThreadExecutionQueue<MemoryResourceListenerMessage>;
+
     struct Registration
     {
         std::string name;
@@ -94,6 +96,9 @@ private:
     // share a key.
     std::map<std::uint64_t, std::shared_ptr<Registration>> registrations;
     std::int32_t nextOwnerKey = 0;
+
+    // Last: gone first, so no delivery meets a listener being taken apart.
+    Queue queue { *this };
 
     JUCE_DECLARE_NON_COPYABLE (MemoryMessageThreadResourceListener)
 };

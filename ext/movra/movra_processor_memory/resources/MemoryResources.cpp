@@ -1,58 +1,240 @@
 #include "MemoryResources.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace movra
 {
+namespace
+{
+// An entry's word: the alternative's index in the upper half, the value's bits in the lower.
+constexpr std::uint64_t nodeMark = ~std::uint64_t { 0 };
+
+bool fitsInWord (const Value& value) noexcept
+{
+    return value.index() <= 3; // nothing, float, int, bool
+}
+
+std::uint64_t toWord (const Value& value) noexcept
+{
+    std::uint32_t bits = 0;
+    if (const auto* f = std::get_if<float> (&value))
+        std::memcpy (&bits, f, sizeof (bits));
+    else if (const auto* i = std::get_if<std::int32_t> (&value))
+        bits = (std::uint32_t) *i;
+    else if (const auto* b = std::get_if<bool> (&value))
+        bits = *b ? 1u : 0u;
+    return ((std::uint64_t) value.index() << 32) | bits;
+}
+
+Value fromWord (std::uint64_t word) noexcept
+{
+    const auto bits = (std::uint32_t) word;
+    switch (word >> 32)
+    {
+        case 1: { float f; std::memcpy (&f, &bits, sizeof (f)); return f; }
+        case 2: return (std::int32_t) bits;
+        case 3: return bits != 0;
+        default: return {};
+    }
+}
+} // namespace
+
+class MemoryResources::Reading
+{
+public:
+    explicit Reading (MemoryResources& r)
+    {
+        // Counted in the epoch that is current once counted: a change that flips the epoch in
+        // between sends this reader round once more, into the new one.
+        for (;;)
+        {
+            const auto epoch = r.epoch.load();
+            readers = &r.readersInEpoch[epoch];
+            readers->fetch_add (1);
+            if (r.epoch.load() == epoch)
+                break;
+            readers->fetch_sub (1);
+        }
+        directory = r.directory.load();
+    }
+
+    ~Reading() { readers->fetch_sub (1); }
+
+    const Name* find (std::string_view name) const
+    {
+        const auto found = directory->find (name);
+        return found != directory->end() ? &found->second : nullptr;
+    }
+
+private:
+    std::atomic<int>* readers = nullptr;
+    const Directory* directory = nullptr;
+};
+
 MemoryResources::MemoryResources()
 {
-    values.clear();
-    values.try_emplace (std::string (ResourceSpecs::hoseTargetMean.name),
-                        makeValue (ResourceSpecs::hoseTargetMean.defaultValue));
+    auto& entry = entries.emplace_back();
+    entry.word.store (toWord (makeValue (ResourceSpecs::hoseTargetMean.defaultValue)));
+
+    auto first = std::make_unique<Directory>();
+    (*first)[std::string (ResourceSpecs::hoseTargetMean.name)].entry = &entry;
+    directory.store (first.release());
+}
+
+MemoryResources::~MemoryResources()
+{
+    delete directory.load();
+}
+
+Value MemoryResources::read (Entry& entry, std::mutex& nodeLock)
+{
+    const auto word = entry.word.load();
+    if (word != nodeMark)
+        return fromWord (word);
+
+    std::shared_ptr<const Value> node;
+    {
+        const std::lock_guard<std::mutex> scope (nodeLock);
+        node = entry.node;
+    }
+    return *node;
 }
 
 Value MemoryResources::getResource (std::string_view name)
 {
-    const juce::SpinLock::ScopedLockType scope (lock);
-    const auto found = values.find (name);
+    Entry* entry = nullptr;
+    {
+        const Reading reading (*this);
+        if (const auto* found = reading.find (name))
+            entry = found->entry;
+    }
 
-    if (found == values.end())
+    if (entry == nullptr)
         throw std::out_of_range ("invalid map<K, T> key");
 
-    return found->second;
+    return read (*entry, nodeLock);
+}
+
+void MemoryResources::setResource (std::string_view name, Value value)
+{
+    Entry* entry = nullptr;
+    {
+        const Reading reading (*this);
+        if (const auto* found = reading.find (name))
+            entry = found->entry;
+    }
+
+    if (entry == nullptr)
+    {
+        const std::lock_guard<std::mutex> change (changeLock);
+        entry = &entryOfNewOrKnownName (name, &value);
+    }
+
+    // The listeners hear the value this call stored; a node stays alive with this call whatever
+    // other setters store meanwhile, and the node it replaced is let go at the end, outside the lock.
+    std::shared_ptr<const Value> node, replaced;
+    if (fitsInWord (value))
+    {
+        entry->word.store (toWord (value));
+    }
+    else
+    {
+        node = std::make_shared<const Value> (std::move (value));
+        const std::lock_guard<std::mutex> scope (nodeLock);
+        replaced = std::exchange (entry->node, node);
+        entry->word.store (nodeMark);
+    }
+
+    const Reading reading (*this);
+    if (const auto* found = reading.find (name))
+    {
+        const Value& told = node != nullptr ? *node : value;
+
+        for (const auto& listener : found->listeners)
+            listener.listener (told);
+    }
+}
+
+MemoryResources::Entry& MemoryResources::entryOfNewOrKnownName (std::string_view name, const Value* first)
+{
+    const auto& current = *directory.load();
+    if (const auto found = current.find (name); found != current.end())
+        return *found->second.entry;
+
+    // A new name is seen by readers with its first value already in place.
+    auto& entry = entries.emplace_back();
+    if (first != nullptr && fitsInWord (*first))
+    {
+        entry.word.store (toWord (*first));
+    }
+    else if (first != nullptr)
+    {
+        const std::lock_guard<std::mutex> scope (nodeLock);
+        entry.node = std::make_shared<const Value> (*first);
+        entry.word.store (nodeMark);
+    }
+
+    auto next = std::make_unique<Directory> (current);
+    (*next)[std::string (name)].entry = &entry;
+    publish (std::move (next));
+    return entry;
+}
+
+void MemoryResources::publish (std::unique_ptr<Directory> next)
+{
+    const std::unique_ptr<const Directory> old (directory.exchange (next.release()));
+
+    // Readers counted in the old epoch may still walk the old directory; those that come after
+    // the flip are counted in the new one and take the new directory, so the old count only
+    // falls. Readers only look names up and call short listeners, so this wait is short, and it
+    // is this thread's, never a setter's.
+    const auto oldEpoch = epoch.load();
+    epoch.store (1 - oldEpoch);
+    while (readersInEpoch[oldEpoch].load() != 0)
+        std::this_thread::yield();
 }
 
 void MemoryResources::registerListener (std::string_view name, const std::string& ownerId,
                                         Callback listener)
 {
-    const juce::SpinLock::ScopedLockType scope (lock);
-    auto found = values.find (name);
-
-    if (found == values.end())
-        found = values.emplace (std::string (name), Value()).first;
+    const std::lock_guard<std::mutex> change (changeLock);
+    auto& entry = entryOfNewOrKnownName (name);
 
     // A listener that fails on the current value is not added.
-    listener (found->second);
-    listeners.emplace (std::string (name), ListenerEntry { ownerId, std::move (listener) });
+    listener (read (entry, nodeLock));
+
+    auto next = std::make_unique<Directory> (*directory.load());
+    (*next)[std::string (name)].listeners.push_back ({ ownerId, std::move (listener) });
+    publish (std::move (next));
 }
 
 void MemoryResources::unregisterListener (std::string_view name, const std::string& ownerId)
 {
-    const juce::SpinLock::ScopedLockType scope (lock);
-    eraseSingleOwnedEntry (listeners, name, ownerId);
-}
+    const std::lock_guard<std::mutex> change (changeLock);
+    const auto& current = *directory.load();
+    const auto found = current.find (name);
+    if (found == current.end())
+        return;
 
-void MemoryResources::setResource (std::string_view name, Value value)
-{
-    const juce::SpinLock::ScopedLockType scope (lock);
-    auto found = values.find (name);
+    // Only a single match is removed.
+    const auto& list = found->second.listeners;
+    int matches = 0;
+    std::size_t match = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].ownerId == ownerId)
+        {
+            match = i;
+            ++matches;
+        }
 
-    if (found != values.end())
-        found->second = std::move (value); // same alternative: no allocation
-    else
-        found = values.emplace (std::string (name), std::move (value)).first;
+    if (matches != 1)
+        return;
 
-    for (auto it = listeners.lower_bound (name); it != listeners.end() && it->first == name; ++it)
-        it->second.listener (found->second);
+    auto next = std::make_unique<Directory> (current);
+    auto& nextList = (*next)[std::string (name)].listeners;
+    nextList.erase (nextList.begin() + (std::ptrdiff_t) match);
+    publish (std::move (next));
 }
 } // namespace movra

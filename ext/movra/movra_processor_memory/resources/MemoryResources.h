@@ -4,24 +4,39 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace movra
 {
 /** The processor's resource table.
 
     setResource may run on any thread, the audio thread included (the automatic corridor mean is
-    published after every analysis frame), so the table is guarded by a spin lock, and storing a
-    float into an existing entry neither allocates nor waits on the system. Listeners run under
-    that lock: they must be short, must not block or allocate on the audio thread, and must not
-    call back into the resources (the lock is not recursive).
+    published after every analysis frame). A setter of a number, a flag or nothing into an entry
+    that exists takes no lock, allocates nothing and never waits:
+
+    - Such a value is one atomic word of its entry. Other values (texts, vectors) are shared
+      immutable nodes, swapped under a lock that only their setters and readers take, and a
+      number stored over one leaves the node for the next of them to let go.
+    - The names with their entries and listeners form a directory that is never changed once
+      published. Registering, unregistering and the first set of a new name (on any thread but
+      the audio thread, one at a time) build a new directory, publish it, wait until no setter
+      reads the old one and free it, all on their own thread.
+
+    Listeners are called on the setter's thread, in registration order, after the value is
+    stored; they must be short and must not block or allocate on the audio thread. Setters on two
+    threads at once may tell the listeners in either order.
 */
 class MemoryResources : public Resources::Manager
 {
 public:
     /** Starts with every product resource at its default. */
     MemoryResources();
-    ~MemoryResources() override = default;
+    ~MemoryResources() override;
 
     using Manager::getResource;
     using Manager::registerListener;
@@ -34,15 +49,46 @@ public:
     void setResource (std::string_view name, Value value) override;
 
 private:
+    /** One name's value. Entries live as long as the table. */
+    struct Entry
+    {
+        std::atomic<std::uint64_t> word { 0 }; // a value in place, or the mark of the node
+        std::shared_ptr<const Value> node;     // under nodeLock
+    };
+
     struct ListenerEntry
     {
         std::string ownerId;
         Callback listener;
     };
 
-    juce::SpinLock lock;
-    std::map<std::string, Value, std::less<>> values;
-    std::multimap<std::string, ListenerEntry, std::less<>> listeners;
+    struct Name
+    {
+        Entry* entry = nullptr;
+        std::vector<ListenerEntry> listeners;
+    };
+
+    using Directory = std::map<std::string, Name, std::less<>>;
+
+    /** A setter's or reader's look at the published directory, while it lives. */
+    class Reading;
+
+    /** Under changeLock: the name's entry, made (holding first, when given) and published when
+        the name is new. */
+    Entry& entryOfNewOrKnownName (std::string_view name, const Value* first = nullptr);
+
+    /** Under changeLock: publishes the next directory and frees the old one once no one reads it. */
+    void publish (std::unique_ptr<Directory> next);
+
+    static Value read (Entry& entry, std::mutex& nodeLock);
+
+    std::mutex changeLock; // directory changes, one at a time
+    std::deque<Entry> entries;
+    std::atomic<const Directory*> directory;
+    std::atomic<int> epoch { 0 };
+    std::atomic<int> readersInEpoch[2] { { 0 }, { 0 } };
+
+    std::mutex nodeLock; // the entries' nodes
 
     JUCE_DECLARE_NON_COPYABLE (MemoryResources)
 };
