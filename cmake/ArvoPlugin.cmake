@@ -47,3 +47,14 @@ target_compile_definitions(arvoquintel PUBLIC JUCE_DISPLAY_SPLASH_SCREEN=0)
 # Where the built VST3 bundle lands, for the offline host and the host tests.
 get_target_property(ARVO_VST3_BUNDLE arvoquintel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 get_target_property(ARVO_STANDALONE_APP arvoquintel_Standalone JUCE_PLUGIN_ARTEFACT_FILE)
+
+# The decoder process the reference-track reader starts for every file, beside the module that
+# starts it: next to the .so inside the VST3 bundle, and next to the Standalone executable.
+add_dependencies(arvoquintel_VST3 zuvo_audio_decoder)
+add_dependencies(arvoquintel_Standalone zuvo_audio_decoder)
+add_custom_command(TARGET arvoquintel_VST3 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zuvo_audio_decoder> "${ARVO_VST3_BUNDLE}/Contents/x86_64-linux/"
+  VERBATIM)
+add_custom_command(TARGET arvoquintel_Standalone POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zuvo_audio_decoder> $<TARGET_FILE_DIR:arvoquintel_Standalone>/
+  VERBATIM)

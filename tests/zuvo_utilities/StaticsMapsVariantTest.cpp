@@ -100,7 +100,7 @@ TEST (ConstantMap, StatusTextsOfLoadingResults)
     EXPECT_EQ (zuvo::readingStatusTexts.at (8), "cancelled");
     EXPECT_EQ (zuvo::readingStatusTexts.at (16), "file too short");
     EXPECT_EQ (zuvo::readingStatusTexts.at (19), "analyzing");
-    EXPECT_THROW (zuvo::readingStatusTexts.at (9), std::range_error);
+    EXPECT_THROW (zuvo::readingStatusTexts.at (14), std::range_error);
 }
 
 //==============================================================================

@@ -31,6 +31,8 @@ END_JUCE_MODULE_DECLARATION
 #include "audio/AudioFileChunkTable.h"
 #include "audio/VettedAudioStream.h"
 #include "audio/Mp3FrameTable.h"
+#include "audio/AudioFileDecoder.h"
+#include "audio/DecoderProtocol.h"
 #include "audio/AsyncAudioFileReader.h"
 #include "realtime/RealtimeSafeAsyncJobSpooler.h"
 #include "realtime/LearningThread.h"
