@@ -6,6 +6,8 @@
 // --benchmark_repetitions) are printed at the end; nothing here passes or fails on time.
 #include "analysis/LTASAnalyzer.h"
 
+#include <zuvo_async/zuvo_async.h>
+
 #include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"
 

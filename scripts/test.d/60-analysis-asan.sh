@@ -4,7 +4,7 @@
 # analysing, all at once. ThreadSanitizer cannot see an index stepping past a buffer's end; this
 # run can. Builds the processing suite for its cross-thread analysis tests, and the suites of the
 # reference-track loader below.
-# sanitizer_build: build-asan address;undefined test_processing test_targets test_zuvo_async
+# sanitizer_build: build-asan address;undefined test_processing test_targets test_zuvo_async zuvo_audio_decoder test_fake_decoder
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 build="${ARVO_ROOT}/build-asan"

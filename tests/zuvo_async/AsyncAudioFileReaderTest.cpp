@@ -715,6 +715,18 @@ TEST (AsyncAudioFileReader, DestructionWhileFinishingOnItsOwn)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+ #else
+constexpr bool sanitized = false;
+ #endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 /** Names another decoder for the reader while it lives. */
 struct DecoderLocation
 {
@@ -859,6 +871,19 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
         entered.wait();
         const auto children = arvo::test::childProcesses();
         ASSERT_EQ (children.size(), 1u);
+
+        // Mid-read, the decoder runs confined.
+        const juce::File proc ("/proc/" + juce::String (children.front()));
+        const auto status = proc.getChildFile ("status").loadFileAsString();
+        const auto limits = proc.getChildFile ("limits").loadFileAsString();
+        EXPECT_TRUE (status.contains ("NoNewPrivs:\t1")) << status;
+        if (juce::File ("/proc/self/status").loadFileAsString().contains ("Seccomp:"))
+            EXPECT_TRUE (status.contains ("Seccomp:\t2")) << status;
+        for (const char* limit : { "Max core file size        0", "Max file size             0", "Max cpu time              60" })
+            EXPECT_TRUE (limits.contains (limit)) << limits;
+        if (! sanitized)
+            EXPECT_TRUE (limits.contains ("Max address space         1073741824")) << limits;
+
         ::kill (children.front(), signal);
         release.open();
         EXPECT_EQ (waitFor (future).code, code) << signal;
@@ -866,6 +891,15 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
     }
 
     EXPECT_EQ (arvo::test::numChildProcesses(), 0);
+}
+
+// Unless a program names another, the decoder is the one beside the module the reader is linked
+// into: here the test program, in the field the plug-in's library inside its bundle.
+TEST (AsyncAudioFileReader, TheDecoderIsLookedForBesideTheModule)
+{
+    const DecoderLocation none ("");
+    const auto program = juce::File ("/proc/self/exe").getLinkedTarget();
+    EXPECT_EQ (Reader::getDecoderLocation(), program.getSiblingFile (Reader::decoderName));
 }
 
 // Files waiting for a read thread wait as paths: however many files the reader is given, its

@@ -286,8 +286,9 @@ struct AsyncAudioFileReader::Shared
     /** Path hash -> 0 queued or reading, 1 cancel requested. */
     std::map<juce::int64, int> reads;
     std::deque<Job> queue;
-    /** The decoders running, for the destructor to kill; each stays listed until it is reaped. */
+    /** The decoders running, for the destructor to kill, and how many are not reaped yet. */
     std::set<const DecoderProcess*> decoders;
+    int numDecoders = 0;
     int numThreads = 0;
     int callbacksRunning = 0;
     bool ownerGone = false;
@@ -337,7 +338,7 @@ AsyncAudioFileReader::~AsyncAudioFileReader()
     // Callbacks in progress finish; the killed decoders are reaped by their threads at once. A
     // decoder the kernel holds in an uninterruptible wait is left to its thread, not waited for.
     shared->changed.wait (lock, [this] { return shared->callbacksRunning == 0; });
-    shared->changed.wait_for (lock, std::chrono::seconds (2), [this] { return shared->decoders.empty(); });
+    shared->changed.wait_for (lock, std::chrono::seconds (2), [this] { return shared->numDecoders == 0; });
 }
 
 juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
@@ -472,16 +473,24 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
             if (! process.start (decoder, job.path, job.blockSize))
                 return decoderUnavailable;
             shared->decoders.insert (&process);
+            ++shared->numDecoders;
         }
 
-        // Listed until reaped, so the destructor can kill it and knows when it is gone.
+        // Listed for the destructor to kill until this thread reaps it (only this thread touches
+        // the process then), and counted until it is reaped.
         struct Unlist
         {
-            ~Unlist()
+            void now()
             {
-                process.finish (true);
                 const std::lock_guard<std::mutex> lock (shared.mutex);
                 shared.decoders.erase (&process);
+            }
+            ~Unlist()
+            {
+                now();
+                process.finish (true);
+                const std::lock_guard<std::mutex> lock (shared.mutex);
+                --shared.numDecoders;
                 shared.changed.notify_all();
             }
             Shared& shared;
@@ -514,6 +523,7 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
             {
                 // The decoder ended without finishing its reply: killed by us, crashed or
                 // stopped by a limit.
+                unlist.now();
                 const auto ending = process.finish (false);
                 return stopRequested() ? cancelled : ending;
             }
