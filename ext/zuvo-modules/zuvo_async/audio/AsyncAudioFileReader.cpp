@@ -497,10 +497,22 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
             DecoderProcess& process;
         } unlist { *shared, process };
 
+        // A callback's answer; one that raised is a read error, and a gone owner cancels.
+        const auto askOwner = [&shared] (auto&& callback)
+        {
+            int code = readError;
+            switch (shared->callOwner ([&] { code = callback(); }))
+            {
+                case Call::made: return code;
+                case Call::raised: return (int) readError;
+                case Call::ownerGone: return (int) cancelled;
+            }
+            return code;
+        };
+
         DecoderReplyParser reply (job.blockSize);
         std::unique_ptr<AnnouncedFormatReader> announced;
         auto lastProgress = Clock::now();
-        int code = readError;
 
         for (;;)
         {
@@ -544,13 +556,8 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
                 {
                     announced = std::make_unique<AnnouncedFormatReader> (reply.getFormat());
                     const auto& format = reply.getFormat();
-                    switch (shared->callOwner ([&] { code = owner->prepareCallback (file, (float) format.sampleRate, format.channelLayout, *announced); }))
-                    {
-                        case Call::made: break;
-                        case Call::raised: return readError;
-                        case Call::ownerGone: return cancelled;
-                    }
-                    if (code != success)
+                    if (const auto code = askOwner ([&] { return owner->prepareCallback (file, (float) format.sampleRate, format.channelLayout, *announced); });
+                        code != success)
                         return code;
                     break;
                 }
@@ -559,13 +566,8 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
                 {
                     if (stopRequested())
                         return cancelled;
-                    switch (shared->callOwner ([&] { code = owner->blockCallback (reply.getBlock(), file, reply.getBlockIndex(), reply.getNumBlocks()); }))
-                    {
-                        case Call::made: break;
-                        case Call::raised: return readError;
-                        case Call::ownerGone: return cancelled;
-                    }
-                    if (code != success)
+                    if (const auto code = askOwner ([&] { return owner->blockCallback (reply.getBlock(), file, reply.getBlockIndex(), reply.getNumBlocks()); });
+                        code != success)
                         return code;
                     break;
                 }
