@@ -115,10 +115,11 @@ bool DecoderReplyWriter::format (const juce::AudioFormatReader& reader)
 
     // JUCE's readers work the layout out without changing themselves, behind a non-const call.
     const auto layout = const_cast<juce::AudioFormatReader&> (reader).getChannelLayout();
-    const auto types = layout.getChannelTypes();
-    put32 (payload, (std::uint32_t) types.size());
-    for (auto type : types)
-        put32 (payload, (std::uint32_t) type);
+    // Channel by channel: a list of the types would hold discrete channels past the last value
+    // the enumeration names (a file of hundreds of channels).
+    put32 (payload, (std::uint32_t) layout.size());
+    for (int i = 0; i < layout.size(); ++i)
+        put32 (payload, (std::uint32_t) layout.getTypeOfChannel (i));
 
     // Metadata the reply has room for, in the file's order; what does not fit stays behind.
     std::vector<int> kept;
