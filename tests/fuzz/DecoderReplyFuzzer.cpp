@@ -16,7 +16,9 @@
 
 namespace
 {
-constexpr int blockSizes[] = { 16384, 0, 1, 7, 1024 };
+// The loader's, and others the reader is asked for (the whole file at once only by tests of
+// small files: its buffer is the whole announced length).
+constexpr int blockSizes[] = { 16384, 1, 7, 1024, 4096 };
 
 /** A reply the writer makes for the audio, as the decoder sends it. */
 std::vector<std::uint8_t> replyFor (int channels, int length, int blockSizeIndex, int endCode)
@@ -66,7 +68,7 @@ void writeSeeds (const juce::File& folder)
 
     write ("mono", replyFor (1, 3000, 4, 0));
     write ("stereo in odd blocks", replyFor (2, 100, 3, 0));
-    write ("six channels whole", replyFor (6, 500, 1, 0));
+    write ("six channels", replyFor (6, 500, 1, 0));
     write ("read error", replyFor (2, 2048, 4, 6));
 
     std::vector<std::uint8_t> refused { 0 };

@@ -272,8 +272,11 @@ DecoderReplyParser::Step DecoderReplyParser::parseFormat()
     std::memcpy (&announced.sampleRate, &rateBits, sizeof (rateBits));
 
     // What the decode checks before it announces a file; anything else is not a file it took.
+    // (No decoder it takes gives fewer than 4 bits a sample.)
+    if (channels < 1 || channels > 2 * AudioFileDecoder::maximumBytesPerFrame || bits < 4 || bits > 64)
+        return fail();
     const auto bytesPerFrame = (juce::int64) channels * (juce::int64) bits / 8;
-    if (! std::isfinite (announced.sampleRate) || announced.sampleRate <= 0 || channels < 1 || bits < 1 || bits > 64
+    if (! std::isfinite (announced.sampleRate) || announced.sampleRate <= 0
         || bytesPerFrame > AudioFileDecoder::maximumBytesPerFrame || usesFloat > 1
         || length < 1 || length > (std::uint64_t) AudioFileDecoder::maximumLengthInSamples || numTypes != channels)
         return fail();
