@@ -115,11 +115,13 @@ bool DecoderReplyWriter::format (const juce::AudioFormatReader& reader)
 
     // JUCE's readers work the layout out without changing themselves, behind a non-const call.
     const auto layout = const_cast<juce::AudioFormatReader&> (reader).getChannelLayout();
-    // Channel by channel: a list of the types would hold discrete channels past the last value
-    // the enumeration names (a file of hundreds of channels).
+    // Channel by channel, as numbers: a file of more channels than the named ones has discrete
+    // channels, whose types lie past the last value JUCE's enumeration can hold.
+    const bool discrete = layout == juce::AudioChannelSet::discreteChannels (layout.size());
     put32 (payload, (std::uint32_t) layout.size());
     for (int i = 0; i < layout.size(); ++i)
-        put32 (payload, (std::uint32_t) layout.getTypeOfChannel (i));
+        put32 (payload, discrete ? (std::uint32_t) juce::AudioChannelSet::discreteChannel0 + (std::uint32_t) i
+                                 : (std::uint32_t) layout.getTypeOfChannel (i));
 
     // Metadata the reply has room for, in the file's order; what does not fit stays behind.
     std::vector<int> kept;
@@ -281,13 +283,28 @@ DecoderReplyParser::Step DecoderReplyParser::parseFormat()
         || length < 1 || length > (std::uint64_t) AudioFileDecoder::maximumLengthInSamples || numTypes != channels)
         return fail();
 
+    // Either named channels, each once, or discrete ones in order (a discrete channel's type is
+    // its index past discreteChannel0, beyond what JUCE's enumeration holds, so that layout is
+    // made whole).
+    constexpr auto firstDiscrete = (std::uint32_t) juce::AudioChannelSet::discreteChannel0;
+    std::uint32_t numDiscrete = 0;
     for (std::uint32_t i = 0; i < numTypes; ++i)
     {
         std::uint32_t channelType = 0;
-        // A discrete channel's type is its index past discreteChannel0: bounded by the count.
-        if (! in.u32 (channelType) || channelType > (std::uint32_t) juce::AudioChannelSet::discreteChannel0 + channels)
+        if (! in.u32 (channelType))
             return fail();
-        announced.channelLayout.addChannel ((juce::AudioChannelSet::ChannelType) channelType);
+        if (channelType >= firstDiscrete ? channelType != firstDiscrete + i : numDiscrete > 0)
+            return fail();
+        if (channelType >= firstDiscrete)
+            ++numDiscrete;
+        else
+            announced.channelLayout.addChannel ((juce::AudioChannelSet::ChannelType) channelType);
+    }
+    if (numDiscrete > 0)
+    {
+        if (numDiscrete != channels)
+            return fail();
+        announced.channelLayout = juce::AudioChannelSet::discreteChannels ((int) channels);
     }
     if (announced.channelLayout.size() != (int) channels)
         return fail();
