@@ -878,11 +878,15 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
         const auto limits = proc.getChildFile ("limits").loadFileAsString();
         EXPECT_TRUE (status.contains ("NoNewPrivs:\t1")) << status;
         if (juce::File ("/proc/self/status").loadFileAsString().contains ("Seccomp:"))
+        {
             EXPECT_TRUE (status.contains ("Seccomp:\t2")) << status;
+        }
         for (const char* limit : { "Max core file size        0", "Max file size             0", "Max cpu time              60" })
             EXPECT_TRUE (limits.contains (limit)) << limits;
         if (! sanitized)
+        {
             EXPECT_TRUE (limits.contains ("Max address space         1073741824")) << limits;
+        }
 
         ::kill (children.front(), signal);
         release.open();
