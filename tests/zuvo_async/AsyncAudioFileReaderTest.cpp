@@ -877,7 +877,7 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
         const auto status = proc.getChildFile ("status").loadFileAsString();
         const auto limits = proc.getChildFile ("limits").loadFileAsString();
         EXPECT_TRUE (status.contains ("NoNewPrivs:\t1")) << status;
-        if (juce::File ("/proc/self/status").loadFileAsString().contains ("Seccomp:"))
+        if (ARVO_DECODER_USES_SECCOMP && juce::File ("/proc/self/status").loadFileAsString().contains ("Seccomp:"))
         {
             EXPECT_TRUE (status.contains ("Seccomp:\t2")) << status;
         }
