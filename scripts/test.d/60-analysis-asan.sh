@@ -13,7 +13,8 @@ timeout 900 "${build}/tests/processing/test_processing" \
   --gtest_filter='SpectralAnalysisModel.*OtherThreads*' --gtest_repeat=5
 # Forged, truncated and valid reference-track files through the loader and its audio-file reader
 # (our chunk parser, the clean header, our MP3 frame walker and the frames it hands JUCE's MP3
-# decoder, reads that outlive a closed reader): no read past a buffer either.
+# decoder, reads that outlive a closed reader, the decoder process's reply and its parser): no
+# read past a buffer either.
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
-  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:Formats/ReaderOnGeneratedFiles.*'
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:Formats/ReaderOnGeneratedFiles.*:DecoderReplyParser.*'
