@@ -183,7 +183,9 @@ struct Reply : zuvo::AudioFileDecoder::Sink
 
 int decodeFile (const char* path, int blockSize, zuvo::DecoderReplyWriter& writer)
 {
-    const juce::File file { juce::String (juce::CharPointer_UTF8 (path)) };
+    // Given with its length, JUCE keeps a path's bytes as they are, UTF-8 or not (an older
+    // Latin-1 name); decoded as UTF-8 without it, such bytes make it read past the argument.
+    const juce::File file { juce::String::fromUTF8 (path, (int) std::strlen (path)) };
     if (file.isDirectory())
         return Codes::notAFile;
     if (! file.existsAsFile() || ! file.hasReadAccess())
