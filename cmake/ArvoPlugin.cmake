@@ -65,8 +65,10 @@ endif()
 
 # The decoder process the reference-track reader starts for every file, beside the module that
 # starts it: next to the .so inside the VST3 bundle, and next to the Standalone executable.
+# A rebuilt decoder relinks both, so the copies below never lag behind it.
 add_dependencies(arvoquintel_VST3 zuvo_audio_decoder)
 add_dependencies(arvoquintel_Standalone zuvo_audio_decoder)
+set_property(TARGET arvoquintel_VST3 arvoquintel_Standalone APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:zuvo_audio_decoder>)
 add_custom_command(TARGET arvoquintel_VST3 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zuvo_audio_decoder> "${ARVO_VST3_BUNDLE}/Contents/x86_64-linux/"
   VERBATIM)
