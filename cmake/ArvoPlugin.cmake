@@ -52,12 +52,26 @@ get_target_property(ARVO_STANDALONE_APP arvoquintel_Standalone JUCE_PLUGIN_ARTEF
 
 # The VST3 module as hosts load it: in one process with other plug-ins and other copies of itself.
 # It exports its entry points only (cmake/vst3-exports.map), and it is marked never to be unmapped
-# (-z nodelete): threads of its own may still be running when the host closes the library (a read
-# of a reference track stuck in a file system that does not answer, the message-thread ticker's
-# waker on its way out), and their code and statics must stay where they are. A host that loads
+# (-z nodelete): threads of its own may still be running when the host closes the library (a
+# reading thread still reaping a killed decoder process that a file system which does not answer
+# holds, the message-thread ticker's waker on its way out), and their code and statics must stay
+# where they are. A host that loads
 # it again gets the same mapping back, with its statics as they were left.
 if(TARGET arvoquintel_VST3 AND UNIX AND NOT APPLE)
   set(ARVO_VST3_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map)
   target_link_options(arvoquintel_VST3 PRIVATE -Wl,--version-script=${ARVO_VST3_EXPORTS} -Wl,-z,nodelete)
   set_property(TARGET arvoquintel_VST3 APPEND PROPERTY LINK_DEPENDS ${ARVO_VST3_EXPORTS})
 endif()
+
+# The decoder process the reference-track reader starts for every file, beside the module that
+# starts it: next to the .so inside the VST3 bundle, and next to the Standalone executable.
+# A rebuilt decoder relinks both, so the copies below never lag behind it.
+add_dependencies(arvoquintel_VST3 zuvo_audio_decoder)
+add_dependencies(arvoquintel_Standalone zuvo_audio_decoder)
+set_property(TARGET arvoquintel_VST3 arvoquintel_Standalone APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:zuvo_audio_decoder>)
+add_custom_command(TARGET arvoquintel_VST3 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zuvo_audio_decoder> "${ARVO_VST3_BUNDLE}/Contents/x86_64-linux/"
+  VERBATIM)
+add_custom_command(TARGET arvoquintel_Standalone POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zuvo_audio_decoder> $<TARGET_FILE_DIR:arvoquintel_Standalone>/
+  VERBATIM)

@@ -17,6 +17,7 @@ PACKAGES=(
   lame
   fonts-croscore fonts-inter
   libebur128-dev
+  libseccomp-dev
   locales
 )
 

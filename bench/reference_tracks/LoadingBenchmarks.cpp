@@ -1,13 +1,17 @@
 // Loading a reference track: decoding a 5-minute stereo 44.1 kHz 16-bit WAV or FLAC file in the
 // loader's blocks and running them through the file analyzer, against the sum of decoding the
-// same file alone with JUCE's reader and the bare forward transforms of its frames. The ratios
-// (of medians, with --benchmark_repetitions) are printed at the end; nothing here passes or fails
-// on time.
+// same file alone with JUCE's reader and the bare forward transforms of its frames; and the same
+// load through the audio-file reader, whose decoder process sends the blocks over a pipe, against
+// that in-process decode and analysis of the same file. The ratios (of medians, with
+// --benchmark_repetitions) are printed at the end; nothing here passes or fails on time.
 #include "analysis/LTASAnalyzer.h"
+
+#include <zuvo_async/zuvo_async.h>
 
 #include "../support/BareTransforms.h"
 #include "../support/RatioReporter.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -104,9 +108,39 @@ void BM_DecodeAndAnalyse (benchmark::State& state)
     }
 }
 
+/** The load as the loader makes it: the reader starts its decoder process for the file, and every
+    block it sends goes through the analysis on the reader's thread. */
+void BM_LoadThroughReader (benchmark::State& state)
+{
+    const auto format = (int) state.range (0);
+    const auto& file = trackFile (format);
+    for (auto _ : state)
+    {
+        zuvo::AsyncAudioFileReader reader;
+        std::unique_ptr<LTASAnalyzer::LTASProcessor> processor;
+        reader.prepareCallback = [&] (const juce::File&, float sampleRate, const juce::AudioChannelSet& channels, const juce::AudioFormatReader&)
+        {
+            processor = std::make_unique<LTASAnalyzer::LTASProcessor> ("track", sampleRate, channels.size());
+            return 0;
+        };
+        reader.blockCallback = [&] (juce::dsp::AudioBlock<float> block, const juce::File&, int, int)
+        {
+            std::array<float*, 2> channels { block.getChannelPointer (0), block.getChannelPointer (1) };
+            const zuvo::dsp::ChannelBlock view (channels.data(), 2, 0, (uint64_t) block.getNumSamples());
+            processor->process (zuvo::dsp::ProcessContextReadOnly<float> (view));
+            return 0;
+        };
+        const auto result = reader.processFile (file, blockSize).get();
+        if (result.code != 0)
+            state.SkipWithError ("the reader refused the file");
+        benchmark::DoNotOptimize (processor->getResult()[7]);
+    }
+}
+
 BENCHMARK (BM_DecodeOnly)->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BareTransforms)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeAndAnalyse)->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadThroughReader)->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -118,5 +152,9 @@ int main (int argc, char** argv)
                                   "BM_DecodeAndAnalyse/0", "BM_DecodeOnly/0", "BM_BareTransforms", 1.3);
         reporter.printRatioToSum ("load / (decode alone + bare transforms) (5 min stereo 44.1 kHz 16-bit FLAC)",
                                   "BM_DecodeAndAnalyse/1", "BM_DecodeOnly/1", "BM_BareTransforms", 1.3);
+        reporter.printRatio ("load through the decoder process / in-process decode and analysis (5 min WAV)",
+                             "BM_LoadThroughReader/0/real_time", "BM_DecodeAndAnalyse/0", 1.5);
+        reporter.printRatio ("load through the decoder process / in-process decode and analysis (5 min FLAC)",
+                             "BM_LoadThroughReader/1/real_time", "BM_DecodeAndAnalyse/1", 1.5);
     });
 }

@@ -2,7 +2,7 @@
 # ThreadSanitizer run of the asynchronous foundation utilities: the invoker's hand-off to the
 # message thread, the listener adaptors and the background audio-file reader, including a reader
 # destroyed while files are decoding. Builds only test_zuvo_async in build-tsan/.
-# sanitizer_build: build-tsan thread test_zuvo_async
+# sanitizer_build: build-tsan thread test_zuvo_async zuvo_audio_decoder test_fake_decoder
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 

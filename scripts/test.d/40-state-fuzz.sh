@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # libFuzzer over the processor's setStateInformation, over the preset file reader and over the
-# reference-track loader's decode and analysis, and over the audio-file reader on MP3 files (tests/fuzz), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# reference-track loader's decode and analysis, over the decoder process's decode of MP3 files,
+# and over the reader's parser of the decoder's reply (tests/fuzz), built with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/, each for a bounded time (ARVO_FUZZ_SECONDS, 60 by default). Any crash, leak,
 # sanitizer report or slow input fails.
-# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_plugin_state fuzz_preset_file fuzz_reference_track fuzz_audio_file_reader
+# sanitizer_build: build-fuzz fuzzer;address;undefined fuzz_plugin_state fuzz_preset_file fuzz_reference_track fuzz_audio_file_reader fuzz_decoder_reply zuvo_audio_decoder
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 
@@ -34,3 +36,4 @@ fuzz fuzz_plugin_state 65536
 fuzz fuzz_preset_file 65536
 fuzz fuzz_reference_track 131072
 fuzz fuzz_audio_file_reader 131072
+fuzz fuzz_decoder_reply 1048576

@@ -4,7 +4,7 @@
 # automated from another thread, and reference tracks decoding on their threads while the loader
 # (and the whole processor) is closed. The cross-thread tests run a few more times. Builds only
 # the targets suite in build-tsan/.
-# sanitizer_build: build-tsan thread test_targets
+# sanitizer_build: build-tsan thread test_targets zuvo_audio_decoder
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 

@@ -4,7 +4,7 @@
 # analysing, all at once. ThreadSanitizer cannot see an index stepping past a buffer's end; this
 # run can. Builds the processing suite for its cross-thread analysis tests, and the suites of the
 # reference-track loader below.
-# sanitizer_build: build-asan address;undefined test_processing test_targets test_zuvo_async
+# sanitizer_build: build-asan address;undefined test_processing test_targets test_zuvo_async zuvo_audio_decoder test_fake_decoder
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../sanitizer-build.sh"
 build="${ARVO_ROOT}/build-asan"
@@ -14,8 +14,8 @@ timeout 900 "${build}/tests/processing/test_processing" \
 # Forged, truncated and valid reference-track files through the loader and its audio-file reader
 # (our chunk parser, the clean header, our MP3 frame walker and the frames it hands JUCE's MP3
 # decoder, checked again as they are read, our Ogg page walker, reads that outlive a closed
-# reader), and a path that is not UTF-8 through the loader's request: no read or write past a
-# buffer either.
+# reader, the decoder process's reply and its parser), and a path that is not UTF-8 through the
+# loader's request: no read or write past a buffer either.
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*:ReferenceTrackLoading.ANameThatIsNotUtf8Loads'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
-  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*'
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*:DecoderReplyParser.*'

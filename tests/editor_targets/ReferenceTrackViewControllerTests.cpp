@@ -154,7 +154,8 @@ TEST_F (ViewController, LoadingEntriesSplitAtTheSeparatorOnly)
     EXPECT_EQ (C::splitLoadingEntry (C::makeLoadingEntry ("/a\nb.wav", "T")), std::make_pair (juce::String ("/a\nb.wav"), juce::String ("T")));
     EXPECT_EQ (C::splitLoadingEntry (C::makeLoadingEntry ("/a/b.wav", "")), std::make_pair (juce::String ("/a/b.wav"), juce::String()));
     EXPECT_EQ (C::getResultText (17), "maximum number of tracks reached");
-    EXPECT_EQ (C::getResultText (9), "");
+    EXPECT_EQ (C::getResultText (9), "decoder could not be started");
+    EXPECT_EQ (C::getResultText (14), "");
 }
 
 TEST_F (ViewController, AnEditorOpenedWhileFilesLoadShowsTheirRows)

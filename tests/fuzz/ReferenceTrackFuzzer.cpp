@@ -9,6 +9,7 @@
 // The input is stored as a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file, chosen by its first bytes, so
 // that mutations of each kind of seed reach that format's parser and decoder: every parser the
 // loader can reach is fuzzed (fuzz_audio_file_reader fuzzes the MP3 path alone, many times faster).
+// The loader's reader decodes each input in its decoder process, as it does every track.
 #include "analysis/LTASAnalyzer.h"
 #include "targets/ReferenceFileLoaderModel.h"
 #include "targets/ReferenceFileTarget.h"
@@ -31,7 +32,14 @@ using LoaderModel = Common::ReferenceFileLoaderModel<LTASAnalyzer, ReferenceFile
 struct Outcome : LoaderModel::Listener
 {
     void numLoadingChanged (int) override {}
-    void loadingResult (juce::int64, const LoaderModel::Result&) override { ended = true; }
+    void loadingResult (juce::int64, const LoaderModel::Result& result) override
+    {
+        // The decoder process may crash or hit a limit on a file (third-party decoders), but its
+        // reply is written by our code and must always parse.
+        if (result.code == zuvo::AsyncAudioFileReader::decoderGarbled)
+            std::abort();
+        ended = true;
+    }
     bool ended = false;
 };
 

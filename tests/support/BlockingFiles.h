@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace arvo::test
 {
 /** A named pipe with an audio file's name: opening it for reading blocks until a writer opens
@@ -69,6 +71,28 @@ inline int numOpenFilesIn (const juce::File& folder)
     int count = 0;
     for (const auto& descriptor : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false))
         if (descriptor.getLinkedTarget().isAChildOf (folder))
+            ++count;
+    return count;
+}
+/** The processes this process started that have not been reaped yet (zombies included). */
+inline std::vector<int> childProcesses()
+{
+    std::vector<int> children;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", ""))
+            if (pid.getIntValue() > 0)
+                children.push_back (pid.getIntValue());
+    return children;
+}
+
+inline int numChildProcesses() { return (int) childProcesses().size(); }
+
+/** How many child processes are blocked opening a named pipe (waiting for its writer). */
+inline int numChildrenWaitingToOpenAPipe()
+{
+    int count = 0;
+    for (const auto pid : childProcesses())
+        if (juce::File ("/proc/" + juce::String (pid) + "/wchan").loadFileAsString().trim() == "wait_for_partner")
             ++count;
     return count;
 }

@@ -480,8 +480,8 @@ struct PipeWatchdog
 } // namespace
 
 // A file whose open blocks (a pipe here, a stalled network share in the field) holds only its
-// read thread: the message thread goes on turning while the open waits, and the load ends with
-// its code once the open returns. Counted in turns of the message loop, not in time.
+// decoder process: the message thread goes on turning while the open waits, and the load ends
+// with its code once the open returns. Counted in turns of the message loop, not in time.
 TEST (ReferenceFileLoaderModel, TheMessageThreadNeverWaitsForAFile)
 {
     Files files;
@@ -493,11 +493,11 @@ TEST (ReferenceFileLoaderModel, TheMessageThreadNeverWaitsForAFile)
     {
         PipeWatchdog watchdog (pipe);
         f.model.loadFile (pipe.file);
-        ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+        ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numChildrenWaitingToOpenAPipe() == 1; }, 30000));
 
         TickCounter counter;
         ASSERT_TRUE (arvo::test::pumpUntil ([&] { return counter.ticks >= 50; }, 30000));
-        EXPECT_TRUE (arvo::test::aThreadWaitsToOpenAPipe());
+        EXPECT_EQ (arvo::test::numChildrenWaitingToOpenAPipe(), 1);
         EXPECT_EQ (f.events.results.count (hash), 0u);
         EXPECT_FALSE (watchdog.stop()) << "the message thread waited for the open";
     }
@@ -509,8 +509,8 @@ TEST (ReferenceFileLoaderModel, TheMessageThreadNeverWaitsForAFile)
     EXPECT_EQ (f.events.log, (std::vector<juce::String> { "count 1", "result 3", "count 0" }));
 }
 
-// Closing while a file is being opened returns at once and reports nothing; the read thread
-// finishes when the open returns, without touching the closed loader.
+// Closing while a file is being opened returns at once and reports nothing; the decoder stuck
+// in the open is ended, and the read thread finishes without touching the closed loader.
 TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
 {
     Files files;
@@ -524,7 +524,7 @@ TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
     model->addListener (&events);
     model->loadFile (pipe.file);
     model->loadFile (other);
-    ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+    ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numChildrenWaitingToOpenAPipe() == 1; }, 30000));
 
     {
         PipeWatchdog watchdog (pipe);
@@ -533,7 +533,7 @@ TEST (ReferenceFileLoaderModel, ClosingWhileAFileIsBeingOpenedReturns)
     }
     const auto logAtClose = events.log;
 
-    ASSERT_TRUE (pipe.release());
+    EXPECT_EQ (arvo::test::numChildProcesses(), 0);
     EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
     arvo::test::pumpMessages (20); // nothing posted for the closed loader may run
     EXPECT_EQ (events.log, logAtClose);

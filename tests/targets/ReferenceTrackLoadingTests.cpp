@@ -19,7 +19,8 @@ namespace
 using arvo::test::TrackFiles;
 
 /** The bytes this process has read through read calls so far, -1 where the system does not say:
-    what a file reader has read, counted rather than timed. */
+    what a file reader has read, counted rather than timed. The reads of the decoder processes it
+    has reaped count too, and the samples they sent over their pipes count again. */
 long long bytesReadSoFar()
 {
     std::ifstream io ("/proc/self/io");
@@ -177,10 +178,11 @@ TEST (ReferenceTrackLoading, ClosingWhileLoadingReturnsPromptly)
 
         // The reads stop at their next block: closing reads a block or so of each file, however
         // the scheduler runs the readers meanwhile, where waiting for the files would read the
-        // tens of megabytes still to come.
+        // tens of megabytes still to come. Each 16-bit sample is read three times over: two
+        // bytes by its decoder from the file, four as a float from the decoder's pipe.
         const auto readBeforeClosing = bytesReadSoFar();
         processor.reset();
-        EXPECT_LT (bytesReadSoFar() - readBeforeClosing, a.getSize() / 4) << "closed after " << waitForPercents << " percent";
+        EXPECT_LT (bytesReadSoFar() - readBeforeClosing, 3 * a.getSize() / 4) << "closed after " << waitForPercents << " percent";
 
         arvo::test::pumpMessages (20); // nothing posted for the closed processor may run
     }

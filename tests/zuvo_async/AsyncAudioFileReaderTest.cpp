@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -564,8 +565,9 @@ TEST (AsyncAudioFileReader, Mp3FramesBetweenTagsAndJunkDecodeAsTheirFramesAlone)
 
 // A file rewritten in place between its vetting and its decoding (a program bouncing to the same
 // path) gives the decoder no frame that was not vetted: a frame changed into one the decoder
-// cannot take ends the read with 3, at the open or in the middle; the same bytes written again
-// read as before.
+// cannot take ends the decode with 3, at the open or in the middle; the same bytes written again
+// read as before. The decoder process's own decode runs here, so the file can be rewritten in
+// the moment between the two.
 TEST (AsyncAudioFileReader, Mp3FramesChangedAfterTheirVettingAreRefused)
 {
     using namespace arvo::test;
@@ -605,28 +607,38 @@ TEST (AsyncAudioFileReader, Mp3FramesChangedAfterTheirVettingAreRefused)
         { "a frame in the middle changed", withIntensityStereoAt (400), 3 },
     };
 
+    struct RewritingSink : zuvo::AudioFileDecoder::Sink
+    {
+        RewritingSink (const juce::File& f, const juce::MemoryBlock& b) : file (f), bytes (b) {}
+
+        void vetted() override
+        {
+            ++rewrites;
+            juce::FileOutputStream out (file);
+            out.setPosition (0);
+            out.write (bytes.getData(), bytes.getSize());
+        }
+        int opened (const juce::AudioFormatReader&) override { return 0; }
+        int block (const juce::AudioBuffer<float>&, int, int, int) override { ++blocks; return 0; }
+
+        const juce::File& file;
+        const juce::MemoryBlock& bytes;
+        int rewrites = 0, blocks = 0;
+    };
+
     for (const auto& c : cases)
     {
         const auto file = fixtures.withBytes ("rewritten.mp3", vetted);
-        Reader reader;
-        std::atomic<int> blocks { 0 }, rewrites { 0 };
-        reader.prepareCallback = [] (const juce::File&, float, const juce::AudioChannelSet&, const juce::AudioFormatReader&) { return 0; };
-        reader.blockCallback = [&] (juce::dsp::AudioBlock<float>, const juce::File&, int, int) { ++blocks; return 0; };
-        reader.vettedCallback = [&] (const juce::File& vettedFile)
-        {
-            ++rewrites;
-            juce::FileOutputStream out (vettedFile);
-            out.setPosition (0);
-            out.write (c.rewritten.getData(), c.rewritten.getSize());
-        };
-
-        auto future = reader.processFile (file, loaderBlockSize);
-        EXPECT_EQ (waitFor (future).code, c.code) << c.name;
-        EXPECT_EQ (rewrites.load(), 1) << c.name;
+        RewritingSink sink (file, c.rewritten);
+        // Each open reads the file's bytes as they are on disk at that moment, as the decoder
+        // process's own input does.
+        const auto code = zuvo::AudioFileDecoder::decode (file, [&] { return file.createInputStream(); }, loaderBlockSize, sink);
+        EXPECT_EQ (code, c.code) << c.name;
+        EXPECT_EQ (sink.rewrites, 1) << c.name;
         if (c.code == 0)
-            EXPECT_EQ (blocks.load(), numBlocks) << c.name;
+            EXPECT_EQ (sink.blocks, numBlocks) << c.name;
         else
-            EXPECT_LE (blocks.load(), 400 * 1152 / loaderBlockSize + 1) << c.name;
+            EXPECT_LE (sink.blocks, 400 * 1152 / loaderBlockSize + 1) << c.name;
     }
 }
 
@@ -782,44 +794,200 @@ TEST (AsyncAudioFileReader, DestructionWhileFinishingOnItsOwn)
     }
 }
 
-// Closing never waits for a file operation: a read thread blocked opening a file (a pipe here, a
-// stalled network share in the field) is left to finish on its own, and calls nobody then.
-TEST (AsyncAudioFileReader, DestructionWhileAFileIsBeingOpenedReturns)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+ #else
+constexpr bool sanitized = false;
+ #endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+/** Names another decoder for the reader while it lives. */
+struct DecoderLocation
 {
-    arvo::test::NamedPipe pipe (Fixtures::get().getFolder().getChildFile ("pipe.wav"));
-    ASSERT_TRUE (pipe.exists());
+    explicit DecoderLocation (const std::string& path) : previous (Reader::getDecoderLocation().getFullPathName().toStdString())
+    {
+        Reader::setDecoderLocation (path);
+    }
+    ~DecoderLocation() { Reader::setDecoderLocation (previous); }
+    const std::string previous;
+};
+
+// Closing never waits for a file: a decoder blocked opening it (a pipe here, a stalled network
+// share in the field) is killed and reaped, the read ends as cancelled, and nobody is called.
+TEST (AsyncAudioFileReader, DestructionWhileDecodersAreStuckOpeningFiles)
+{
+    std::vector<std::unique_ptr<arvo::test::NamedPipe>> pipes;
+    for (int i = 0; i < Reader::getMaximumParallelReads(); ++i)
+    {
+        pipes.push_back (std::make_unique<arvo::test::NamedPipe> (Fixtures::get().getFolder().getChildFile ("pipe" + juce::String (i) + ".wav")));
+        ASSERT_TRUE (pipes.back()->exists());
+    }
 
     auto reader = std::make_unique<Reader>();
     Recorder recorder (*reader);
-    auto future = reader->processFile (pipe.file, loaderBlockSize);
-    ASSERT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::aThreadWaitsToOpenAPipe(); }, 30000));
+    std::vector<std::future<Reader::Result>> futures;
+    for (auto& pipe : pipes)
+        futures.push_back (reader->processFile (pipe->file, loaderBlockSize));
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return arvo::test::numChildrenWaitingToOpenAPipe() == (int) pipes.size(); }, 30000));
 
-    // Were the destructor to wait for the open, the watchdog would have to let the pipe go.
+    // Were the destructor to wait for an open, the watchdog would have to let a pipe go.
     std::atomic<bool> destroyed { false }, watchdogReleased { false };
     std::thread watchdog ([&]
     {
         for (int i = 0; i < 30000 && ! destroyed; ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         if (! destroyed)
-            watchdogReleased = pipe.release();
+            for (auto& pipe : pipes)
+                watchdogReleased = pipe->release() || watchdogReleased;
     });
     reader.reset();
     destroyed = true;
     watchdog.join();
-    EXPECT_FALSE (watchdogReleased) << "the destructor waited for the file";
-    EXPECT_FALSE (isReady (future)) << "the thread is still in the open";
+    EXPECT_FALSE (watchdogReleased) << "the destructor waited for a file";
+    EXPECT_EQ (arvo::test::numChildProcesses(), 0) << "every decoder was reaped";
 
-    // The open returns: the thread finds its reader gone, stops, and ends.
-    ASSERT_TRUE (pipe.release());
-    EXPECT_EQ (waitFor (future).code, 8);
-    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000));
+    for (auto& future : futures)
+    {
+        ASSERT_TRUE (isReady (future));
+        EXPECT_EQ (future.get().code, 8);
+    }
     EXPECT_EQ (recorder.prepareCalls.load(), 0);
     EXPECT_TRUE (recorder.stoppedCodes().empty());
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000));
+}
+
+// A cancel reaches a decoder stuck in its open at once; the reader's wait for a silent decoder
+// ends the others, and a valid file given after them is read.
+TEST (AsyncAudioFileReader, StuckFilesAreEndedAndAValidFileAfterThemLoads)
+{
+    const auto slots = Reader::getMaximumParallelReads();
+    std::vector<std::unique_ptr<arvo::test::NamedPipe>> pipes;
+    for (int i = 0; i < std::max (4, slots); ++i)
+        pipes.push_back (std::make_unique<arvo::test::NamedPipe> (Fixtures::get().getFolder().getChildFile ("stuck" + juce::String (i) + ".wav")));
+
+    Reader reader;
+    Recorder recorder (reader);
+    reader.prepareCallback = [] (auto&&...) { return 0; };
+    std::vector<std::future<Reader::Result>> stuck;
+    for (auto& pipe : pipes)
+        stuck.push_back (reader.processFile (pipe->file, loaderBlockSize));
+    auto valid = reader.processFile (Fixtures::get().audio ("flac", (juce::int64) (12.0 * sampleRate)), loaderBlockSize);
+
+    ASSERT_TRUE (arvo::test::pumpUntil ([&] { return arvo::test::numChildrenWaitingToOpenAPipe() == slots; }, 30000));
+    EXPECT_TRUE (reader.cancel (Reader::getPathHash (pipes.front()->file)));
+    EXPECT_EQ (waitFor (stuck.front()).code, 8);
+
+    EXPECT_EQ (waitFor (valid).code, 0);
+    for (size_t i = 1; i < stuck.size(); ++i)
+        EXPECT_EQ (waitFor (stuck[i]).code, Reader::decoderTimedOut);
+    EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numChildProcesses() == 0; }, 30000));
+}
+
+// Whatever becomes of the decoder, the file is refused with the code of what happened, and this
+// process goes on.
+TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
+{
+    const auto source = Fixtures::get().audio ("wav", (juce::int64) (12.0 * sampleRate));
+    const auto named = [&] (const juce::String& name)
+    {
+        const auto file = Fixtures::get().getFolder().getChildFile (name + ".wav");
+        source.copyFileTo (file);
+        return file;
+    };
+
+    {
+        const DecoderLocation fake (ARVO_FAKE_DECODER_PATH);
+        Reader reader;
+        Recorder recorder (reader);
+        reader.prepareCallback = [] (auto&&...) { return 0; };
+
+        const std::pair<const char*, int> cases[] = {
+            { "garbage", Reader::decoderGarbled },   { "toomany", Reader::decoderGarbled }, { "crash", Reader::decoderCrashed },
+            { "quits", Reader::decoderCrashed },     { "silent", Reader::decoderTimedOut },
+        };
+        std::vector<std::future<Reader::Result>> futures;
+        for (const auto& [name, code] : cases)
+            futures.push_back (reader.processFile (named (name), loaderBlockSize));
+        for (size_t i = 0; i < futures.size(); ++i)
+            EXPECT_EQ (waitFor (futures[i]).code, cases[i].second) << cases[i].first;
+        EXPECT_EQ (reader.getNumRunningReads(), 0);
+    }
+
+    // A decoder that is not there, or is no program.
+    for (const auto& location : { Fixtures::get().getFolder().getChildFile ("no decoder"), Fixtures::get().textFileNamedWav() })
+    {
+        const DecoderLocation missing (location.getFullPathName().toStdString());
+        Reader reader;
+        Recorder recorder (reader);
+        auto future = reader.processFile (source, loaderBlockSize);
+        EXPECT_EQ (waitFor (future).code, Reader::decoderUnavailable) << location.getFullPathName();
+        EXPECT_EQ (recorder.prepareCalls.load(), 0);
+    }
+
+    // The real decoder, killed in the middle of the read: by a signal of its own, or by the
+    // kernel (as its limits and an out-of-memory kill end it).
+    for (const auto& [signal, code] : { std::pair<int, int> { SIGSEGV, Reader::decoderCrashed }, { SIGKILL, Reader::decoderLimit } })
+    {
+        Reader reader;
+        Recorder recorder (reader);
+        reader.prepareCallback = [] (auto&&...) { return 0; };
+        Gate entered, release;
+        recorder.onBlock = [&] (int index)
+        {
+            if (index == 1)
+            {
+                entered.open();
+                release.wait();
+            }
+            return 0;
+        };
+        auto future = reader.processFile (source, loaderBlockSize);
+        entered.wait();
+        const auto children = arvo::test::childProcesses();
+        ASSERT_EQ (children.size(), 1u);
+
+        // Mid-read, the decoder runs confined.
+        const juce::File proc ("/proc/" + juce::String (children.front()));
+        const auto status = proc.getChildFile ("status").loadFileAsString();
+        const auto limits = proc.getChildFile ("limits").loadFileAsString();
+        EXPECT_TRUE (status.contains ("NoNewPrivs:\t1")) << status;
+        if (ARVO_DECODER_USES_SECCOMP && juce::File ("/proc/self/status").loadFileAsString().contains ("Seccomp:"))
+        {
+            EXPECT_TRUE (status.contains ("Seccomp:\t2")) << status;
+        }
+        for (const char* limit : { "Max core file size        0", "Max file size             0", "Max cpu time              60" })
+            EXPECT_TRUE (limits.contains (limit)) << limits;
+        if (! sanitized)
+        {
+            EXPECT_TRUE (limits.contains ("Max address space         1073741824")) << limits;
+        }
+
+        ::kill (children.front(), signal);
+        release.open();
+        EXPECT_EQ (waitFor (future).code, code) << signal;
+        EXPECT_EQ (recorder.stoppedCodes(), std::vector<int> { code });
+    }
+
+    EXPECT_EQ (arvo::test::numChildProcesses(), 0);
+}
+
+// Unless a program names another, the decoder is the one beside the module the reader is linked
+// into: here the test program, in the field the plug-in's library inside its bundle.
+TEST (AsyncAudioFileReader, TheDecoderIsLookedForBesideTheModule)
+{
+    const DecoderLocation none ("");
+    const auto program = juce::File ("/proc/self/exe").getLinkedTarget();
+    EXPECT_EQ (Reader::getDecoderLocation(), program.getSiblingFile (Reader::decoderName));
 }
 
 // Files waiting for a read thread wait as paths: however many files the reader is given, its
-// threads and open files stay within its slots, and a file cancelled while it waits is never
-// opened.
+// threads and decoders stay within its slots, this process opens none of the files, and a file
+// cancelled while it waits is never opened.
 TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
 {
     auto& fixtures = Fixtures::get();
@@ -855,7 +1023,8 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
 
         ASSERT_TRUE (arvo::test::pumpUntil ([&] { return waiting.load() == slots; }, 30000));
         threadsWhileFull = arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName);
-        openWhileFull = arvo::test::numOpenFilesIn (folder);
+        openWhileFull = arvo::test::numChildProcesses();
+        EXPECT_EQ (arvo::test::numOpenFilesIn (folder), 0);
         EXPECT_TRUE (reader.cancel (Reader::getPathHash (files.back())));
         release.open();
 
@@ -871,7 +1040,7 @@ TEST (AsyncAudioFileReader, ThreadsAndOpenFilesStayWithinTheSlots)
     EXPECT_EQ (threadsWhileFull, slots);
     EXPECT_EQ (openWhileFull, slots);
     EXPECT_TRUE (arvo::test::pumpUntil ([] { return arvo::test::numThreadsNamed (zuvo::AsyncAudioFileReader::threadName) == 0; }, 30000)) << "the read threads end";
-    EXPECT_EQ (arvo::test::numOpenFilesIn (folder), 0);
+    EXPECT_EQ (arvo::test::numChildProcesses(), 0);
 }
 
 TEST (AsyncAudioFileReader, SupportedExtensions)

@@ -98,10 +98,11 @@ TEST (ConstantMap, StatusTextsOfLoadingResults)
     EXPECT_EQ (zuvo::readingStatusTexts.at (0), "completed");
     EXPECT_EQ (zuvo::readingStatusTexts.at (6), "read error");
     EXPECT_EQ (zuvo::readingStatusTexts.at (8), "cancelled");
+    EXPECT_EQ (zuvo::readingStatusTexts.at (13), "decoder sent invalid data");
     EXPECT_EQ (zuvo::readingStatusTexts.at (16), "file too short");
     EXPECT_EQ (zuvo::readingStatusTexts.at (19), "analyzing");
     EXPECT_EQ (zuvo::readingStatusTexts.at (20), "invalid samples");
-    EXPECT_THROW (zuvo::readingStatusTexts.at (9), std::range_error);
+    EXPECT_THROW (zuvo::readingStatusTexts.at (14), std::range_error);
 }
 
 //==============================================================================

@@ -35,6 +35,8 @@ END_JUCE_MODULE_DECLARATION
 #include "audio/OggVorbisPageWalker.h"
 #include "audio/WaveFormatTag.h"
 #include "audio/FlacStreamHeader.h"
+#include "audio/AudioFileDecoder.h"
+#include "audio/DecoderProtocol.h"
 #include "audio/AsyncAudioFileReader.h"
 #include "realtime/RealtimeSafeAsyncJobSpooler.h"
 #include "realtime/LearningThread.h"

@@ -1,66 +1,223 @@
 #include "AsyncAudioFileReader.h"
 
-#include "AudioFileChunkTable.h"
-#include "FlacStreamHeader.h"
-#include "Mp3FrameCheckingStream.h"
-#include "Mp3FrameTable.h"
-#include "OggVorbisPageWalker.h"
-#include "VettedAudioStream.h"
-#include "WaveFormatTag.h"
+#include "DecoderProtocol.h"
 
+#include <cerrno>
+#include <chrono>
+#include <set>
 #include <thread>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zuvo
 {
 namespace
 {
-/** The file as a compressed format's decoder reads it. It notes when the decoder asks for bytes
-    past the file's end (a read that gets nothing, or the end-of-file question answered yes): from
-    then on the decoder has no more data to give, whatever length the file's header declared. */
-class EndWatchingStream : public juce::InputStream
+using Clock = std::chrono::steady_clock;
+
+/** How often a reader waiting for its decoder looks at its cancel flag: well within a block. */
+constexpr int pollIntervalMs = 20;
+
+std::mutex decoderLocationLock;
+std::string& decoderLocationOverride()
+{
+    static std::string path;
+    return path;
+}
+
+/** The folder of the module (plug-in or program) this code is linked into. */
+juce::File getOwnModuleFolder()
+{
+    Dl_info info {};
+    if (::dladdr (reinterpret_cast<const void*> (&getOwnModuleFolder), &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] == '/')
+        return juce::File (juce::CharPointer_UTF8 (info.dli_fname)).getParentDirectory();
+
+    // The main program's own name can come back as it was typed.
+    char path[4096] = {};
+    const auto length = ::readlink ("/proc/self/exe", path, sizeof (path) - 1);
+    if (length > 0)
+        return juce::File (juce::String (juce::CharPointer_UTF8 (path), (size_t) length)).getParentDirectory();
+    return {};
+}
+
+/** A descriptor at 3 or above with close-on-exec, so no other program the host starts inherits it
+    and the decoder's own standard descriptors cannot collide with it. */
+int movedAboveStandardDescriptors (int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    const auto moved = ::fcntl (fd, F_DUPFD_CLOEXEC, 3);
+    ::close (fd);
+    return moved;
+}
+
+} // namespace
+
+/** One decoder process and the reading end of its reply. Killed and reaped when it goes. */
+class DecoderProcess
 {
 public:
-    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> file) : source (std::move (file)) {}
+    DecoderProcess() = default;
+    ~DecoderProcess() { finish (true); }
 
-    bool hasRunPastEnd() const noexcept { return ranPastEnd; }
-    /** Opening a file reads around in it, up to its end; only what the reads do afterwards counts. */
-    void forgetOpening() noexcept { ranPastEnd = false; }
-
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
-
-    bool isExhausted() override
+    /** False when the decoder cannot be started. */
+    bool start (const juce::File& decoder, const juce::String& path, int blockSize)
     {
-        const bool exhausted = source->isExhausted();
-        if (exhausted)
-            ranPastEnd = true;
-        return exhausted;
+        int ends[2] = { -1, -1 };
+        if (::pipe2 (ends, O_CLOEXEC) != 0)
+            return false;
+        readEnd = movedAboveStandardDescriptors (ends[0]);
+        const auto writeEnd = movedAboveStandardDescriptors (ends[1]);
+        if (readEnd < 0 || writeEnd < 0)
+        {
+            if (writeEnd >= 0)
+                ::close (writeEnd);
+            return false;
+        }
+        // Fewer wake-ups for the same samples; the pipe's default size is fine too.
+        ::fcntl (readEnd, F_SETPIPE_SZ, 1 << 20);
+
+        // Standard input and error lead nowhere, the reply goes to standard output, and nothing
+        // else of the host's process reaches the decoder.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, writeEnd, 1);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+        // The host's blocked signals and handlers are its own, not the decoder's.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t none, all;
+        sigemptyset (&none);
+        sigfillset (&all);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setsigdefault (&attributes, &all);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        const auto program = decoder.getFullPathName().toStdString();
+        const auto file = path.toStdString();
+        const auto block = std::to_string (std::max (0, blockSize));
+        char* const arguments[] = { const_cast<char*> (program.c_str()), const_cast<char*> ("--decode"), const_cast<char*> (file.c_str()),
+                                    const_cast<char*> (block.c_str()), nullptr };
+        char* const environment[] = { const_cast<char*> ("LC_ALL=C"), nullptr };
+
+        const auto spawned = ::posix_spawn (&pid, program.c_str(), &actions, &attributes, arguments, environment);
+        posix_spawn_file_actions_destroy (&actions);
+        posix_spawnattr_destroy (&attributes);
+        ::close (writeEnd);
+
+        if (spawned != 0)
+        {
+            pid = -1;
+            return false;
+        }
+
+        // A handle on this very process: a signal through it can never reach another one that
+        // got the number after a host reaped ours.
+       #ifdef SYS_pidfd_open
+        pidfd = (int) ::syscall (SYS_pidfd_open, pid, 0);
+       #endif
+        return true;
     }
 
-    int read (void* destination, int numBytes) override
+    int getReplyDescriptor() const noexcept { return readEnd; }
+
+    /** Any thread, until finish. */
+    void kill() const noexcept
     {
-        const auto numRead = source->read (destination, numBytes);
-        if (numBytes > 0 && numRead <= 0)
-            ranPastEnd = true;
-        return numRead;
+        if (pid <= 0)
+            return;
+       #ifdef SYS_pidfd_send_signal
+        if (pidfd >= 0 && ::syscall (SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0)
+            return;
+       #endif
+        if (pidfd < 0)
+            ::kill (pid, SIGKILL);
+    }
+
+    /** Reaps the decoder (killing it first when asked, or when it does not end by itself at
+        once); the code for a decoder that ended without finishing its reply. */
+    int finish (bool killFirst)
+    {
+        int code = AsyncAudioFileReader::decoderCrashed;
+        if (pid > 0)
+        {
+            if (killFirst)
+                kill();
+
+            int status = 0;
+            pid_t reaped = 0;
+            // It closed its reply: it is ending. One that lingers is ended.
+            for (int i = 0; i < 50 && ! killFirst; ++i)
+            {
+                reaped = ::waitpid (pid, &status, WNOHANG);
+                if (reaped != 0)
+                    break;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            if (reaped == 0)
+            {
+                kill();
+                do
+                    reaped = ::waitpid (pid, &status, 0);
+                while (reaped < 0 && errno == EINTR);
+            }
+
+            // A decoder stopped by the processor-time limit, or killed for its memory by the
+            // kernel, hit a limit; any other signal is a crash.
+            if (reaped == pid && WIFSIGNALED (status) && (WTERMSIG (status) == SIGXCPU || WTERMSIG (status) == SIGKILL))
+                code = AsyncAudioFileReader::decoderLimit;
+            pid = -1;
+        }
+
+        for (auto* fd : { &readEnd, &pidfd })
+            if (*fd >= 0)
+            {
+                ::close (*fd);
+                *fd = -1;
+            }
+        return code;
     }
 
 private:
-    std::unique_ptr<juce::InputStream> source;
-    bool ranPastEnd = false; // read thread only
+    pid_t pid = -1;
+    int pidfd = -1;
+    int readEnd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (DecoderProcess)
 };
 
-/** JUCE's AIFF reader decodes AIFC files too, but lists only the extensions of plain AIFF. */
-constexpr const char* aifcExtension = ".aifc";
-
-class AiffAndAifcFormat : public juce::AiffAudioFormat
+namespace
+{
+/** What the prepare callback is given: the format the decoder announced. It reads no samples. */
+class AnnouncedFormatReader : public juce::AudioFormatReader
 {
 public:
-    bool canHandleFile (const juce::File& file) override
+    explicit AnnouncedFormatReader (const DecoderReplyParser::Format& format)
+        : juce::AudioFormatReader (nullptr, format.formatName), layout (format.channelLayout)
     {
-        return juce::AiffAudioFormat::canHandleFile (file) || file.hasFileExtension (aifcExtension);
+        sampleRate = format.sampleRate;
+        bitsPerSample = (unsigned int) format.bitsPerSample;
+        lengthInSamples = format.lengthInSamples;
+        numChannels = (unsigned int) format.numChannels;
+        usesFloatingPointData = format.usesFloatingPointData;
+        metadataValues = format.metadata;
     }
+
+    bool readSamples (int* const*, int, int, juce::int64, int) override { return false; }
+    juce::AudioChannelSet getChannelLayout() override { return layout; }
+
+private:
+    const juce::AudioChannelSet layout;
 };
 } // namespace
 
@@ -75,29 +232,7 @@ struct AsyncAudioFileReader::Job
 
 struct AsyncAudioFileReader::Shared
 {
-    Shared()
-    {
-        // WAV, AIFF, FLAC, Ogg Vorbis, MP3, then the platform's own decoders, in this order: the
-        // first format that opens a file reads it. JUCE's MP3 decoder is given only the frames
-        // our walker vetted (openReader).
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new AiffAndAifcFormat(), false);
-       #if JUCE_USE_FLAC
-        formats.registerFormat (new juce::FlacAudioFormat(), false);
-       #endif
-       #if JUCE_USE_OGGVORBIS
-        formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
-       #endif
-       #if JUCE_USE_MP3AUDIOFORMAT
-        formats.registerFormat (new juce::MP3AudioFormat(), false);
-       #endif
-       #if JUCE_MAC || JUCE_IOS
-        formats.registerFormat (new juce::CoreAudioFormat(), false);
-       #endif
-       #if JUCE_USE_WINDOWS_MEDIA_FORMAT
-        formats.registerFormat (new juce::WindowsMediaAudioFormat(), false);
-       #endif
-    }
+    Shared() { AudioFileDecoder::registerFormats (formats); }
 
     enum class Call
     {
@@ -141,74 +276,43 @@ struct AsyncAudioFileReader::Shared
         return ownerGone || (found != reads.end() && found->second == 1);
     }
 
-    /** Never changed after construction, so the read threads use it without the mutex. */
+    /** Only for the extensions: the files themselves are opened by the decoder. Never changed
+        after construction. */
     juce::AudioFormatManager formats;
 
     mutable std::mutex mutex;
-    /** Signalled when a callback of the owner has returned. */
+    /** Signalled when a callback of the owner has returned or a decoder has been reaped. */
     std::condition_variable changed;
     /** Path hash -> 0 queued or reading, 1 cancel requested. */
     std::map<juce::int64, int> reads;
     std::deque<Job> queue;
+    /** The decoders running, for the destructor to kill, and how many are not reaped yet. */
+    std::set<const DecoderProcess*> decoders;
+    int numDecoders = 0;
     int numThreads = 0;
     int callbacksRunning = 0;
     bool ownerGone = false;
 };
-
-namespace
-{
-using Formats = juce::AudioFormatManager;
-
-/** The formats whose readers take their sample frames straight from the file's audio data chunk. */
-bool isPcmContainer (const juce::AudioFormat& format)
-{
-    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
-}
-
-/** Whether the format's decoder turns the reader's samples into audio: JUCE's PCM readers copy
-    nothing for other depths (the block would be whatever memory held), and FLAC below 4 bits is
-    no audio anyone records. Frames wider than the PCM readers' scratch buffer make them loop. */
-bool decodes (const juce::AudioFormat& format, const juce::AudioFormatReader& reader)
-{
-    const auto bits = reader.bitsPerSample;
-
-    if (reader.numChannels < 1)
-        return false;
-
-    if (isPcmContainer (format))
-    {
-        const bool wholeBytes = bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        if (! wholeBytes || (reader.usesFloatingPointData && bits != 32))
-            return false;
-    }
-
-    if (dynamic_cast<const juce::FlacAudioFormat*> (&format) != nullptr && bits < 4)
-        return false;
-
-    return AsyncAudioFileReader::getBytesPerFrame (reader) <= AsyncAudioFileReader::maximumBytesPerFrame;
-}
-
-bool isDigitalSilence (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        const auto* samples = buffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            if (samples[i] != 0.0f)
-                return false;
-    }
-    return true;
-}
-} // namespace
 
 int AsyncAudioFileReader::getMaximumParallelReads()
 {
     return juce::jlimit (1, 4, juce::SystemStats::getNumCpus() / 2);
 }
 
-juce::int64 AsyncAudioFileReader::getBytesPerFrame (const juce::AudioFormatReader& reader)
+void AsyncAudioFileReader::setDecoderLocation (const std::string& fullPath)
 {
-    return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+    const std::lock_guard<std::mutex> lock (decoderLocationLock);
+    decoderLocationOverride() = fullPath;
+}
+
+juce::File AsyncAudioFileReader::getDecoderLocation()
+{
+    {
+        const std::lock_guard<std::mutex> lock (decoderLocationLock);
+        if (! decoderLocationOverride().empty())
+            return juce::File (juce::String (juce::CharPointer_UTF8 (decoderLocationOverride().c_str())));
+    }
+    return getOwnModuleFolder().getChildFile (decoderName);
 }
 
 AsyncAudioFileReader::AsyncAudioFileReader() : shared (std::make_shared<Shared>()) {}
@@ -217,11 +321,12 @@ AsyncAudioFileReader::~AsyncAudioFileReader()
 {
     std::unique_lock<std::mutex> lock (shared->mutex);
 
-    // Every read stops at its next step; files still waiting are not opened at all. A thread
-    // inside a file operation finishes it on its own and then calls nobody.
+    // Every read stops at once; files still waiting are not started at all.
     shared->ownerGone = true;
     for (auto& read : shared->reads)
         read.second = 1;
+    for (const auto* decoder : shared->decoders)
+        decoder->kill();
 
     for (auto& job : shared->queue)
     {
@@ -230,7 +335,10 @@ AsyncAudioFileReader::~AsyncAudioFileReader()
     }
     shared->queue.clear();
 
+    // Callbacks in progress finish; the killed decoders are reaped by their threads at once. A
+    // decoder the kernel holds in an uninterruptible wait is left to its thread, not waited for.
     shared->changed.wait (lock, [this] { return shared->callbacksRunning == 0; });
+    shared->changed.wait_for (lock, std::chrono::seconds (2), [this] { return shared->numDecoders == 0; });
 }
 
 juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
@@ -240,7 +348,7 @@ juce::int64 AsyncAudioFileReader::getPathHash (const juce::File& file)
 
 juce::String AsyncAudioFileReader::getWildcardForAllFormats() const
 {
-    return shared->formats.getWildcardForAllFormats() + ";*" + aifcExtension;
+    return shared->formats.getWildcardForAllFormats() + ";*" + AudioFileDecoder::aifcExtension;
 }
 
 bool AsyncAudioFileReader::isFileExtensionSupported (const juce::String& extension) const
@@ -248,7 +356,7 @@ bool AsyncAudioFileReader::isFileExtensionSupported (const juce::String& extensi
     if (extension.isEmpty())
         return false;
     const auto dotted = extension.startsWithChar ('.') ? extension : "." + extension;
-    return dotted.equalsIgnoreCase (aifcExtension) || shared->formats.findFormatForFileExtension (dotted) != nullptr;
+    return dotted.equalsIgnoreCase (AudioFileDecoder::aifcExtension) || shared->formats.findFormatForFileExtension (dotted) != nullptr;
 }
 
 bool AsyncAudioFileReader::cancel (juce::int64 pathHash)
@@ -313,11 +421,12 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
     {
         try
         {
-            // Detached: a thread inside an open that does not return (a stalled share) may
-            // outlive the reader, the instance and the host's last dlclose of the plug-in. It
-            // holds the shared state it needs, and the plug-in's library is linked never to be
+            // Detached: no file is opened in this process, but a thread may still be reaping a
+            // decoder the kernel holds in an uninterruptible wait (a stalled share) when the
+            // reader, the instance and the host's last dlclose of the plug-in are gone. It holds
+            // the shared state it needs, and the plug-in's library is linked never to be
             // unmapped (-z nodelete, cmake/ArvoPlugin.cmake), so its code is still there when
-            // the open returns and it ends on its own.
+            // the wait returns and it ends on its own.
             std::thread (runReads, shared, this).detach();
         }
         catch (...)
@@ -345,143 +454,14 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
     return future;
 }
 
-namespace
-{
-/** Read thread: the reader of the first format that opens the file, or the refusal's code. */
-int openReader (const Formats& formats, const juce::File& file, std::unique_ptr<juce::AudioFormatReader>& reader,
-                juce::AudioFormat*& format, EndWatchingStream*& watched, Mp3FrameCheckingStream*& checked,
-                const std::function<void (const juce::File&)>& vetted)
-{
-    const auto afterVetting = [&] { if (vetted) vetted (file); };
-
-    for (auto* candidate : formats)
-    {
-        if (! candidate->canHandleFile (file))
-            continue;
-
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
-            return AsyncAudioFileReader::notReadable;
-
-        if (isPcmContainer (*candidate))
-        {
-            // Our own parser reads the chunk table; JUCE's reader sees only a clean header in
-            // front of the audio data, and the titles come from our parser.
-            const auto table = AudioFileChunkTable::scan (*stream);
-            const auto container = dynamic_cast<juce::WavAudioFormat*> (candidate) != nullptr ? AudioFileChunkTable::Container::wave
-                                                                                               : AudioFileChunkTable::Container::aiff;
-            if (table.verdict != AudioFileChunkTable::Verdict::sound || table.container != container)
-                return AsyncAudioFileReader::unsupportedFormat;
-
-            // JUCE's WAV reader hands other encodings (Ogg Vorbis among them) to other decoders.
-            if (container == AudioFileChunkTable::Container::wave && ! WaveFormatTag::isPcmOrFloat (table.formatChunk))
-                return AsyncAudioFileReader::unsupportedFormat;
-            afterVetting();
-
-            auto vetted = std::make_unique<VettedAudioStream> (std::move (stream), table.createCleanHeader(),
-                                                               std::vector<VettedAudioStream::Span> { { table.audioDataStart, table.audioDataBytes } });
-            reader.reset (candidate->createReaderFor (vetted.release(), true));
-
-            // A WAV file may wrap Ogg Vorbis data, which another reader would decode.
-            if (reader != nullptr && reader->getFormatName() != candidate->getFormatName())
-                return AsyncAudioFileReader::unsupportedFormat;
-
-            if (reader != nullptr)
-            {
-                reader->metadataValues.addArray (table.metadata);
-
-                // A declared length the audio data cannot hold is cut to the frames that are
-                // there: a truncated recording reads to its end, a forged length costs nothing.
-                if (const auto bytesPerFrame = AsyncAudioFileReader::getBytesPerFrame (*reader); bytesPerFrame > 0)
-                    reader->lengthInSamples = std::min (reader->lengthInSamples, table.audioDataBytes / bytesPerFrame);
-            }
-        }
-       #if JUCE_USE_MP3AUDIOFORMAT
-        else if (dynamic_cast<juce::MP3AudioFormat*> (candidate) != nullptr)
-        {
-            // Our own walker finds the frames and vets them; JUCE's decoder sees only those,
-            // back to back, and the length is the frames' own.
-            const auto table = Mp3FrameTable::scan (*stream, AsyncAudioFileReader::maximumLengthInSamples);
-            if (table.verdict == Mp3FrameTable::Verdict::tooLong)
-                return AsyncAudioFileReader::fileTooBig;
-            if (table.verdict != Mp3FrameTable::Verdict::sound)
-                return AsyncAudioFileReader::unsupportedFormat;
-
-            afterVetting();
-            juce::int64 framesBytes = 0;
-            for (const auto& span : table.spans)
-                framesBytes += span.bytes;
-            auto vettedFrames = std::make_unique<VettedAudioStream> (std::move (stream), juce::MemoryBlock(), table.spans,
-                                                                     Mp3FrameTable::minimumStreamBytes);
-            // Each frame is checked again as the decoder reads it: the file may change meanwhile.
-            auto checking = std::make_unique<Mp3FrameCheckingStream> (std::move (vettedFrames), table.firstHeader, framesBytes);
-            auto* checkingStream = checking.get();
-            auto watching = std::make_unique<EndWatchingStream> (std::move (checking));
-            auto* candidateStream = watching.get();
-            reader.reset (candidate->createReaderFor (watching.release(), true));
-
-            if (reader != nullptr)
-            {
-                if ((int) reader->sampleRate != table.sampleRate || (int) reader->numChannels != table.numChannels)
-                    return AsyncAudioFileReader::unsupportedFormat;
-                reader->lengthInSamples = table.numFrames * table.samplesPerFrame;
-                watched = candidateStream;
-                checked = checkingStream;
-            }
-        }
-       #endif
-        else
-        {
-            std::unique_ptr<juce::InputStream> source = std::move (stream);
-           #if JUCE_USE_OGGVORBIS
-            // libvorbis reads every page, link and codebook as it opens the file: ours first.
-            if (dynamic_cast<juce::OggVorbisAudioFormat*> (candidate) != nullptr
-                && OggVorbisPageWalker::walk (*source).verdict != OggVorbisPageWalker::Verdict::sound)
-                return AsyncAudioFileReader::unsupportedFormat;
-           #endif
-           #if JUCE_USE_FLAC
-            // A FLAC stream header without a length would make JUCE's reader decode the whole
-            // file to count it: it is given a length the file's bytes bound instead.
-            if (dynamic_cast<juce::FlacAudioFormat*> (candidate) != nullptr)
-            {
-                if (const auto header = FlacStreamHeader::read (*source); header.found && header.totalSamples == 0)
-                {
-                    const auto size = source->getTotalLength();
-                    const auto bound = std::min (AsyncAudioFileReader::maximumLengthInSamples,
-                                                 AsyncAudioFileReader::maximumSamplesPerCompressedByte * size / header.numChannels);
-                    source = std::make_unique<VettedAudioStream> (std::move (source), header.withLength ((juce::uint64) bound),
-                                                                  std::vector<VettedAudioStream::Span> { { header.end, size - header.end } });
-                }
-            }
-           #endif
-            afterVetting();
-            source->setPosition (0);
-            auto watching = std::make_unique<EndWatchingStream> (std::move (source));
-            auto* candidateStream = watching.get();
-            reader.reset (candidate->createReaderFor (watching.release(), true));
-            if (reader != nullptr)
-                watched = candidateStream;
-        }
-
-        if (reader != nullptr)
-        {
-            format = candidate;
-            return AsyncAudioFileReader::success;
-        }
-    }
-
-    return AsyncAudioFileReader::unsupportedFormat;
-}
-} // namespace
-
 void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner)
 {
     using Call = Shared::Call;
-    // Named, so a host's profiler or a debugger shows whose thread holds a file.
+    // Named, so a host's profiler or a debugger shows whose thread reads a file.
     juce::Thread::setCurrentThreadName (threadName);
 
-    // Read thread: everything that touches the file. The owner's callbacks are reached only
-    // through callOwner, which knows whether the owner still exists.
+    // Read thread: one file through its decoder. The owner's callbacks are reached only through
+    // callOwner, which knows whether the owner still exists.
     const auto readFile = [&shared, owner] (const Job& job) -> int
     {
         const auto& file = job.file;
@@ -489,94 +469,121 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
 
         if (stopRequested())
             return cancelled;
-        if (file.isDirectory())
-            return notAFile;
-        if (! file.existsAsFile() || ! file.hasReadAccess())
-            return notReadable;
 
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::AudioFormat* format = nullptr;
-        EndWatchingStream* watched = nullptr;
-        Mp3FrameCheckingStream* checked = nullptr;
-        std::function<void (const juce::File&)> vetted;
-        shared->callOwner ([&] { vetted = owner->vettedCallback; });
-        const auto changedSinceVetting = [&] { return checked != nullptr && checked->hasFoundChangedFrame(); };
+        const auto decoder = getDecoderLocation();
+        if (! decoder.existsAsFile())
+            return decoderUnavailable;
 
-        // Opening may take long (a stalled share); a stop asked for meanwhile comes first.
-        const auto opened = openReader (shared->formats, file, reader, format, watched, checked, vetted);
-        if (stopRequested())
-            return cancelled;
-        if (opened != success)
-            return opened;
-        if (changedSinceVetting())
-            return unsupportedFormat;
-        if (watched != nullptr)
-            watched->forgetOpening();
-        if (! decodes (*format, *reader))
-            return unsupportedFormat;
-        if (reader->lengthInSamples <= 0)
-            return emptyFile;
-        if (reader->lengthInSamples > maximumLengthInSamples)
-            return fileTooBig;
-
-        int code = readError;
-        switch (shared->callOwner ([&] { code = owner->prepareCallback (file, (float) reader->sampleRate, reader->getChannelLayout(), *reader); }))
+        DecoderProcess process;
         {
-            case Call::made: break;
-            case Call::raised: return readError;
-            case Call::ownerGone: return cancelled;
+            const std::lock_guard<std::mutex> lock (shared->mutex);
+            if (shared->ownerGone)
+                return cancelled;
+            if (! process.start (decoder, job.path, job.blockSize))
+                return decoderUnavailable;
+            shared->decoders.insert (&process);
+            ++shared->numDecoders;
         }
-        if (code != success)
-            return code;
 
-        const auto numChannels = (int) reader->numChannels;
-        const auto length = (int) reader->lengthInSamples;
-        const auto samplesPerBlock = job.blockSize < 1 ? length : job.blockSize;
-        const auto numWholeBlocks = length / samplesPerBlock;
-        const auto remainder = length % samplesPerBlock;
-        const auto numBlocks = numWholeBlocks + (remainder > 0 ? 1 : 0);
-
-        juce::AudioBuffer<float> buffer (numChannels, samplesPerBlock);
-        buffer.clear();
-        const auto compressedSamples = watched != nullptr ? maximumSamplesPerCompressedByte * watched->getTotalLength() : 0;
-
-        for (int i = 0; i < numBlocks; ++i)
+        // Listed for the destructor to kill until this thread reaps it (only this thread touches
+        // the process then), and counted until it is reaped.
+        struct Unlist
         {
-            const auto numSamples = i < numWholeBlocks ? samplesPerBlock : remainder;
+            void now()
+            {
+                const std::lock_guard<std::mutex> lock (shared.mutex);
+                shared.decoders.erase (&process);
+            }
+            ~Unlist()
+            {
+                now();
+                process.finish (true);
+                const std::lock_guard<std::mutex> lock (shared.mutex);
+                --shared.numDecoders;
+                shared.changed.notify_all();
+            }
+            Shared& shared;
+            DecoderProcess& process;
+        } unlist { *shared, process };
 
+        // A callback's answer; one that raised is a read error, and a gone owner cancels.
+        const auto askOwner = [&shared] (auto&& callback)
+        {
+            int code = readError;
+            switch (shared->callOwner ([&] { code = callback(); }))
+            {
+                case Call::made: return code;
+                case Call::raised: return (int) readError;
+                case Call::ownerGone: return (int) cancelled;
+            }
+            return code;
+        };
+
+        DecoderReplyParser reply (job.blockSize);
+        std::unique_ptr<AnnouncedFormatReader> announced;
+        auto lastProgress = Clock::now();
+
+        for (;;)
+        {
             if (stopRequested())
                 return cancelled;
 
-            // Past what the file's bytes can hold, the decoder's audio is its own: the read ends.
-            if (watched != nullptr && ((juce::int64) i * samplesPerBlock + numSamples) * numChannels > compressedSamples)
-                return success;
-
-            // A decoder that already asked for bytes past the end has only silence left to give:
-            // a silent block from it is where the audio ended. The last block counts as always:
-            // a valid file's decoder can run out of bytes while its last samples are buffered.
-            const bool decoderRanDry = watched != nullptr && watched->hasRunPastEnd();
-
-            const bool read = reader->read (&buffer, 0, numSamples, (juce::int64) i * samplesPerBlock, true, true);
-            if (changedSinceVetting())
-                return unsupportedFormat;
-            if (! read)
-                return watched != nullptr && watched->hasRunPastEnd() ? success : readError;
-
-            if (decoderRanDry && i + 1 < numBlocks && isDigitalSilence (buffer, numSamples))
-                return success;
-
-            const auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, (size_t) numSamples);
-            switch (shared->callOwner ([&] { code = owner->blockCallback (block, file, i, numBlocks); }))
+            pollfd wait { process.getReplyDescriptor(), POLLIN, 0 };
+            const auto ready = ::poll (&wait, 1, pollIntervalMs);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
             {
-                case Call::made: break;
-                case Call::raised: return readError;
-                case Call::ownerGone: return cancelled;
+                if (Clock::now() - lastProgress > std::chrono::milliseconds (decoderSilenceTimeoutMs))
+                    return decoderTimedOut;
+                continue;
             }
-            if (code != success)
-                return code;
-        }
 
-        return success;
+            const auto got = ready < 0 ? -1 : ::read (process.getReplyDescriptor(), reply.getSpace(), reply.getSpaceSize());
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got <= 0)
+            {
+                // The decoder ended without finishing its reply: killed by us, crashed or
+                // stopped by a limit.
+                unlist.now();
+                const auto ending = process.finish (false);
+                return stopRequested() ? cancelled : ending;
+            }
+            lastProgress = Clock::now();
+
+            switch (reply.commit ((std::size_t) got))
+            {
+                case DecoderReplyParser::Step::more:
+                    continue;
+
+                case DecoderReplyParser::Step::invalid:
+                    return decoderGarbled;
+
+                case DecoderReplyParser::Step::ended:
+                    return reply.getEndCode();
+
+                case DecoderReplyParser::Step::opened:
+                {
+                    announced = std::make_unique<AnnouncedFormatReader> (reply.getFormat());
+                    const auto& format = reply.getFormat();
+                    if (const auto code = askOwner ([&] { return owner->prepareCallback (file, (float) format.sampleRate, format.channelLayout, *announced); });
+                        code != success)
+                        return code;
+                    break;
+                }
+
+                case DecoderReplyParser::Step::block:
+                {
+                    if (stopRequested())
+                        return cancelled;
+                    if (const auto code = askOwner ([&] { return owner->blockCallback (reply.getBlock(), file, reply.getBlockIndex(), reply.getNumBlocks()); });
+                        code != success)
+                        return code;
+                    break;
+                }
+            }
+            // The decoder waited for us meanwhile; its silence starts now.
+            lastProgress = Clock::now();
+        }
     };
 
     for (;;)
@@ -596,7 +603,7 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
         int code = readError;
         try
         {
-            // The file is closed when this returns, before anyone hears of the end.
+            // The decoder is gone when this returns, before anyone hears of the end.
             code = readFile (job);
         }
         catch (...)

@@ -7,9 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include "AudioFileDecoder.h"
 
 namespace zuvo
 {
@@ -18,33 +21,26 @@ namespace zuvo
     handing every block to the owner. The file is never changed.
 
     processFile only takes the file's name: it refuses an empty path, or a path already being
-    read, at once, and otherwise puts the path in a queue. Everything that touches the file
-    (opening, parsing, the checks, the prepare callback and the read) happens on the reader's own
-    threads, at most getMaximumParallelReads() of them, each with one file open; a file waits for
-    one as a path in the queue. Every refusal and stop is a result code (see ReadingCodes), in the
-    future's Result and in the stopped callback; nothing is thrown for a bad file.
+    read, at once, and otherwise puts the path in a queue. At most getMaximumParallelReads() files
+    are read at the same time, each by a thread of the reader; a file waits for one as a path in
+    the queue. Every refusal and stop is a result code (see ReadingCodes), in the future's Result
+    and in the stopped callback; nothing is thrown for a bad file.
 
-    A file's bytes are outside input. A RIFF, RF64 or AIFF file's chunk table is read by a
-    bounded parser of our own (AudioFileChunkTable), and JUCE's reader parses only a clean
-    header of its format chunk and audio data chunk in front of the file's audio data, so no
-    metadata chunk of the file reaches it; the declared length is cut to the frames the file
-    holds, and a WAV format tag other than PCM or floating point is refused (WaveFormatTag). An
-    MP3 file's frames are found and vetted by a walker of our own (Mp3FrameTable), and JUCE's
-    decoder is given only those frames, back to back, with the length they hold, each checked
-    again as it reads it (Mp3FrameCheckingStream); a file with a frame the decoder cannot take
-    within its buffers is refused. An Ogg file's pages, links and codebooks are walked and
-    bounded before libvorbis opens it (OggVorbisPageWalker), and a FLAC file whose stream header
-    gives no length is given one its bytes bound (FlacStreamHeader). Sample depths the
-    decoders do not turn into samples and frames wider than JUCE's PCM readers can step through
-    are refused before anything is allocated, and the block buffer starts cleared. A compressed
-    file's read ends where its decoder has used up the file's bytes and gives only silence, or
-    has given more samples than any real file's bytes hold (maximumSamplesPerCompressedByte), so
-    the work a file costs is bounded by its size.
+    A file's bytes are outside input, and the decoders that turn them into samples are
+    third-party code. So this process never opens the file: each read starts a decoder process of
+    our own (zuvo-audio-decoder, found beside the module this code is linked into), which opens,
+    vets and decodes the file under limits (AudioFileDecoder) and sends back its format and its
+    samples over a pipe. The reader checks that reply in full (DecoderReplyParser): a decoder
+    that crashes, hits a limit, stops making progress for decoderSilenceTimeoutMs, or sends
+    anything the protocol does not allow, refuses the file with a code of its own, and so does a
+    decoder that cannot be started. The prepare callback is given a stand-in reader that carries
+    what the decoder announced (rate, channels, length, depth, format name, metadata); it reads
+    no samples.
 
-    Destroying the reader returns within one block's time whatever the files are doing: reads are
-    asked to stop, the destructor waits only for callbacks in progress, and no callback runs after
-    it has returned. A thread still inside an open or a read of a file that blocks (a stalled
-    network share, a pipe) finishes on its own when that returns, without calling back. */
+    Cancelling or destroying the reader kills the decoders of the reads it stops and waits for
+    them to end; no thread of the reader ever waits inside a file operation, so destruction
+    returns within one block's time whatever the files are doing, and no callback runs after it
+    has returned. */
 class AsyncAudioFileReader : public ReadingCodes
 {
 public:
@@ -52,7 +48,11 @@ public:
     // folder), notReadable (missing, or no read access), unsupportedFormat (no registered format
     // opens it, its chunk table is not one we can account for, or its samples do not decode),
     // emptyFile, fileTooBig (more than 2147483647 samples), readError (decoding failed, or a
-    // callback raised), alreadyLoaded (a read of the path is queued or running) and cancelled.
+    // callback raised), alreadyLoaded (a read of the path is queued or running), cancelled, and
+    // the decoder process's own ends: decoderUnavailable (the decoder program is missing or cannot
+    // be started), decoderCrashed (it died or quit without finishing its reply), decoderLimit (it
+    // ran out of its memory or processor time), decoderTimedOut (it made no progress for
+    // decoderSilenceTimeoutMs) and decoderGarbled (its reply broke the protocol).
 
     struct Result
     {
@@ -70,9 +70,6 @@ public:
         stopped or cancelled): (file, code). Not called once the reader is being destroyed. May
         be empty. */
     std::function<void (const juce::File&, int)> stoppedCallback;
-    /** Read thread, once a file's bytes have been vetted and before any decoder reads them:
-        (file). For tests that change a file there. May be empty; assign it before processFile. */
-    std::function<void (const juce::File&)> vettedCallback;
 
     AsyncAudioFileReader();
     ~AsyncAudioFileReader();
@@ -102,18 +99,22 @@ public:
 
     static constexpr juce::int64 maximumLengthInSamples = 2147483647;
 
-    /** JUCE's PCM readers step through a scratch buffer of this many bytes in whole frames: a
-        wider frame makes them read no frame per pass, for ever. */
-    static constexpr juce::int64 maximumBytesPerFrame = 5760;
+    /** The decoder's bounds, as the loader and the tests know them here. */
+    static constexpr juce::int64 maximumBytesPerFrame = AudioFileDecoder::maximumBytesPerFrame;
+    static constexpr juce::int64 maximumSamplesPerCompressedByte = AudioFileDecoder::maximumSamplesPerCompressedByte;
 
-    /** No real compressed audio gives more samples (frames times channels) per byte of its file:
-        lossy speech at the lowest rates gives about 10, lossless stereo music about 1. A decoder
-        that gives more is making its audio up (a forged stream header, frames it cannot place,
-        digital silence or a constant level in a few bytes). */
-    static constexpr juce::int64 maximumSamplesPerCompressedByte = 64;
+    /** The decoder program's file name, beside the module (plug-in or application) this code is
+        linked into. */
+    static constexpr const char* decoderName = "zuvo-audio-decoder";
 
-    /** The bytes of one sample frame as the PCM readers count them. */
-    static juce::int64 getBytesPerFrame (const juce::AudioFormatReader& reader);
+    /** A decoder that sends nothing for this long while the reader waits for it is stuck (a
+        pipe or a stalled share it cannot open, a decoder in a loop): it is ended. */
+    static constexpr int decoderSilenceTimeoutMs = 10000;
+
+    /** For programs that link the reader but do not sit beside the decoder (tests, tools): the
+        decoder to start. Empty: the one beside the module. */
+    static void setDecoderLocation (const std::string& fullPath);
+    static juce::File getDecoderLocation();
 
     /** The name of the reader's threads (at most 15 characters, as Linux keeps them). */
     static constexpr const char* threadName = "Audio file read";
@@ -129,8 +130,8 @@ private:
     /** A read thread: takes queued files until none is left. */
     static void runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner);
 
-    /** Shared with the read threads, so that a thread still in a file operation when the reader
-        is destroyed finds it (and the formats) still there. */
+    /** Shared with the read threads, so that a thread still reaping its decoder when the reader
+        is destroyed finds it still there. */
     std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncAudioFileReader)

@@ -7,10 +7,10 @@
 #include "ConstantMap.h"
 
 /** Every result and state code of loading a reference track, one line each: its name, its number
-    and the status text the views show for it. The audio-file reader produces 0 to 8, the loader
-    16 and 20, the loader's sink 7 and 17, and the reference-track view sets 3, 17, 18 and 19 on
-    its rows itself. The numbers cross between the processor and the editor, so a code keeps its
-    number for good; a new code is a new line at the end. */
+    and the status text the views show for it. The audio-file reader produces 0 to 8, and 9 to 13
+    for the ends of its decoder process; the loader 16 and 20, the loader's sink 7 and 17, and the
+    reference-track view sets 3, 17, 18 and 19 on its rows itself. The numbers cross between the
+    processor and the editor, so a code keeps its number for good; lines stay in number order. */
 #define ZUVO_READING_CODES(CODE)                                      \
     CODE (success,              0, "completed")                       \
     CODE (notAFile,             1, "not found")                       \
@@ -21,6 +21,11 @@
     CODE (readError,            6, "read error")                      \
     CODE (alreadyLoaded,        7, "already loaded")                  \
     CODE (cancelled,            8, "cancelled")                       \
+    CODE (decoderUnavailable,   9, "decoder could not be started")    \
+    CODE (decoderCrashed,      10, "decoder crashed")                 \
+    CODE (decoderLimit,        11, "decoder ran out of memory or time") \
+    CODE (decoderTimedOut,     12, "decoder stopped responding")      \
+    CODE (decoderGarbled,      13, "decoder sent invalid data")       \
     CODE (fileTooShort,        16, "file too short")                  \
     CODE (maximumTracksReached, 17, "maximum number of tracks reached") \
     CODE (markedForAnalyzing,  18, "marked for analyzing")            \
