@@ -178,4 +178,7 @@ TEST (ControllerState, APresetSavedThroughTheRequestsRestoresItsParametersWhenSe
     EXPECT_EQ (p.value<int> ("general_analyzer_speed"), 0);
     EXPECT_EQ (p.value<float> ("hose_target_mean"), -20.0f);
     EXPECT_EQ (requests.request (PresetRequests::getSelectedPreset), "Bright");
+
+    // The suite's later instances start from an empty preset folder.
+    EXPECT_TRUE (PresetController::getPresetFolder().getChildFile ("Bright").deleteFile());
 }
