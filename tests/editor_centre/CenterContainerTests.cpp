@@ -357,11 +357,26 @@ TEST_F (Centre, FramesFromTheDrawingThreadRaceOffsetChangesAndPainting)
     connect();
     processor.parameterLink.setValue (Parameters::general_quality_check_mode.id, movra::ParameterValue { 2 });
     std::atomic<bool> stop { false };
-    std::thread frames ([this, &stop]
+    std::atomic<int> painted { 0 };
+    std::thread frames ([this, &stop, &painted]
     {
         DisplayFrame frame;
+        int paintedBefore = 0, framesSincePaint = 0;
         for (int i = 0; ! stop.load(); ++i)
         {
+            // A drawing thread renders a frame at a time, not back to back, and a few frames for
+            // each one painted: without that, a loaded machine (ThreadSanitizer, other suites
+            // beside it) wakes the painting thread too late to ever take the plots' lock between
+            // two frames, and it waits for minutes.
+            if (const auto now = painted.load(); now != paintedBefore)
+                paintedBefore = now, framesSincePaint = 0;
+            if (framesSincePaint >= 4)
+            {
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+                continue;
+            }
+            ++framesSincePaint;
+
             const auto level = -90.0f + (float) (i % 80);
             frame.spectrum.curve1 = makeDisplayCurve (level);
             frame.spectrum.curve2 = makeDisplayCurve (level);
@@ -369,8 +384,6 @@ TEST_F (Centre, FramesFromTheDrawingThreadRaceOffsetChangesAndPainting)
             frame.plotData.tracks[(std::size_t) i % numReferenceTracks].visible = (i % 3) == 0;
             frame.levels.rms.fill (level);
             container->updatePlots (frame);
-            // A drawing thread renders a frame at a time, not back to back: without a pause,
-            // under ThreadSanitizer the painting thread could wait minutes for the plots' locks.
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
@@ -381,6 +394,7 @@ TEST_F (Centre, FramesFromTheDrawingThreadRaceOffsetChangesAndPainting)
         container->getDragableAxisOffset().setPosition ((float) (i % 21) / 10.0f - 1.0f);
         juce::Graphics g (image);
         container->paintEntireComponent (g, false);
+        painted.fetch_add (1);
         arvo::test::pumpMessages (1);
     }
     stop = true;
