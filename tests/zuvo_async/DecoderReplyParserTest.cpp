@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -147,6 +148,10 @@ TEST (DecoderReplyParser, RepliesTheProtocolDoesNotAllowAreInvalid)
         { "an end in the middle of a block", append (samplesAfterPreamble, message (3, 4, { 0, 0, 0, 0 })) },
         { "an end with a code it cannot have", append (preamble, message (3, 4, { 8, 0, 0, 0 })) },
         { "success before the format", append (preamble, message (3, 4, { 0, 0, 0, 0 })) },
+        { "an empty file after the format", append (withFormat, message (3, 4, { 4, 0, 0, 0 })) },
+        { "a code only the reader gives", append (withFormat, message (3, 4, { 12, 0, 0, 0 })) },
+        { "an end shorter than its code", append (withFormat, message (3, 2, { 0, 0 })) },
+        { "an end longer than its code", append (withFormat, message (3, 8, Bytes (8))) },
         { "more channels than a frame can hold", written ([] (auto& w) { w.start(); w.format (Announced (11521, 100)); }) },
         { "depth below any decoder's", written ([] (auto& w) { w.start(); w.format (Announced (2, 100, 2)); }) },
         { "no samples", written ([] (auto& w) { w.start(); w.format (Announced (2, 0)); }) },
@@ -162,8 +167,26 @@ TEST (DecoderReplyParser, RepliesTheProtocolDoesNotAllowAreInvalid)
         EXPECT_EQ (parser.commit (0), Step::invalid) << name << ": nothing may follow";
     }
 
-    // A refusal before the format is an end with the refusal's code.
-    Parser parser (16384);
-    EXPECT_EQ (parse (parser, written ([] (auto& w) { w.start(); w.end (3); })), std::vector<Step> { Step::ended });
-    EXPECT_EQ (parser.getEndCode(), 3);
+    // A refusal is an end with the refusal's code: before the format, or after it where the
+    // decoder can only find it out while decoding (a frame that changed since it was vetted).
+    const std::tuple<const char*, bool, int> ends[] = {
+        { "not supported before the format", false, 3 }, { "decoder unavailable before the format", false, 9 },
+        { "not supported after the format", true, 3 },    { "read error after the format", true, 6 },
+        { "out of memory after the format", true, 11 },   { "success after the format", true, 0 },
+    };
+    for (const auto& [name, afterFormat, code] : ends)
+    {
+        Parser parser (16384);
+        const auto steps = parse (parser, written ([afterFormat = afterFormat, code = code] (auto& w)
+        {
+            w.start();
+            if (afterFormat)
+                w.format (Announced (2, 100));
+            w.end (code);
+        }));
+        ASSERT_FALSE (steps.empty()) << name;
+        EXPECT_EQ (steps.back(), Step::ended) << name;
+        EXPECT_EQ (parser.getEndCode(), code) << name;
+        EXPECT_EQ (parser.getNumMessages(), afterFormat ? 2u : 1u) << name;
+    }
 }

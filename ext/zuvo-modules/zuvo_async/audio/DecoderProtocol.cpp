@@ -172,22 +172,13 @@ bool DecoderReplyWriter::end (int code)
 {
     std::vector<std::uint8_t> payload;
     put32 (payload, (std::uint32_t) code);
+    static_assert (P::endBytes == 4);
     return message (P::Type::end, payload.data(), payload.size());
 }
 
 DecoderReplyParser::DecoderReplyParser (int blockSize) : requestedBlockSize (blockSize)
 {
     expect (Stage::preamble, P::preambleBytes);
-}
-
-bool DecoderReplyParser::isRefusalCode (int code)
-{
-    return (code >= Codes::notAFile && code <= Codes::readError) || code == Codes::decoderLimit;
-}
-
-bool DecoderReplyParser::isEndOfReadCode (int code)
-{
-    return code == Codes::success || code == Codes::readError || code == Codes::decoderLimit;
 }
 
 void DecoderReplyParser::expect (Stage next, std::size_t numBytes)
@@ -238,10 +229,11 @@ DecoderReplyParser::Step DecoderReplyParser::parse()
             {
                 case P::Type::format: maximum = formatKnown ? 0 : P::maximumFormatBytes; break;
                 case P::Type::samples: maximum = formatKnown ? 4 + (std::uint32_t) sizeof (float) * P::maximumSamplesPerMessage : 0; break;
-                case P::Type::end: maximum = 4; break;
+                case P::Type::end: maximum = P::endBytes; break;
                 default: return fail();
             }
-            if (length > maximum || length == 0)
+            // An end is its code and nothing else.
+            if (length > maximum || length == 0 || (type == P::Type::end && length != P::endBytes))
                 return fail();
             expect (Stage::payload, length);
             return Step::more;
@@ -250,6 +242,8 @@ DecoderReplyParser::Step DecoderReplyParser::parse()
         case Stage::payload:
         {
             const auto step = type == P::Type::format ? parseFormat() : type == P::Type::samples ? parseSamples() : parseEnd();
+            if (step != Step::invalid)
+                ++numMessages;
             if (stage == Stage::payload)
                 expect (Stage::header, P::headerBytes);
             return step;
@@ -370,8 +364,7 @@ DecoderReplyParser::Step DecoderReplyParser::parseSamples()
 DecoderReplyParser::Step DecoderReplyParser::parseEnd()
 {
     const auto code = (int) juce::ByteOrder::littleEndianInt (bytes.data());
-    const bool valid = formatKnown ? (isEndOfReadCode (code) && blockFill == 0) : isRefusalCode (code);
-    if (! valid)
+    if (! decoderMayEndWith (code, formatKnown) || (formatKnown && blockFill != 0))
         return fail();
 
     endCode = code;

@@ -21,7 +21,8 @@ namespace zuvo
                metadata); once, before any samples.
       samples: a run of frames, channel after channel, continuing the current block; blocks are
                those of the read's block size over the announced length, in order.
-      end:     the result code; after format only at a block's end. */
+      end:     the result code (4 bytes, nothing else); after format only at a block's end, and
+               only with a code the table of reading codes lets the decoder end with then. */
 namespace DecoderProtocol
 {
     constexpr std::uint32_t magic = 0x51564144; // "DAVQ"
@@ -43,6 +44,7 @@ namespace DecoderProtocol
     constexpr std::uint32_t maximumMetadataPairs = 256;
     constexpr std::uint32_t maximumNameBytes = 256;
     constexpr std::uint32_t maximumValueBytes = 16384;
+    constexpr std::uint32_t endBytes = 4;
 } // namespace DecoderProtocol
 
 /** The decoder's side: turns what the decode finds into messages, handed to write (which answers
@@ -105,10 +107,8 @@ public:
     int getBlockIndex() const noexcept { return blockIndex; }
     int getNumBlocks() const noexcept { return numBlocks; }
     int getEndCode() const noexcept { return endCode; }
-
-    /** The codes an end may carry before the format and after it. */
-    static bool isRefusalCode (int code);
-    static bool isEndOfReadCode (int code);
+    /** How many whole messages (format, samples, end) have arrived: the decoder's progress. */
+    std::uint64_t getNumMessages() const noexcept { return numMessages; }
 
 private:
     enum class Stage { preamble, header, payload, finished };
@@ -133,5 +133,6 @@ private:
     int blockIndex = 0, nextBlock = 0, blockFill = 0;
     juce::AudioBuffer<float> buffer;
     int endCode = 0;
+    std::uint64_t numMessages = 0;
 };
 } // namespace zuvo

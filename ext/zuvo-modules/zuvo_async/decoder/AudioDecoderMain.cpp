@@ -2,12 +2,14 @@
 // tells the reader that started it what it found over its standard output
 // (zuvo::DecoderReplyWriter). It runs third-party decoders on outside bytes, so it runs confined:
 // bounded memory and processor time, no core file, no file writes, no new privileges, and once
-// its input is open, no further file, socket or program (where the kernel offers seccomp).
+// its input is open, only the system calls decoding and replying need (DecoderConfinement).
 // Whatever a file does to it, the reader sees a crash, a limit or a garbled reply and refuses
 // the file; the host's process never runs these decoders.
 //
-//   zuvo-audio-decoder --decode <full path> <block size>
+//   zuvo-audio-decoder --decode <full path> <block size> <process id of the reader>
 #include <zuvo_async/zuvo_async.h>
+
+#include "DecoderConfinement.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,25 +17,9 @@
 #include <new>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#if ZUVO_DECODER_USE_SECCOMP
- #include <seccomp.h>
-#endif
-
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define ZUVO_DECODER_SANITIZED 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define ZUVO_DECODER_SANITIZED 1
-#endif
 
 namespace
 {
@@ -44,11 +30,8 @@ using Codes = zuvo::ReadingCodes;
 class DescriptorInputStream : public juce::InputStream
 {
 public:
-    explicit DescriptorInputStream (int descriptor) : fd (descriptor)
-    {
-        struct stat info {};
-        length = ::fstat (fd, &info) == 0 ? (juce::int64) info.st_size : 0;
-    }
+    /** The length is the file's as it was opened: a read past it gets nothing. */
+    DescriptorInputStream (int descriptor, juce::int64 numBytes) : fd (descriptor), length (numBytes) {}
 
     juce::int64 getTotalLength() override { return length; }
     bool isExhausted() override { return position >= length; }
@@ -78,7 +61,8 @@ public:
 
 private:
     const int fd;
-    juce::int64 length = 0, position = 0;
+    const juce::int64 length;
+    juce::int64 position = 0;
 };
 
 /** Whatever the reader's host left without close-on-exec goes before anything else happens. */
@@ -90,57 +74,6 @@ void closeInheritedDescriptors()
    #endif
     for (int fd = 3; fd < 4096; ++fd)
         ::close (fd);
-}
-
-void limit (int resource, rlim_t soft, rlim_t hard)
-{
-    const struct rlimit value { soft, hard };
-    ::setrlimit (resource, &value);
-}
-
-void applyLimits()
-{
-    ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    // Gone with the thread that started it, should the host die first.
-    ::prctl (PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    limit (RLIMIT_CORE, 0, 0);
-    limit (RLIMIT_FSIZE, 0, 0);
-    // The longest file the reader takes decodes in a few seconds; a decoder that spins past
-    // this is caught here as well as by the reader's wait for progress.
-    limit (RLIMIT_CPU, 60, 61);
-   #if ! ZUVO_DECODER_SANITIZED
-    // The sanitizers reserve terabytes of address space for their shadow memory.
-    limit (RLIMIT_AS, (rlim_t) 1 << 30, (rlim_t) 1 << 30);
-   #endif
-}
-
-/** Once the input is open: no other file, socket, program or child. Where the kernel or the
-    library lacks seccomp, the limits above are what holds. */
-void confine()
-{
-   #if ZUVO_DECODER_USE_SECCOMP
-    auto* filter = ::seccomp_init (SCMP_ACT_ALLOW);
-    if (filter == nullptr)
-        return;
-
-    for (const char* name : { "open", "openat", "openat2", "creat", "open_by_handle_at", "name_to_handle_at", "execve", "execveat",
-                              "fork", "vfork", "socket", "socketpair", "connect", "bind", "listen", "accept", "accept4",
-                              "ptrace", "process_vm_writev", "process_vm_readv", "memfd_create", "mknod", "mknodat",
-                              "link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat", "rename", "renameat", "renameat2",
-                              "mkdir", "mkdirat", "rmdir", "chmod", "fchmod", "fchmodat", "chown", "fchown", "fchownat", "lchown",
-                              "truncate", "ftruncate", "mount", "umount2", "chroot", "pivot_root", "setuid", "setgid" })
-    {
-        const auto number = ::seccomp_syscall_resolve_name (name);
-        if (number != __NR_SCMP_ERROR)
-            ::seccomp_rule_add (filter, SCMP_ACT_ERRNO (EPERM), number, 0);
-    }
-    // Threads: the decoders start none, and clone3 unknown makes the C library use clone.
-    if (const auto clone3 = ::seccomp_syscall_resolve_name ("clone3"); clone3 != __NR_SCMP_ERROR)
-        ::seccomp_rule_add (filter, SCMP_ACT_ERRNO (ENOSYS), clone3, 0);
-
-    ::seccomp_load (filter);
-    ::seccomp_release (filter);
-   #endif
 }
 
 bool writeAll (const void* data, std::size_t size)
@@ -198,13 +131,20 @@ int decodeFile (const char* path, int blockSize, zuvo::DecoderReplyWriter& write
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return Codes::notReadable;
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        return Codes::notReadable;
+    const auto length = (juce::int64) info.st_size;
 
-    confine();
+    // From here on the file's bytes may be running this process. A filter that cannot be set up
+    // leaves nothing decoded.
+    if (! zuvo::DecoderConfinement::confine())
+        return Codes::decoderUnavailable;
 
     Reply reply (writer);
     try
     {
-        return zuvo::AudioFileDecoder::decode (file, [fd] { return std::make_unique<DescriptorInputStream> (fd); }, blockSize, reply);
+        return zuvo::AudioFileDecoder::decode (file, [fd, length] { return std::make_unique<DescriptorInputStream> (fd, length); }, blockSize, reply);
     }
     catch (const std::bad_alloc&)
     {
@@ -215,28 +155,38 @@ int decodeFile (const char* path, int blockSize, zuvo::DecoderReplyWriter& write
         return Codes::readError;
     }
 }
+
+/** A whole decimal number from 0 to maximum, or -1. */
+long numberIn (const char* text, long maximum)
+{
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtol (text, &end, 10);
+    return end == text || *end != 0 || errno != 0 || value < 0 || value > maximum ? -1 : value;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     closeInheritedDescriptors();
-    applyLimits();
 
-    if (argc != 4 || std::strcmp (argv[1], "--decode") != 0 || argv[2][0] != '/')
-        return 2;
+    if (argc != 5 || std::strcmp (argv[1], "--decode") != 0 || argv[2][0] != '/')
+        ::_exit (2);
+    const auto blockSize = numberIn (argv[3], 0x7fffffff);
+    const auto parent = numberIn (argv[4], 0x7fffffff);
+    if (blockSize < 0 || parent <= 0)
+        ::_exit (2);
 
-    char* end = nullptr;
-    const auto blockSize = std::strtol (argv[3], &end, 10);
-    if (end == argv[3] || *end != 0 || blockSize < 0 || blockSize > 0x7fffffff)
-        return 2;
+    // The reader that started this process: should it be gone already, nobody would end this one.
+    if (! zuvo::DecoderConfinement::limit ((pid_t) parent))
+        ::_exit (1);
 
     zuvo::DecoderReplyWriter writer (writeAll);
     if (! writer.start())
-        return 1;
+        ::_exit (1);
 
+    // Once confined, nothing may run on the way out but the exit itself: the C library's and
+    // JUCE's teardown would make calls the filter refuses.
     const auto code = decodeFile (argv[2], (int) blockSize, writer);
-    if (! writer.end (code))
-        return 1;
-    // Nothing of this process needs tearing down, and the reader is waiting for its end.
-    ::_exit (0);
+    ::_exit (writer.end (code) ? 0 : 1);
 }
