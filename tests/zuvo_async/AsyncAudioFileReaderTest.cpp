@@ -909,6 +909,12 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
         const std::pair<const char*, int> cases[] = {
             { "garbage", Reader::decoderGarbled },   { "toomany", Reader::decoderGarbled }, { "crash", Reader::decoderCrashed },
             { "quits", Reader::decoderCrashed },     { "silent", Reader::decoderTimedOut },
+            // Bytes that never complete a message are no progress.
+            { "trickle", Reader::decoderTimedOut },
+            // An end is its four-byte code, nothing shorter or longer.
+            { "shortend", Reader::decoderGarbled },  { "longend", Reader::decoderGarbled },
+            // A refusal the decoder can only make once it is decoding reaches the user as itself.
+            { "refusesafter", Reader::unsupportedFormat },
         };
         std::vector<std::future<Reader::Result>> futures;
         for (const auto& [name, code] : cases)
@@ -917,6 +923,20 @@ TEST (AsyncAudioFileReader, BrokenDecodersRefuseTheFileWithTheirCode)
             EXPECT_EQ (waitFor (futures[i]).code, cases[i].second) << cases[i].first;
         EXPECT_EQ (reader.getNumRunningReads(), 0);
     }
+
+    // A decoder that keeps making progress, but slower than any file could need, is ended by
+    // the bound on a read's whole time.
+    {
+        const DecoderLocation fake (ARVO_FAKE_DECODER_PATH);
+        Reader::setMaximumReadDuration (std::chrono::seconds (2));
+        Reader reader;
+        Recorder recorder (reader);
+        reader.prepareCallback = [] (auto&&...) { return 0; };
+        auto future = reader.processFile (named ("drip"), loaderBlockSize);
+        EXPECT_EQ (waitFor (future).code, Reader::decoderLimit);
+        Reader::setMaximumReadDuration (std::chrono::milliseconds (0));
+    }
+    EXPECT_EQ (Reader::getMaximumReadDuration(), std::chrono::milliseconds (Reader::maximumReadDuration));
 
     // A decoder that is not there, or is no program.
     for (const auto& location : { Fixtures::get().getFolder().getChildFile ("no decoder"), Fixtures::get().textFileNamedWav() })

@@ -2,6 +2,7 @@
 
 #include "DecoderProtocol.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <set>
@@ -24,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 /** How often a reader waiting for its decoder looks at its cancel flag: well within a block. */
 constexpr int pollIntervalMs = 20;
+
+/** Zero: maximumReadDuration. */
+std::atomic<std::int64_t> readDurationOverrideMs { 0 };
 
 std::mutex decoderLocationLock;
 std::string& decoderLocationOverride()
@@ -106,8 +110,10 @@ public:
         const auto program = decoder.getFullPathName().toStdString();
         const auto file = path.toStdString();
         const auto block = std::to_string (std::max (0, blockSize));
+        // The decoder ends itself should this process be gone by the time it has started.
+        const auto reader = std::to_string (::getpid());
         char* const arguments[] = { const_cast<char*> (program.c_str()), const_cast<char*> ("--decode"), const_cast<char*> (file.c_str()),
-                                    const_cast<char*> (block.c_str()), nullptr };
+                                    const_cast<char*> (block.c_str()), const_cast<char*> (reader.c_str()), nullptr };
         char* const environment[] = { const_cast<char*> ("LC_ALL=C"), nullptr };
 
         const auto spawned = ::posix_spawn (&pid, program.c_str(), &actions, &attributes, arguments, environment);
@@ -315,6 +321,17 @@ juce::File AsyncAudioFileReader::getDecoderLocation()
     return getOwnModuleFolder().getChildFile (decoderName);
 }
 
+void AsyncAudioFileReader::setMaximumReadDuration (std::chrono::milliseconds duration)
+{
+    readDurationOverrideMs = std::max<std::int64_t> (0, (std::int64_t) duration.count());
+}
+
+std::chrono::milliseconds AsyncAudioFileReader::getMaximumReadDuration()
+{
+    const auto overridden = readDurationOverrideMs.load();
+    return overridden > 0 ? std::chrono::milliseconds (overridden) : std::chrono::milliseconds (maximumReadDuration);
+}
+
 AsyncAudioFileReader::AsyncAudioFileReader() : shared (std::make_shared<Shared>()) {}
 
 AsyncAudioFileReader::~AsyncAudioFileReader()
@@ -454,19 +471,23 @@ std::future<AsyncAudioFileReader::Result> AsyncAudioFileReader::processFile (con
     return future;
 }
 
-void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner)
+/** Read thread: one file through its decoder, from starting the process to reaping it. The
+    owner's callbacks are reached only through Shared::callOwner, which knows whether the owner
+    still exists. */
+class AsyncAudioFileReader::DecoderRead
 {
-    using Call = Shared::Call;
-    // Named, so a host's profiler or a debugger shows whose thread reads a file.
-    juce::Thread::setCurrentThreadName (threadName);
-
-    // Read thread: one file through its decoder. The owner's callbacks are reached only through
-    // callOwner, which knows whether the owner still exists.
-    const auto readFile = [&shared, owner] (const Job& job) -> int
+public:
+    DecoderRead (Shared& sharedState, AsyncAudioFileReader& reader, const Job& jobToRead)
+        : shared (sharedState), owner (reader), job (jobToRead), reply (jobToRead.blockSize)
     {
-        const auto& file = job.file;
-        const auto stopRequested = [&] { return shared->isCancelRequested (job.pathHash); };
+    }
 
+    /** Whatever happened, the decoder is gone by the time the read's code is known. */
+    ~DecoderRead() { reap(); }
+
+    /** The read's result code. */
+    int run()
+    {
         if (stopRequested())
             return cancelled;
 
@@ -474,59 +495,76 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
         if (! decoder.existsAsFile())
             return decoderUnavailable;
 
-        DecoderProcess process;
+        if (const auto code = startDecoder (decoder); code != success)
+            return code;
+
+        return readReply();
+    }
+
+private:
+    bool stopRequested() const { return shared.isCancelRequested (job.pathHash); }
+
+    /** Starts the process outside the lock that cancel and isReading take (a spawn can take a
+        while on a loaded machine), counted meanwhile so the owner's destructor waits for it, and
+        listed for the destructor to kill once it runs. */
+    int startDecoder (const juce::File& decoder)
+    {
         {
-            const std::lock_guard<std::mutex> lock (shared->mutex);
-            if (shared->ownerGone)
+            const std::lock_guard<std::mutex> lock (shared.mutex);
+            if (shared.ownerGone)
                 return cancelled;
-            if (! process.start (decoder, job.path, job.blockSize))
-                return decoderUnavailable;
-            shared->decoders.insert (&process);
-            ++shared->numDecoders;
+            ++shared.numDecoders;
+            counted = true;
         }
 
-        // Listed for the destructor to kill until this thread reaps it (only this thread touches
-        // the process then), and counted until it is reaped.
-        struct Unlist
-        {
-            void now()
-            {
-                const std::lock_guard<std::mutex> lock (shared.mutex);
-                shared.decoders.erase (&process);
-            }
-            ~Unlist()
-            {
-                now();
-                process.finish (true);
-                const std::lock_guard<std::mutex> lock (shared.mutex);
-                --shared.numDecoders;
-                shared.changed.notify_all();
-            }
-            Shared& shared;
-            DecoderProcess& process;
-        } unlist { *shared, process };
+        const auto started = process.start (decoder, job.path, job.blockSize);
 
-        // A callback's answer; one that raised is a read error, and a gone owner cancels.
-        const auto askOwner = [&shared] (auto&& callback)
-        {
-            int code = readError;
-            switch (shared->callOwner ([&] { code = callback(); }))
-            {
-                case Call::made: return code;
-                case Call::raised: return (int) readError;
-                case Call::ownerGone: return (int) cancelled;
-            }
-            return code;
-        };
+        const std::lock_guard<std::mutex> lock (shared.mutex);
+        if (! started)
+            return decoderUnavailable;
+        // Nobody is left to kill it: it is ended on the way out.
+        if (shared.ownerGone)
+            return cancelled;
+        shared.decoders.insert (&process);
+        listed = true;
+        return success;
+    }
 
-        DecoderReplyParser reply (job.blockSize);
-        std::unique_ptr<AnnouncedFormatReader> announced;
-        auto lastProgress = Clock::now();
+    /** From here on only this thread touches the process. */
+    void unlist()
+    {
+        if (! listed)
+            return;
+        const std::lock_guard<std::mutex> lock (shared.mutex);
+        shared.decoders.erase (&process);
+        listed = false;
+    }
+
+    void reap()
+    {
+        unlist();
+        process.finish (true);
+        if (! counted)
+            return;
+        const std::lock_guard<std::mutex> lock (shared.mutex);
+        --shared.numDecoders;
+        counted = false;
+        shared.changed.notify_all();
+    }
+
+    /** Takes the reply as it comes until its end, the owner's refusal, a stop or a fault. */
+    int readReply()
+    {
+        const auto startedAt = Clock::now();
+        lastProgress = startedAt;
 
         for (;;)
         {
             if (stopRequested())
                 return cancelled;
+
+            if (Clock::now() - startedAt > getMaximumReadDuration())
+                return decoderLimit;
 
             pollfd wait { process.getReplyDescriptor(), POLLIN, 0 };
             const auto ready = ::poll (&wait, 1, pollIntervalMs);
@@ -541,50 +579,93 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (got <= 0)
-            {
-                // The decoder ended without finishing its reply: killed by us, crashed or
-                // stopped by a limit.
-                unlist.now();
-                const auto ending = process.finish (false);
-                return stopRequested() ? cancelled : ending;
-            }
-            lastProgress = Clock::now();
+                return endedWithoutReply();
 
-            switch (reply.commit ((std::size_t) got))
-            {
-                case DecoderReplyParser::Step::more:
-                    continue;
+            const auto messagesBefore = reply.getNumMessages();
+            const auto step = reply.commit ((std::size_t) got);
 
-                case DecoderReplyParser::Step::invalid:
-                    return decoderGarbled;
+            // Bytes are not progress: only a whole message is, so a decoder that trickles its
+            // reply is as stuck as a silent one.
+            if (reply.getNumMessages() != messagesBefore)
+                lastProgress = Clock::now();
 
-                case DecoderReplyParser::Step::ended:
-                    return reply.getEndCode();
-
-                case DecoderReplyParser::Step::opened:
-                {
-                    announced = std::make_unique<AnnouncedFormatReader> (reply.getFormat());
-                    const auto& format = reply.getFormat();
-                    if (const auto code = askOwner ([&] { return owner->prepareCallback (file, (float) format.sampleRate, format.channelLayout, *announced); });
-                        code != success)
-                        return code;
-                    break;
-                }
-
-                case DecoderReplyParser::Step::block:
-                {
-                    if (stopRequested())
-                        return cancelled;
-                    if (const auto code = askOwner ([&] { return owner->blockCallback (reply.getBlock(), file, reply.getBlockIndex(), reply.getNumBlocks()); });
-                        code != success)
-                        return code;
-                    break;
-                }
-            }
-            // The decoder waited for us meanwhile; its silence starts now.
-            lastProgress = Clock::now();
+            if (const auto code = handle (step); code >= 0)
+                return code;
         }
-    };
+    }
+
+    /** The decoder closed its reply before ending it: killed by us, crashed or stopped by a
+        limit. */
+    int endedWithoutReply()
+    {
+        unlist();
+        const auto ending = process.finish (false);
+        return stopRequested() ? cancelled : ending;
+    }
+
+    /** The read's code once a step ends it, -1 while it goes on. */
+    int handle (DecoderReplyParser::Step step)
+    {
+        switch (step)
+        {
+            case DecoderReplyParser::Step::more: return -1;
+            case DecoderReplyParser::Step::invalid: return decoderGarbled;
+            case DecoderReplyParser::Step::ended: return reply.getEndCode();
+            case DecoderReplyParser::Step::opened: return goOnUnless (prepare());
+            case DecoderReplyParser::Step::block: return stopRequested() ? (int) cancelled : goOnUnless (deliverBlock());
+        }
+        return decoderGarbled;
+    }
+
+    /** After a callback: the decoder waited for us meanwhile, so its silence starts now. */
+    int goOnUnless (int code)
+    {
+        lastProgress = Clock::now();
+        return code == success ? -1 : code;
+    }
+
+    int prepare()
+    {
+        const auto& format = reply.getFormat();
+        announced = std::make_unique<AnnouncedFormatReader> (format);
+        return askOwner ([&] { return owner.prepareCallback (job.file, (float) format.sampleRate, format.channelLayout, *announced); });
+    }
+
+    int deliverBlock()
+    {
+        return askOwner ([&] { return owner.blockCallback (reply.getBlock(), job.file, reply.getBlockIndex(), reply.getNumBlocks()); });
+    }
+
+    /** A callback's answer; one that raised is a read error, and a gone owner cancels. */
+    template <typename Callback>
+    int askOwner (Callback&& callback)
+    {
+        int code = readError;
+        switch (shared.callOwner ([&] { code = callback(); }))
+        {
+            case Shared::Call::made: return code;
+            case Shared::Call::raised: return readError;
+            case Shared::Call::ownerGone: return cancelled;
+        }
+        return code;
+    }
+
+    Shared& shared;
+    AsyncAudioFileReader& owner;
+    const Job& job;
+    DecoderProcess process;
+    DecoderReplyParser reply;
+    std::unique_ptr<AnnouncedFormatReader> announced;
+    Clock::time_point lastProgress;
+    bool counted = false, listed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (DecoderRead)
+};
+
+void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner)
+{
+    // Named, so a host's profiler or a debugger shows whose thread reads a file.
+    juce::Thread::setCurrentThreadName (threadName);
 
     for (;;)
     {
@@ -604,7 +685,7 @@ void AsyncAudioFileReader::runReads (std::shared_ptr<Shared> shared, AsyncAudioF
         try
         {
             // The decoder is gone when this returns, before anyone hears of the end.
-            code = readFile (job);
+            code = DecoderRead (*shared, *owner, job).run();
         }
         catch (...)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,9 +32,9 @@ namespace zuvo
     our own (zuvo-audio-decoder, found beside the module this code is linked into), which opens,
     vets and decodes the file under limits (AudioFileDecoder) and sends back its format and its
     samples over a pipe. The reader checks that reply in full (DecoderReplyParser): a decoder
-    that crashes, hits a limit, stops making progress for decoderSilenceTimeoutMs, or sends
-    anything the protocol does not allow, refuses the file with a code of its own, and so does a
-    decoder that cannot be started. The prepare callback is given a stand-in reader that carries
+    that crashes, hits a limit, completes no message for decoderSilenceTimeoutMs, outlasts
+    maximumReadDuration, or sends anything the protocol does not allow, refuses the file with a
+    code of its own, and so does a decoder that cannot be started. The prepare callback is given a stand-in reader that carries
     what the decoder announced (rate, channels, length, depth, format name, metadata); it reads
     no samples.
 
@@ -51,8 +52,8 @@ public:
     // callback raised), alreadyLoaded (a read of the path is queued or running), cancelled, and
     // the decoder process's own ends: decoderUnavailable (the decoder program is missing or cannot
     // be started), decoderCrashed (it died or quit without finishing its reply), decoderLimit (it
-    // ran out of its memory or processor time), decoderTimedOut (it made no progress for
-    // decoderSilenceTimeoutMs) and decoderGarbled (its reply broke the protocol).
+    // ran out of its memory or processor time, or the read took maximumReadDuration),
+    // decoderTimedOut (it completed no message for decoderSilenceTimeoutMs) and decoderGarbled (its reply broke the protocol).
 
     struct Result
     {
@@ -107,9 +108,19 @@ public:
         linked into. */
     static constexpr const char* decoderName = "zuvo-audio-decoder";
 
-    /** A decoder that sends nothing for this long while the reader waits for it is stuck (a
-        pipe or a stalled share it cannot open, a decoder in a loop): it is ended. */
+    /** A decoder that completes no message (format, samples or end) for this long while the
+        reader waits for it is stuck (a pipe or a stalled share it cannot open, a decoder in a
+        loop, one that trickles its reply a byte at a time): it is ended with decoderTimedOut. */
     static constexpr int decoderSilenceTimeoutMs = 10000;
+
+    /** However its decoder behaves, a read ends within this long, the owner's callbacks
+        included, with decoderLimit. The longest file the reader takes (2147483647 frames of WAV,
+        or a FLAC file of the same length) decodes and is analysed in a few minutes. */
+    static constexpr std::chrono::minutes maximumReadDuration { 30 };
+
+    /** For tests: a shorter bound than maximumReadDuration; zero restores it. */
+    static void setMaximumReadDuration (std::chrono::milliseconds duration);
+    static std::chrono::milliseconds getMaximumReadDuration();
 
     /** For programs that link the reader but do not sit beside the decoder (tests, tools): the
         decoder to start. Empty: the one beside the module. */
@@ -126,6 +137,7 @@ public:
 private:
     struct Job;
     struct Shared;
+    class DecoderRead;
 
     /** A read thread: takes queued files until none is left. */
     static void runReads (std::shared_ptr<Shared> shared, AsyncAudioFileReader* owner);
