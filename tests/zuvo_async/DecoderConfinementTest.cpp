@@ -26,6 +26,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if ARVO_DECODER_USES_SECCOMP
+ #include <seccomp.h>
+#endif
+
 namespace
 {
 struct Outcome
@@ -225,4 +229,61 @@ TEST (DecoderConfinement, ADecoderWhoseReaderIsGoneEnds)
         }
     }
     ::prctl (PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
+}
+
+// A decoder that cannot set up its filter decodes nothing: its reply is the one end that says it
+// could not be started. Here a filter of the test's own refuses the decoder's.
+TEST (DecoderConfinement, ADecoderThatCannotConfineItselfDecodesNothing)
+{
+   #if ARVO_DECODER_USES_SECCOMP
+    const auto decoder = zuvo::AsyncAudioFileReader::getDecoderLocation().getFullPathName().toStdString();
+    const auto input = juce::File (::testing::TempDir()).getChildFile ("unconfined.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (input), 44100, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> noise (1, 4410);
+        noise.clear();
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+    const auto path = input.getFullPathName().toStdString();
+    const auto reader = std::to_string (::getpid());
+
+    int reply[2] = { -1, -1 };
+    ASSERT_EQ (::pipe (reply), 0);
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::dup2 (reply[1], 1);
+        auto* refusing = ::seccomp_init (SCMP_ACT_ALLOW);
+        if (refusing == nullptr || ::seccomp_rule_add (refusing, SCMP_ACT_ERRNO (EPERM), SCMP_SYS (seccomp), 0) != 0
+            || ::seccomp_rule_add (refusing, SCMP_ACT_ERRNO (EPERM), SCMP_SYS (prctl), 1, SCMP_A0 (SCMP_CMP_EQ, PR_SET_SECCOMP)) != 0
+            || ::seccomp_load (refusing) != 0)
+            ::_exit (3);
+        const char* arguments[] = { decoder.c_str(), "--decode", path.c_str(), "0", reader.c_str(), nullptr };
+        ::execv (decoder.c_str(), const_cast<char**> (arguments));
+        ::_exit (4);
+    }
+    ::close (reply[1]);
+
+    zuvo::DecoderReplyParser parser (0);
+    auto step = zuvo::DecoderReplyParser::Step::more;
+    while (step == zuvo::DecoderReplyParser::Step::more)
+    {
+        const auto got = ::read (reply[0], parser.getSpace(), parser.getSpaceSize());
+        if (got <= 0)
+            break;
+        step = parser.commit ((std::size_t) got);
+    }
+    ::close (reply[0]);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    ASSERT_EQ (step, zuvo::DecoderReplyParser::Step::ended) << "the decoder announced a format or sent nothing";
+    EXPECT_EQ (parser.getEndCode(), zuvo::ReadingCodes::decoderUnavailable);
+    input.deleteFile();
+   #else
+    GTEST_SKIP() << "built without libseccomp";
+   #endif
 }
