@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -639,6 +640,85 @@ TEST (AsyncAudioFileReader, Mp3FramesChangedAfterTheirVettingAreRefused)
             EXPECT_EQ (sink.blocks, numBlocks) << c.name;
         else
             EXPECT_LE (sink.blocks, 400 * 1152 / loaderBlockSize + 1) << c.name;
+    }
+}
+
+/** Twelve seconds of a tone written by JUCE's own writer, with the bytes first replaced by
+    second wherever they occur (same length, so every chunk keeps its size). */
+juce::MemoryBlock writtenWith (juce::AudioFormat& format, const juce::StringPairArray& metadata, const std::string& first, const std::string& second)
+{
+    juce::MemoryBlock bytes;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 2, 16, metadata, 0));
+        EXPECT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (2, (int) (12.0 * sampleRate));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, 0.25f * std::sin ((float) i * 0.05f));
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    EXPECT_EQ (first.size(), second.size());
+    auto* data = static_cast<char*> (bytes.getData());
+    const std::string_view all (data, bytes.getSize());
+    int replaced = 0;
+    for (auto at = all.find (first); at != std::string_view::npos; at = all.find (first, at + 1), ++replaced)
+        std::memcpy (data + at, second.data(), second.size());
+    EXPECT_GT (replaced, 0) << "nothing to replace";
+    return bytes;
+}
+
+// What a file says about itself beside its samples never fails its read: a title in an 8-bit
+// code page is read as Latin-1, and an AIFF frame count past what 31 bits hold (0xFFFFFFFF)
+// reads the frames the sound data holds.
+TEST (AsyncAudioFileReader, TitlesAndCountsFromOtherToolsNeverFailARead)
+{
+    auto& fixtures = Fixtures::get();
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const juce::String cafe (juce::CharPointer_UTF8 ("Caf\xc3\xa9"));
+    const auto titled = [&] (const char* key)
+    {
+        juce::StringPairArray metadata;
+        metadata.set (key, cafe);
+        return metadata;
+    };
+    // The frame count sits after the channel count in AIFF's format chunk.
+    const auto frames = (juce::uint32) (12.0 * sampleRate);
+    const std::string commWithFrames = std::string ("COMM\0\0\0\x12\0\x02", 10)
+                                       + std::string { (char) (frames >> 24), (char) (frames >> 16), (char) (frames >> 8), (char) frames };
+    auto withAllFrames = commWithFrames;
+    withAllFrames.replace (10, 4, "\xff\xff\xff\xff");
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "broadcast description in Latin-1", fixtures.withBytes ("latin1 bext.wav", writtenWith (wav, titled ("bwav description"), "Caf\xc3\xa9", std::string ("Caf\xe9\0", 5))), "bwav description" },
+        { "RIFF title in Latin-1", fixtures.withBytes ("latin1 inam.wav", writtenWith (wav, titled ("INAM"), "Caf\xc3\xa9", std::string ("Caf\xe9\0", 5))), "INAM" },
+        { "AIFF counting 0xFFFFFFFF frames", fixtures.withBytes ("all frames.aif", writtenWith (aiff, {}, commWithFrames, withAllFrames)), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        Reader reader;
+        Recorder recorder (reader);
+        juce::String title;
+        juce::int64 length = -1;
+        reader.prepareCallback = [&] (const juce::File&, float, const juce::AudioChannelSet&, const juce::AudioFormatReader& source)
+        {
+            title = c.key != nullptr ? source.metadataValues[c.key] : juce::String();
+            length = source.lengthInSamples;
+            return 0;
+        };
+        auto future = reader.processFile (c.file, loaderBlockSize);
+        EXPECT_EQ (waitFor (future).code, Reader::success) << c.name;
+        EXPECT_EQ (length, (juce::int64) (12.0 * sampleRate)) << c.name;
+        if (c.key != nullptr)
+            EXPECT_EQ (title, cafe) << c.name;
+        EXPECT_EQ ((int) recorder.blocksSeen().size(), (int) ((12.0 * sampleRate + loaderBlockSize - 1) / loaderBlockSize)) << c.name;
     }
 }
 

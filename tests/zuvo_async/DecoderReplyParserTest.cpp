@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -117,6 +119,30 @@ TEST (DecoderReplyParser, TheWritersReplyParsesToTheSameFormatAndBlocks)
 }
 
 // Anything the protocol does not allow ends the parse, before anything is allocated for it.
+// A title never fails a read: the writer sends text that is not UTF-8 as Latin-1, and a pair
+// that arrives well framed but is not UTF-8 is left out of the format, never the format itself.
+TEST (DecoderReplyParser, MetadataThatIsNotUtf8NeverFailsTheFormat)
+{
+    Announced latin1 (2, 100);
+    const char cafe[] = { 'C', 'a', 'f', (char) 0xe9, 0 };
+    latin1.metadataValues.set ("TITLE", juce::String (juce::CharPointer_UTF8 (cafe)));
+    {
+        Parser parser (1024);
+        EXPECT_EQ (parse (parser, written ([&] (auto& w) { w.start(); w.format (latin1); })), std::vector<Step> { Step::opened });
+        EXPECT_EQ (parser.getFormat().metadata["TITLE"], juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+        EXPECT_EQ (parser.getFormat().metadata["INAM"], "A title");
+    }
+
+    auto reply = written ([] (auto& w) { w.start(); w.format (Announced (2, 100)); w.end (0); });
+    const std::string title ("A title");
+    const auto at = std::search (reply.begin(), reply.end(), title.begin(), title.end());
+    ASSERT_NE (at, reply.end());
+    *(at + 6) = 0xff;
+    Parser parser (1024);
+    EXPECT_EQ (parse (parser, reply), (std::vector<Step> { Step::opened, Step::ended }));
+    EXPECT_FALSE (parser.getFormat().metadata.containsKey ("INAM"));
+}
+
 TEST (DecoderReplyParser, RepliesTheProtocolDoesNotAllowAreInvalid)
 {
     const auto preamble = written ([] (auto& w) { w.start(); });

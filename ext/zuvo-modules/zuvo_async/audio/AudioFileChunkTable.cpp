@@ -1,7 +1,10 @@
 #include "AudioFileChunkTable.h"
 
+#include <zuvo_utilities/zuvo_utilities.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace zuvo
 {
@@ -32,6 +35,35 @@ bool isIdIgnoringCase (const unsigned char* bytes, const char* id)
 bool readAt (juce::InputStream& stream, juce::int64 pos, void* destination, int numBytes)
 {
     return stream.setPosition (pos) && stream.read (destination, numBytes) == numBytes;
+}
+
+/** The bytes up to the first zero: a text field of a chunk ends there or at its size. */
+std::string_view upToZero (const char* data, std::size_t size)
+{
+    const std::string_view bytes (data, size);
+    return bytes.substr (0, bytes.find ('\0'));
+}
+
+/** A RIFF INFO value read as JUCE's own reader reads it (a byte-order mark picks UTF-16 or
+    UTF-8, and text that is not UTF-8 is Windows-1252), so the titles of the files people have
+    stay what they were; except that bytes JUCE's check passes for UTF-8 without being UTF-8 in
+    its one strict form (overlong forms, surrogates) are read as Latin-1: JUCE would size its
+    copies of them by what it decodes and overrun them. */
+juce::String infoText (const juce::MemoryBlock& value)
+{
+    const auto* data = static_cast<const char*> (value.getData());
+    const auto size = (int) value.getSize();
+
+    if (size < 2 || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data))
+        return juce::String::createStringFromData (data, size);
+
+    const auto bom = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
+    const auto text = upToZero (data + bom, (std::size_t) (size - bom));
+
+    if (FileNameText::isStrictUtf8 (text) || ! juce::CharPointer_UTF8::isValidString (data + bom, size - bom))
+        return juce::String::createStringFromData (data, size);
+
+    return FileNameText::fromBytes (text);
 }
 } // namespace
 
@@ -64,6 +96,7 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& source)
         table.metadata.clear();
         table.audioDataStart = -1;
         table.audioDataBytes = 0;
+        table.declaredFrames = -1;
         return table;
     };
 
@@ -165,6 +198,10 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& source)
             table.formatChunk.setSize ((size_t) kept);
             if (! readAt (stream, dataPos, table.formatChunk.getData(), (int) kept))
                 return refuse();
+
+            // After the number of channels.
+            if (form)
+                table.declaredFrames = (juce::int64) juce::ByteOrder::bigEndianInt (static_cast<const char*> (table.formatChunk.getData()) + 2);
         }
         else if (littleEndian && isId (chunk, "LIST") && size >= 4)
         {
@@ -194,7 +231,7 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& source)
                         juce::MemoryBlock value ((size_t) std::min<juce::int64> (valueBytes, maximumTitleBytes));
                         if (! readAt (stream, valueStart, value.getData(), (int) value.getSize()))
                             return refuse();
-                        table.metadata.set ("INAM", juce::String::createStringFromData (value.getData(), (int) value.getSize()));
+                        table.metadata.set ("INAM", infoText (value));
                     }
 
                     record = valueStart + length + (length & 1);
@@ -207,7 +244,9 @@ AudioFileChunkTable AudioFileChunkTable::scan (juce::InputStream& source)
             const auto numBytes = (int) std::min<juce::int64> (size, bwavDescriptionBytes);
             if (numBytes > 0 && ! readAt (stream, dataPos, description, numBytes))
                 return refuse();
-            table.metadata.set ("bwav description", juce::String::fromUTF8 (description, bwavDescriptionBytes));
+            // Broadcast-wave tools of every age write this field, in UTF-8 or in an 8-bit code
+            // page: text that is not UTF-8 is read as Latin-1, never taken for UTF-8.
+            table.metadata.set ("bwav description", FileNameText::fromBytes (upToZero (description, bwavDescriptionBytes)));
         }
 
         pos = dataPos + size + (size & 1);

@@ -47,6 +47,9 @@ struct AudioFileChunkTable
     /** The bytes of sample frames the file really holds: the audio data chunk's size, cut to the
         end of the file. */
     juce::int64 audioDataBytes = 0;
+    /** The sample frames an AIFF format chunk declares, read as the unsigned count it is (JUCE's
+        reader reads it signed, so a count past 2^31 - 1 reads as none); -1 for a WAV file. */
+    juce::int64 declaredFrames = -1;
     /** The file's titles under the keys JUCE's readers give them: "INAM" (the RIFF INFO list)
         and "bwav description" (the broadcast-wave chunk). */
     juce::StringPairArray metadata;

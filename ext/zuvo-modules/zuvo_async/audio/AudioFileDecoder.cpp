@@ -142,6 +142,11 @@ int openReader (const juce::AudioFormatManager& formats, const juce::File& file,
             {
                 reader->metadataValues.addArray (table.metadata);
 
+                // An AIFF file's count of frames is unsigned: read as JUCE reads it, a count
+                // past 2^31 - 1 is negative and the file would seem empty.
+                if (container == AudioFileChunkTable::Container::aiff && table.declaredFrames >= 0)
+                    reader->lengthInSamples = table.declaredFrames;
+
                 // A declared length the audio data cannot hold is cut to the frames that are
                 // there: a truncated recording reads to its end, a forged length costs nothing.
                 if (const auto bytesPerFrame = AudioFileDecoder::getBytesPerFrame (*reader); bytesPerFrame > 0)

@@ -3,8 +3,11 @@
 #include "AsyncAudioFileReader.h"
 #include "AudioFileDecoder.h"
 
+#include <zuvo_utilities/zuvo_utilities.h>
+
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace zuvo
 {
@@ -35,6 +38,15 @@ void putText (std::vector<std::uint8_t>& out, const juce::String& text)
 
 std::size_t utf8Bytes (const juce::String& text) { return text.getNumBytesAsUTF8(); }
 
+/** Metadata as the reply carries it: UTF-8 in its one strict form. A decoder's text that is not
+    (a tag in an 8-bit code page, taken for UTF-8 by the decoder that read it) is read as Latin-1,
+    as the chunk table reads its titles, so nothing a file's title holds can fail its read. */
+juce::String asSentText (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return FileNameText::fromBytes (std::string_view (bytes, std::strlen (bytes)));
+}
+
 /** Reads fields from a payload; every read checks the bytes left, and a short payload fails. */
 class Cursor
 {
@@ -59,18 +71,24 @@ public:
         return true;
     }
 
-    /** Text of at most maximumBytes bytes that is valid UTF-8 without a zero byte. */
-    bool text (juce::String& value, std::uint32_t maximumBytes)
+    /** Text of at most maximumBytes bytes; false when the field does not fit. Unless it is
+        strict UTF-8 without a zero byte, valid is false and value empty. */
+    bool text (juce::String& value, bool& valid, std::uint32_t maximumBytes)
     {
         std::uint32_t length = 0;
         if (! u32 (length) || length > maximumBytes || length > left())
             return false;
-        const auto* start = reinterpret_cast<const char*> (at);
-        if (std::memchr (start, 0, length) != nullptr || ! juce::CharPointer_UTF8::isValidString (start, (int) length))
-            return false;
-        value = juce::String::fromUTF8 (start, (int) length);
+        const std::string_view bytes (reinterpret_cast<const char*> (at), length);
+        valid = bytes.find ('\0') == std::string_view::npos && FileNameText::isStrictUtf8 (bytes);
+        value = valid ? juce::String::fromUTF8 (bytes.data(), (int) length) : juce::String();
         at += length;
         return true;
+    }
+
+    bool text (juce::String& value, std::uint32_t maximumBytes)
+    {
+        bool valid = false;
+        return text (value, valid, maximumBytes) && valid;
     }
 
     std::size_t left() const noexcept { return (std::size_t) (end - at); }
@@ -124,25 +142,26 @@ bool DecoderReplyWriter::format (const juce::AudioFormatReader& reader)
                                  : (std::uint32_t) layout.getTypeOfChannel (i));
 
     // Metadata the reply has room for, in the file's order; what does not fit stays behind.
-    std::vector<int> kept;
+    std::vector<std::pair<juce::String, juce::String>> kept;
     std::size_t metadataBytes = 0;
     const auto& keys = reader.metadataValues.getAllKeys();
     const auto& values = reader.metadataValues.getAllValues();
     for (int i = 0; i < keys.size() && kept.size() < P::maximumMetadataPairs; ++i)
     {
-        const auto pairBytes = 8 + utf8Bytes (keys[i]) + utf8Bytes (values[i]);
-        if (utf8Bytes (keys[i]) > P::maximumNameBytes || utf8Bytes (values[i]) > P::maximumValueBytes
+        auto key = asSentText (keys[i]), value = asSentText (values[i]);
+        const auto pairBytes = 8 + utf8Bytes (key) + utf8Bytes (value);
+        if (utf8Bytes (key) > P::maximumNameBytes || utf8Bytes (value) > P::maximumValueBytes
             || metadataBytes + pairBytes > P::maximumMetadataBytes)
             continue;
         metadataBytes += pairBytes;
-        kept.push_back (i);
+        kept.emplace_back (std::move (key), std::move (value));
     }
 
     put32 (payload, (std::uint32_t) kept.size());
-    for (auto i : kept)
+    for (const auto& [key, value] : kept)
     {
-        putText (payload, keys[i]);
-        putText (payload, values[i]);
+        putText (payload, key);
+        putText (payload, value);
     }
 
     return message (P::Type::format, payload.data(), payload.size());
@@ -307,10 +326,14 @@ DecoderReplyParser::Step DecoderReplyParser::parseFormat()
         return fail();
     for (std::uint32_t i = 0; i < numPairs; ++i)
     {
+        // A pair whose text is not UTF-8 is left out; only a reply that breaks its framing
+        // fails.
         juce::String key, value;
-        if (! in.text (key, P::maximumNameBytes) || ! in.text (value, P::maximumValueBytes))
+        bool validKey = false, validValue = false;
+        if (! in.text (key, validKey, P::maximumNameBytes) || ! in.text (value, validValue, P::maximumValueBytes))
             return fail();
-        announced.metadata.set (key, value);
+        if (validKey && validValue)
+            announced.metadata.set (key, value);
     }
     if (in.left() != 0)
         return fail();
