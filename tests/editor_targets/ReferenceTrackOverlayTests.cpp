@@ -229,14 +229,15 @@ TEST_F (LongTitles, AreCutToTheRowWithAnEllipsisAndShortOnesShownWhole)
     {
         const char* what;
         juce::String title;
-        bool whole;
+        bool wholeInAWideRow, wholeInANarrowRow;
     };
     const std::vector<Case> cases {
-        { "short", "Morning Light", true },
-        { "ASCII without spaces", longTitle ("x"), false },
-        { "two-byte characters", longTitle ("\xc3\xa9"), false },
-        { "three-byte characters", longTitle ("\xe9\x9f\xb3"), false },
-        { "words", juce::String::repeatedString ("la ", 5000), false },
+        { "short", "Morning Light", true, true },
+        { "of middle length", "Live at the Royal Albert Hall, Second Night", true, false },
+        { "ASCII without spaces", longTitle ("x"), false, false },
+        { "two-byte characters", longTitle ("\xc3\xa9"), false, false },
+        { "three-byte characters", longTitle ("\xe9\x9f\xb3"), false, false },
+        { "words", juce::String::repeatedString ("la ", 5000), false, false },
     };
     const juce::String prefix = "reference0.ogg (", suffix = "): analyzing";
 
@@ -253,9 +254,9 @@ TEST_F (LongTitles, AreCutToTheRowWithAnEllipsisAndShortOnesShownWhole)
             ASSERT_TRUE (text.startsWith (prefix) && text.endsWith (suffix)) << c.what << ": " << text;
             const auto shownTitle = text.substring (prefix.length(), text.length() - suffix.length());
 
-            if (c.whole)
+            if (width == 800 ? c.wholeInAWideRow : c.wholeInANarrowRow)
             {
-                EXPECT_EQ (shownTitle, c.title) << c.what;
+                EXPECT_EQ (shownTitle, c.title) << c.what << " at " << width;
             }
             else
             {
