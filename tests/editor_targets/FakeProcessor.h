@@ -55,7 +55,11 @@ public:
         r.registerHandler (Requests::unloadReferenceTrack, owner, [this] (std::int32_t i) { sent.push_back ("unload " + std::to_string (i)); });
         r.registerHandler (Requests::cancelLoadingReferenceTracks, owner, [this] { sent.push_back ("cancel"); });
         r.registerHandler (Requests::getReferenceTrackDisplayName, owner, [this] (std::int32_t i)
-                           { ++infoRequests[i]; return "Track " + std::to_string (i); });
+                           {
+                               ++infoRequests[i];
+                               const auto named = names.find (i);
+                               return named != names.end() ? named->second : "Track " + std::to_string (i);
+                           });
         r.registerHandler (Requests::getReferenceTrackColourArgb, owner, [] (std::int32_t i) { return (std::int32_t) (0xff000010u + (unsigned) i); });
         r.registerHandler (Requests::getIsFileExtensionSupported, owner, [this] (const std::string& e)
                            { extensionsAsked.push_back (e); return e == ".wav" || e == ".flac"; });
@@ -84,6 +88,8 @@ public:
     std::vector<std::string> sent;
     std::vector<std::string> extensionsAsked;
     std::map<int, int> infoRequests;
+    /** The display names of tracks, "Track " and the index for the others. */
+    std::map<std::int32_t, std::string> names;
 };
 
 /** The editor's root, with the controller the editor owns. */

@@ -4,6 +4,8 @@
 #include "editor/targets/ReferenceTrackDropdown.h"
 #include "editor/targets/TargetViewHelpers.h"
 
+#include <chrono>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,53 @@ TEST_F (TrackMenu, LongNamesAreCutWithTheFullNameInTheTooltip)
     EXPECT_TRUE (first.getShownText().endsWith ("..."));
     EXPECT_LT (first.getShownText().length(), juce::String ("Track 0").length() + 3);
     EXPECT_EQ (first.getTooltip(), "Track 0");
+}
+
+TEST_F (TrackMenu, ATitleOfThousandsOfCharactersIsCutAsQuicklyAsAShortName)
+{
+    // A file's title names its track, and one can be 16,000 characters without a space. The
+    // menu is built anew for every track count as eight files load; the run is compared with
+    // the same one of short names on the same machine, never with a time of its own.
+    const auto loadEight = [this] (const juce::String& name)
+    {
+        for (std::int32_t i = 0; i < 8; ++i)
+            processor.names[i] = name.toStdString();
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 1; n <= 8; ++n)
+        {
+            processor.setInt (numTracksId, n);
+            for (size_t i = 0; i < numItems(); ++i)
+                item (i).setSize (400, 20);
+        }
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        processor.setInt (numTracksId, 0);
+        return taken.count();
+    };
+    connectWith (0, 0);
+    (void) loadEight ("Morning Light");   // fonts and glyphs cached once
+    const auto shortNames = loadEight ("Morning Light");
+
+    for (const auto* character : { "x", "\xc3\xa9" })
+    {
+        const auto name = juce::String::repeatedString (juce::String::fromUTF8 (character), 16000);
+        EXPECT_LT (loadEight (name), 4.0 * shortNames + 0.1) << character << ": seconds, against those of short names";
+
+        processor.setInt (numTracksId, 1);
+        auto& first = item (0);
+        first.setSize (400, 20);
+        const auto shown = first.getShownText();
+        ASSERT_TRUE (shown.endsWith ("...")) << character;
+        const auto start = shown.dropLastCharacters (3);
+        EXPECT_TRUE (start.isNotEmpty() && name.startsWith (start)) << character;
+        EXPECT_EQ (first.getTooltip(), name) << character;
+
+        // The widest start that fits three quarters of the row, less two characters.
+        const auto font = TargetViewHelpers::styleFont (*dropdown, zuvo::LookAndFeel::smallTextFontId);
+        const auto widest = start.length() + 2;
+        EXPECT_LE ((int) std::ceil (font.getStringWidthFloat (name.substring (0, widest))), 300) << character;
+        EXPECT_GT ((int) std::ceil (font.getStringWidthFloat (name.substring (0, widest + 1))), 300) << character;
+        processor.setInt (numTracksId, 0);
+    }
 }
 
 TEST_F (TrackMenu, TheTargetAndDustbinIconsShowEachStatesColour)

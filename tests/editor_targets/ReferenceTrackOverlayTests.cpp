@@ -2,6 +2,8 @@
 #include "editor/LookAndFeel_ArvoQuintel.h"
 #include "editor/targets/ReferenceTrackOverlay.h"
 
+#include <chrono>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -163,4 +165,148 @@ TEST_F (LoadingOverlay, TitlesEqualToTheFileNameShowOnce)
     EXPECT_EQ (overlay->getItem (1)->getText(), "song.wav: analyzing");
     notices().notify (Requests::setReferenceTrackLoadingStarted, { { 2, ReferenceTrackViewController::makeLoadingEntry ("/a/other.wav", "Other") } });
     EXPECT_EQ (overlay->getItem (2)->getText(), "other.wav (Other): analyzing");
+}
+
+namespace
+{
+const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+/** A file's title as the view receives it: thousands of characters without a space. */
+juce::String longTitle (const char* utf8Character) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8Character), 16000); }
+
+class LongTitles : public LoadingOverlay
+{
+protected:
+    static juce::String pathOf (int i) { return "/music/reference" + juce::String (i) + ".ogg"; }
+
+    void startEight (const juce::String& title)
+    {
+        // The processor reports each start on its own, as its reads begin.
+        for (int i = 0; i < 8; ++i)
+            notices().notify (Requests::setReferenceTrackLoadingStarted,
+                              { { ReferenceTrackViewController::fileId (pathOf (i)), ReferenceTrackViewController::makeLoadingEntry (pathOf (i), title) } });
+    }
+
+    /** What the screen does after each change: the overlay and its rows painted whole. */
+    void paintOverlay() { (void) overlay->createComponentSnapshot (overlay->getLocalBounds()); }
+
+    Overlay::TrackItem& item (int i) { return *overlay->getItem (ReferenceTrackViewController::fileId (pathOf (i))); }
+
+    int layoutsOfAll()
+    {
+        int n = 0;
+        for (int i = 0; i < 8; ++i)
+            n += item (i).getNumLayouts();
+        return n;
+    }
+
+    /** Eight files dropped at once, each analysed in 32 progress steps with a paint after every
+        step, then completed: the time this, the message thread, spent on it. */
+    std::chrono::duration<double> loadEight (const juce::String& title)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        setLoading (8);
+        startEight (title);
+        paintOverlay();
+        for (int step = 1; step <= 32; ++step)
+        {
+            for (int i = 0; i < 8; ++i)
+                notices().notify (Requests::setReferenceTrackLoadingProgress, { ReferenceTrackViewController::fileId (pathOf (i)), step * 100 / 32 });
+            paintOverlay();
+        }
+        for (int i = 0; i < 8; ++i)
+            finish (pathOf (i), 0);
+        paintOverlay();
+        setLoading (0);
+        return std::chrono::steady_clock::now() - start;
+    }
+};
+} // namespace
+
+TEST_F (LongTitles, AreCutToTheRowWithAnEllipsisAndShortOnesShownWhole)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String title;
+        bool wholeInAWideRow, wholeInANarrowRow;
+    };
+    const std::vector<Case> cases {
+        { "short", "Morning Light", true, true },
+        { "of middle length", "Live at the Royal Albert Hall, Second Night", true, false },
+        { "ASCII without spaces", longTitle ("x"), false, false },
+        { "two-byte characters", longTitle ("\xc3\xa9"), false, false },
+        { "three-byte characters", longTitle ("\xe9\x9f\xb3"), false, false },
+        { "words", juce::String::repeatedString ("la ", 5000), false, false },
+    };
+    const juce::String prefix = "reference0.ogg (", suffix = "): analyzing";
+
+    for (const auto& c : cases)
+    {
+        editor.controller.cancelFileDrag();
+        for (const auto width : { 800, 400, 800 }) // narrowed and widened again: cut anew each time
+        {
+            overlay->setBounds (0, 0, width, 600);
+            if (overlay->getItem (ReferenceTrackViewController::fileId (pathOf (0))) == nullptr)
+                startEight (c.title);
+            auto& row = item (0);
+            const auto text = row.getText();
+            ASSERT_TRUE (text.startsWith (prefix) && text.endsWith (suffix)) << c.what << ": " << text;
+            const auto shownTitle = text.substring (prefix.length(), text.length() - suffix.length());
+
+            if (width == 800 ? c.wholeInAWideRow : c.wholeInANarrowRow)
+            {
+                EXPECT_EQ (shownTitle, c.title) << c.what << " at " << width;
+            }
+            else
+            {
+                EXPECT_TRUE (shownTitle.endsWith (ellipsis)) << c.what << ": " << text;
+                const auto start = shownTitle.dropLastCharacters (1);
+                EXPECT_TRUE (start.isNotEmpty()) << c.what << " at " << width;
+                EXPECT_TRUE (c.title.startsWith (start)) << c.what << ": only whole characters of the title are shown";
+            }
+            EXPECT_LE (row.textWidth, row.getWidth()) << c.what << " at " << width << ": " << text;
+        }
+    }
+}
+
+TEST_F (LongTitles, ProgressStepsPaintWithoutLayingTheRowsOutAgain)
+{
+    setLoading (8);
+    startEight (longTitle ("x"));
+    paintOverlay();
+    const auto afterFirstPaint = layoutsOfAll();
+    EXPECT_EQ (afterFirstPaint, 8) << "one layout per row for its first paint";
+
+    for (int step = 1; step < 100; step += 7)
+    {
+        for (int i = 0; i < 8; ++i)
+            notices().notify (Requests::setReferenceTrackLoadingProgress, { ReferenceTrackViewController::fileId (pathOf (i)), step });
+        paintOverlay();
+    }
+    EXPECT_EQ (item (3).getProgress(), 99);
+    EXPECT_EQ (layoutsOfAll(), afterFirstPaint) << "progress steps laid rows out";
+
+    finish (pathOf (2), 3);                     // the status changed: that row is laid out anew
+    paintOverlay();
+    EXPECT_EQ (layoutsOfAll(), afterFirstPaint + 1);
+    EXPECT_TRUE (item (2).getText().endsWith (ellipsis + "): " + ReferenceTrackViewController::getResultText (3))) << item (2).getText();
+    overlay->setBounds (0, 0, 700, 600);        // and a new size lays every row out once
+    paintOverlay();
+    EXPECT_EQ (layoutsOfAll(), afterFirstPaint + 9);
+}
+
+TEST_F (LongTitles, EightAtOnceTakeTheMessageThreadAboutAsLongAsShortTitles)
+{
+    // Compared with the same run of short titles on the same machine under the same load, never
+    // with a time of its own. Uncut, each of these titles took a second or more to lay out, and
+    // every progress step laid every row out again.
+    (void) loadEight ("Morning Light");   // fonts and glyphs cached once
+    const auto shortTitles = loadEight ("Morning Light");
+    for (const auto* character : { "x", "\xe9\x9f\xb3" })
+    {
+        const auto longTitles = loadEight (longTitle (character));
+        EXPECT_LT (longTitles.count(), 4.0 * shortTitles.count() + 0.1) << character << ": seconds, against those of short titles";
+        EXPECT_FALSE (overlay->isVisible()) << "the run ended clean";
+    }
 }

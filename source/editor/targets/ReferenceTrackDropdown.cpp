@@ -126,9 +126,27 @@ void ReferenceTrackItem::updateText()
 {
     const auto m = juce::roundToInt (0.75f * (float) getWidth());
     const auto f = font();
+    const auto fits = [&] (int count) { return (int) std::ceil (f.getStringWidthFloat (name.substring (0, count))) <= m; };
+
+    // The widest start of the name that fits, found by halving, since a start is never narrower
+    // than a shorter one. A name is a file's title and can be thousands of characters without a
+    // space: trying every shorter start in turn took minutes of the message thread, so no more
+    // than the first characters a row could ever show are measured.
     auto n = name.length();
-    while (n > 0 && (int) std::ceil (f.getStringWidthFloat (name.substring (0, n))) > m)
-        --n;
+    if (n > maximumMeasuredNameLength || ! fits (n))
+    {
+        auto fitting = 0;
+        auto tooLong = juce::jmin (n, maximumMeasuredNameLength + 1);
+        while (tooLong - fitting > 1)
+        {
+            const auto count = fitting + (tooLong - fitting) / 2;
+            if (fits (count))
+                fitting = count;
+            else
+                tooLong = count;
+        }
+        n = fitting;
+    }
 
     if (n < name.length())
     {

@@ -46,6 +46,8 @@ public:
 
     void updateText();
     void resized() override;
+    /** A name is never measured beyond this many characters, far more than a row shows. */
+    static constexpr int maximumMeasuredNameLength = 1024;
     void paint (juce::Graphics&) override;
 
     const juce::String& getShownText() const noexcept { return shownText; }

@@ -40,30 +40,77 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
 {
     if ((flags & (ReferenceTrackViewController::titleChanged | ReferenceTrackViewController::codeChanged)) != 0)
     {
-        const auto fileName = zuvo::FileNameText::fileNameOf (row.path);
-        auto shown = fileName;
-        if (row.title.isNotEmpty() && row.title != fileName)
-            shown << " (" << row.title << ")";
-        const auto status = ReferenceTrackViewController::getResultText (row.code);
-        if (status.isNotEmpty())
-            shown << ": " << status;
+        fileName = zuvo::FileNameText::fileNameOf (row.path);
+        title = row.title;
+        status = ReferenceTrackViewController::getResultText (row.code);
 
-        int colourId = juce::Label::textColourId;
         switch (classify (row.code))
         {
             case TrackErrorClass::neutral: colourId = row.code == Codes::success ? (int) LookAndFeel_ArvoMeters::accentColourId : (int) juce::Label::textColourId; break;
             case TrackErrorClass::warning: colourId = LookAndFeel_ArvoMeters::warningColourId; break;
             case TrackErrorClass::error:   colourId = LookAndFeel_ArvoMeters::errorColourId; break;
         }
-
-        text.clear();
-        text.append (shown, owner.font (zuvo::LookAndFeel::smallTextFontId), owner.findColour (colourId));
+        rebuildText();
     }
+    // A progress step only moves the line: the text and its layout stay as they are.
     if ((flags & ReferenceTrackViewController::progressChanged) != 0)
         progress = row.progress;
 
-    resized();
     repaint();
+}
+
+juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f, float width) const
+{
+    juce::String suffix;
+    if (status.isNotEmpty())
+        suffix << ": " << status;
+    if (title.isEmpty() || title == fileName)
+        return fileName + suffix;
+
+    const auto withTitle = [&] (const juce::String& shownTitle) { return fileName + " (" + shownTitle + ")" + suffix; };
+
+    // A file's title can be thousands of characters without a space, and laying out or even
+    // measuring such a text takes seconds of the message thread. Only its start is ever looked
+    // at; cutting counts characters, never bytes, so a multibyte character is never split.
+    const auto measured = title.substring (0, maximumMeasuredTitleLength);
+    const auto isCut = title.length() > measured.length();
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+    if (! isCut)
+    {
+        auto whole = withTitle (title);
+        if (width <= 0.0f || f.getStringWidthFloat (whole) <= width)
+            return whole;
+    }
+    else if (width <= 0.0f)
+    {
+        return withTitle (measured + ellipsis); // not laid out yet: its width cuts it further
+    }
+
+    // The longest start of the title that, with the ellipsis, leaves the row's text within the
+    // row; the file name and the status are always shown whole.
+    const auto cutTo = [&] (int n) { return withTitle (measured.substring (0, n).trimEnd() + ellipsis); };
+    auto fitting = 0;
+    auto tooLong = isCut ? measured.length() + 1 : measured.length();
+    while (tooLong - fitting > 1)
+    {
+        const auto n = fitting + (tooLong - fitting) / 2;
+        if (f.getStringWidthFloat (cutTo (n)) <= width)
+            fitting = n;
+        else
+            tooLong = n;
+    }
+    return cutTo (fitting);
+}
+
+void ReferenceTrackOverlay::TrackItem::rebuildText()
+{
+    const auto f = owner.font (zuvo::LookAndFeel::smallTextFontId);
+    const auto shown = textForWidth (f, (float) getWidth());
+    text.clear();
+    text.append (shown, f, owner.findColour (colourId));
+    textWidth = (int) std::ceil (f.getStringWidthFloat (shown));
+    layoutIsCurrent = false;
 }
 
 juce::Colour ReferenceTrackOverlay::TrackItem::getTextColour() const
@@ -73,9 +120,14 @@ juce::Colour ReferenceTrackOverlay::TrackItem::getTextColour() const
 
 void ReferenceTrackOverlay::TrackItem::resized()
 {
-    const auto f = owner.font (zuvo::LookAndFeel::smallTextFontId);
-    text.setFont (f);
-    textWidth = (int) std::ceil (f.getStringWidthFloat (text.getText()));
+    // The width decides how much of a long title fits.
+    rebuildText();
+}
+
+void ReferenceTrackOverlay::TrackItem::lookAndFeelChanged()
+{
+    rebuildText();
+    repaint();
 }
 
 int ReferenceTrackOverlay::TrackItem::getProgressLineWidth() const
@@ -95,7 +147,18 @@ void ReferenceTrackOverlay::TrackItem::paint (juce::Graphics& g)
         g.setColour (owner.findColour (LookAndFeel_ArvoMeters::accentColourId));
         g.fillRect (x, getHeight() - 1, getProgressLineWidth(), 1);
     }
-    text.draw (g, juce::Rectangle<int> (x, 0, tw, getHeight()).toFloat());
+
+    const auto area = juce::Rectangle<int> (x, 0, tw, getHeight());
+    if (text.getText().isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+    if (! layoutIsCurrent || layoutWidth != tw)
+    {
+        layout.createLayout (text, (float) tw);
+        layoutWidth = tw;
+        layoutIsCurrent = true;
+        ++numLayouts;
+    }
+    layout.draw (g, area.toFloat());
 }
 
 //==============================================================================

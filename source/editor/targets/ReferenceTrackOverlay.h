@@ -26,17 +26,36 @@ public:
         void update (const ReferenceTrackViewController::FileRow& row, int flags);
         void resized() override;
         void paint (juce::Graphics&) override;
+        void lookAndFeelChanged() override;
 
+        /** The text as shown: the title cut, with an ellipsis, to what the row's width holds. */
         juce::String getText() const { return text.getText(); }
         juce::Colour getTextColour() const;
         int getProgress() const noexcept { return progress; }
         /** The width of the progress line as painted. */
         int getProgressLineWidth() const;
+        /** How many times the text has been laid out for painting. */
+        int getNumLayouts() const noexcept { return numLayouts; }
         int textWidth = 0;
 
+        /** A title is never measured beyond this many characters: far more than the widest row
+            shows, and few enough that cutting one to the row's width takes no noticeable time. */
+        static constexpr int maximumMeasuredTitleLength = 1024;
+
     private:
+        /** Sets the text from the row's parts, the font and the width, and measures it. */
+        void rebuildText();
+        juce::String textForWidth (const juce::Font& font, float width) const;
+
         ReferenceTrackOverlay& owner;
+        juce::String fileName, title, status;
+        int colourId = juce::Label::textColourId;
         juce::AttributedString text;
+        /** Built on the first paint after the text or its width changed, never per progress step. */
+        juce::TextLayout layout;
+        int layoutWidth = -1;
+        bool layoutIsCurrent = false;
+        int numLayouts = 0;
         int progress = 0;
     };
 
