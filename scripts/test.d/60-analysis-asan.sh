@@ -18,4 +18,4 @@ timeout 900 "${build}/tests/processing/test_processing" \
 # loader's request: no read or write past a buffer either.
 timeout 900 "${build}/tests/targets/test_targets" --gtest_filter='ReferenceFileLoaderModel.*:ReferenceTrackLoading.ANameThatIsNotUtf8Loads'
 timeout 900 "${build}/tests/zuvo_async/test_zuvo_async" \
-  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*:DecoderReplyParser.*'
+  --gtest_filter='AsyncAudioFileReader.*:AudioFileChunkTable.*:Mp3FrameTable.*:OggVorbisPageWalker.*:WaveFormatTag.*:Formats/ReaderOnGeneratedFiles.*:DecoderReplyParser.*:DecoderConfinement.*'

@@ -74,6 +74,15 @@ std::string waitChannelOf (pid_t pid)
     return got > 0 ? std::string (buffer, (std::size_t) got) : std::string();
 }
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ARVO_TEST_SANITIZED 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ARVO_TEST_SANITIZED 1
+#endif
+
 #ifndef SYS_fchmodat2
  #if defined(__x86_64__) || defined(__aarch64__)
   #define SYS_fchmodat2 452
@@ -114,7 +123,10 @@ TEST (DecoderConfinement, EveryWayOutEndsTheDecoder)
         { "setpriority", [&] { ::syscall (SYS_setpriority, PRIO_PROCESS, parent, 0); } },
         { "perf_event_open", [] { ::syscall (SYS_perf_event_open, nullptr, 0, -1, -1, 0); } },
         // Permitted calls, but not in the form the decoder needs.
+       #if ! ARVO_TEST_SANITIZED
+        // The sanitized test builds let their runtime write where it needs to.
         { "write to standard error", [] { ::syscall (SYS_write, 2, "", 0); } },
+       #endif
         { "executable memory", [] { ::syscall (SYS_mmap, nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); } },
         { "memory made executable", [] {
               auto* page = ::mmap (nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -41,13 +41,15 @@ bool allow (scmp_filter_ctx filter, int call, const scmp_arg_cmp* condition = nu
 
 #if ZUVO_DECODER_SANITIZED
 /** Only in the instrumented test builds: what the sanitizers' own runtime calls while the decoder
-    decodes and ends (their allocator's bookkeeping, their reports). A release build allows none
+    decodes and ends (their allocator's bookkeeping, their reports, and their check of whether
+    memory can be read, which writes it into a pipe of their own). A release build allows none
     of these. */
 bool allowSanitizerRuntime (scmp_filter_ctx filter) noexcept
 {
     bool ok = true;
     for (const int call : { SCMP_SYS (sched_yield), SCMP_SYS (nanosleep), SCMP_SYS (clock_nanosleep), SCMP_SYS (getpid), SCMP_SYS (gettid),
-                            SCMP_SYS (sigaltstack), SCMP_SYS (rt_sigaction), SCMP_SYS (getrusage), SCMP_SYS (sched_getaffinity) })
+                            SCMP_SYS (sigaltstack), SCMP_SYS (rt_sigaction), SCMP_SYS (getrusage), SCMP_SYS (sched_getaffinity),
+                            SCMP_SYS (pipe), SCMP_SYS (pipe2), SCMP_SYS (write) })
         ok = allow (filter, call) && ok;
     return ok;
 }
