@@ -4,6 +4,9 @@
 #include <movra_processor_memory/movra_processor_memory.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -154,4 +157,159 @@ TEST_F (ResourcesTest, SetsFromAnotherThreadWhileListenersComeAndGoGiveWholeValu
 
     EXPECT_EQ (torn, 0);
     EXPECT_EQ (callsAfterRemoval.load(), 0);
+}
+
+// A set racing a registration: whichever comes first, the new listener ends with the value set,
+// as the table holds it. Each round starts both sides at once.
+TEST (ResourcesRace, ANewListenerEndsWithTheValueOfASetThatRacedItsRegistration)
+{
+    MemoryResources table;
+    constexpr int rounds = 2000;
+    int stale = 0;
+
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto value = (float) -(round % 90) - 0.5f;
+        std::atomic<int> ready { 0 };
+        const auto startTogether = [&ready]
+        {
+            ready.fetch_add (1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+        };
+
+        std::thread setter ([&] {
+            startTogether();
+            table.setResource ("hose_target_mean", Value (value));
+        });
+
+        std::atomic<float> heard { 1.0f };
+        startTogether();
+        table.registerListener ("hose_target_mean", "view", [&heard] (const Value& v) { heard.store (std::get<float> (v)); });
+        setter.join();
+
+        if (heard.load() != value || std::get<float> (table.getResource ("hose_target_mean")) != value)
+            ++stale;
+        table.unregisterListener ("hose_target_mean", "view");
+    }
+
+    EXPECT_EQ (stale, 0) << "of " << rounds << " rounds";
+}
+
+// A listener that changes its own table from inside its call is refused on the spot: the change
+// would wait for the very call it is made from. The listener runs on a thread of its own, so a
+// change that waits instead fails the test rather than hanging it.
+TEST (ResourcesReentry, ChangesFromInsideAListenerCallOfTheSameTableAreRefusedAndChangeNothing)
+{
+    enum class Change { unregisterItself, registerAnother, setANewName, setAKnownName, changeAnotherTable };
+    enum class During { aSet, itsRegistration };
+
+    const struct Case
+    {
+        const char* name;
+        Change change;
+        During during;
+        bool refused;
+    } cases[] = {
+        { "unregister itself in a set", Change::unregisterItself, During::aSet, true },
+        { "register another in a set", Change::registerAnother, During::aSet, true },
+        { "set a new name in a set", Change::setANewName, During::aSet, true },
+        { "unregister itself in its registration", Change::unregisterItself, During::itsRegistration, true },
+        { "register another in its registration", Change::registerAnother, During::itsRegistration, true },
+        { "set a new name in its registration", Change::setANewName, During::itsRegistration, true },
+        { "set a known name in a set", Change::setAKnownName, During::aSet, false },
+        { "change another table in a set", Change::changeAnotherTable, During::aSet, false },
+    };
+
+    struct Outcome
+    {
+        std::atomic<bool> armed { false };
+        std::promise<void> done;
+        std::atomic<int> refusals { 0 }, otherErrors { 0 }, changes { 0 }, selfCalls { 0 }, anotherCalls { 0 };
+    };
+
+    for (const auto& c : cases)
+    {
+        // Shared with the worker: when a change never returns, its thread keeps them.
+        auto table = std::make_shared<MemoryResources>();
+        auto other = std::make_shared<MemoryResources>();
+        auto outcome = std::make_shared<Outcome>();
+        auto finished = outcome->done.get_future();
+
+        std::thread worker ([c, table, other, outcome] {
+            auto* t = table.get();
+            t->setResource ("known", Value (0));
+
+            outcome->armed = c.during == During::itsRegistration;
+            t->registerListener ("hose_target_mean", "self", [c, t, other, outcome] (const Value&) {
+                ++outcome->selfCalls;
+                if (! outcome->armed.exchange (false))
+                    return;
+
+                const auto another = [outcome] (const Value&) { ++outcome->anotherCalls; };
+                try
+                {
+                    switch (c.change)
+                    {
+                        case Change::unregisterItself: t->unregisterListener ("hose_target_mean", "self"); break;
+                        case Change::registerAnother: t->registerListener ("hose_target_mean", "another", another); break;
+                        case Change::setANewName: t->setResource ("new", Value (1)); break;
+                        case Change::setAKnownName: t->setResource ("known", Value (1)); break;
+                        case Change::changeAnotherTable: other->registerListener ("hose_target_mean", "another", another); break;
+                    }
+                    ++outcome->changes;
+                }
+                catch (const std::logic_error&)
+                {
+                    ++outcome->refusals;
+                }
+                catch (...)
+                {
+                    ++outcome->otherErrors;
+                }
+            });
+
+            outcome->armed = c.during == During::aSet;
+            t->setResource ("hose_target_mean", Value (-10.0f));
+            outcome->armed = false;
+            outcome->done.set_value();
+        });
+
+        // A guard against a hang, not a time limit: a refusal returns at once.
+        if (finished.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            worker.detach();
+            ADD_FAILURE() << c.name << ": the change never returned";
+            continue;
+        }
+        worker.join();
+
+        EXPECT_EQ (outcome->refusals.load(), c.refused ? 1 : 0) << c.name;
+        EXPECT_EQ (outcome->changes.load(), c.refused ? 0 : 1) << c.name;
+        EXPECT_EQ (outcome->otherErrors.load(), 0) << c.name;
+        EXPECT_EQ (outcome->selfCalls.load(), 2) << c.name << ": its registration and the set";
+
+        // The table works on, and a refused change changed nothing: the listener is still there
+        // once, no other was added, no name was made.
+        int heard = 0;
+        table->registerListener ("hose_target_mean", "probe", [&heard] (const Value&) { ++heard; });
+        table->setResource ("hose_target_mean", Value (-20.0f));
+        EXPECT_EQ (heard, 2) << c.name;
+        EXPECT_EQ (outcome->selfCalls.load(), 3) << c.name;
+        table->unregisterListener ("hose_target_mean", "probe");
+
+        if (c.refused)
+        {
+            EXPECT_EQ (outcome->anotherCalls.load(), 0) << c.name;
+            EXPECT_THROW (table->getResource ("new"), std::out_of_range) << c.name;
+        }
+        else if (c.change == Change::setAKnownName)
+        {
+            EXPECT_EQ (std::get<std::int32_t> (table->getResource ("known")), 1);
+        }
+        else
+        {
+            EXPECT_EQ (outcome->anotherCalls.load(), 1) << c.name << ": told at its registration";
+        }
+    }
 }

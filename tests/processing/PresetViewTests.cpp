@@ -3,8 +3,56 @@
 #include "ControllerTestSupport.h"
 #include "editor/PluginEditor.h"
 
+#include "../zuvo_utilities/TemporaryHome.h"
+
+#include <map>
+
 namespace
 {
+/** The text a dialog's body draws, read back from the glyphs of the layout its paint draws: each
+    glyph is looked up by its run's font among the characters of the expected text and printable
+    ASCII. Whitespace is left out on both sides: a layout places no glyph for spaces and line
+    breaks between words. */
+struct DrawnBody
+{
+    std::string drawn, expected;
+};
+
+std::string withoutWhitespace (const juce::String& text)
+{
+    return text.removeCharacters (" \t\r\n").toStdString();
+}
+
+DrawnBody drawnBody (zuvo::ModalNotificationDialog& dialog, const juce::String& expected)
+{
+    const auto& layout = dialog.getMessageArea().getBody().layout;
+    juce::String candidates = expected;
+    for (juce::juce_wchar c = 0x21; c < 0x7f; ++c)
+        candidates += juce::String::charToString (c);
+
+    juce::String drawn;
+    for (const auto& line : layout)
+        for (const auto* run : line.runs)
+        {
+            std::map<int, juce::juce_wchar> characterOfGlyph;
+            for (auto c : candidates)
+            {
+                juce::Array<int> glyphs;
+                juce::Array<float> offsets;
+                run->font.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+                if (glyphs.size() == 1)
+                    characterOfGlyph.emplace (glyphs[0], c);
+            }
+            for (const auto& glyph : run->glyphs)
+            {
+                const auto found = characterOfGlyph.find (glyph.glyphCode);
+                drawn += found != characterOfGlyph.end() ? juce::String::charToString (found->second) : "<" + juce::String (glyph.glyphCode) + ">";
+            }
+        }
+
+    return { withoutWhitespace (drawn), withoutWhitespace (expected) };
+}
+
 class PresetView : public ::testing::Test
 {
 protected:
@@ -181,4 +229,97 @@ TEST_F (PresetView, CancelReturnsToTheAddDialogAndATrailingAsteriskIsDropped)
     typeAndSubmit ("*");
     EXPECT_TRUE (strip().getErrorDialog().isVisible());
     EXPECT_EQ (strip().getErrorDialog().getNotification().message, "The preset name cannot be empty!");
+}
+
+// What the dialogs draw, not only what they store: each showing lays the new text out.
+TEST_F (PresetView, TheOverwriteDialogDrawsTheNameOfEachShowing)
+{
+    typeAndSubmit ("Mix A");
+    ASSERT_FALSE (strip().getOverrideDialog().isVisible());
+
+    for (const auto* name : { "default", "Mix A", "default" })
+    {
+        typeAndSubmit (name);
+        auto& overwrite = strip().getOverrideDialog();
+        ASSERT_TRUE (overwrite.isVisible()) << name;
+        const auto body = drawnBody (overwrite, "Preset '" + juce::String (name) + "' already exists.\nDo you want to overwrite?");
+        EXPECT_EQ (body.drawn, body.expected) << name;
+        overwrite.getButtons()[1]->triggerClick();
+        pumpUntilIdle();
+    }
+}
+
+TEST_F (PresetView, TheErrorDialogDrawsTheTextOfEachRefusedSave)
+{
+    const auto folder = PresetController::getPresetFolder();
+    ASSERT_TRUE (folder.getChildFile ("Taken").createDirectory());
+    const auto invalid = juce::String (PresetController::invalidNameText);
+
+    const struct
+    {
+        const char* typed;
+        juce::String error;
+        bool overwrite = false;    // an existing name: the refusal comes after "overwrite"
+        bool unwritable = false;   // the folder refuses the write
+    } cases[] = {
+        { "default", "You cannot overwrite the default preset!", true },
+        { "*", "The preset name cannot be empty!" },
+        { "", "The preset name cannot be empty!" },
+        { ".hidden", "You cannot save presets starting with period!" },
+        { "a/b", invalid },
+        { "semi;colon", invalid },
+        { "tab\tname", invalid },
+        { "Taken", invalid },
+        { "Fine", "Preset could not be saved: " + folder.getChildFile ("Fine").getFullPathName() + "\nPlease check the permissions of the folder.",
+          false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.unwritable)
+        {
+            ASSERT_TRUE (folder.setReadOnly (true));
+            const arvo::test::ScopedUnprivilegedFileAccess unprivileged;
+            ASSERT_TRUE (unprivileged.available());
+            typeAndSubmit (c.typed);
+        }
+        else
+        {
+            typeAndSubmit (c.typed);
+        }
+        if (c.overwrite)
+        {
+            ASSERT_TRUE (strip().getOverrideDialog().isVisible()) << c.typed;
+            strip().getOverrideDialog().getButtons()[0]->triggerClick();
+        }
+        ASSERT_TRUE (folder.setReadOnly (false));
+        pumpUntilIdle();
+
+        auto& error = strip().getErrorDialog();
+        ASSERT_TRUE (error.isVisible()) << c.typed;
+        EXPECT_EQ (error.getNotification().message, c.error.toStdString()) << c.typed;
+        const auto body = drawnBody (error, c.error);
+        EXPECT_EQ (body.drawn, body.expected) << c.typed;
+        error.getButtons()[0]->triggerClick();
+        pumpUntilIdle();
+    }
+}
+
+TEST_F (PresetView, AnUnreadablePresetFileShowsTheLoadErrorInTheErrorDialog)
+{
+    const auto file = PresetController::getPresetFolder().getChildFile ("Empty");
+    ASSERT_TRUE (file.create());
+    processor->getProcessorMemory().requests.notify (PresetRequests::loadPresetList);
+
+    const auto& items = strip().getDropdown().getMenu()->getItems();
+    const auto found = std::find_if (items.begin(), items.end(), [] (const auto& item) { return item->getText() == "Empty"; });
+    ASSERT_NE (found, items.end()) << menuRows();
+    (*found)->onClick();
+    pumpUntilIdle();
+
+    auto& error = strip().getErrorDialog();
+    ASSERT_TRUE (error.isVisible());
+    const auto body = drawnBody (error, "Preset could not be loaded: " + file.getFullPathName() + "\nPlease check the permissions of the folder.");
+    EXPECT_EQ (body.drawn, body.expected);
+    EXPECT_EQ (strip().getDropdown().getDisplayedText(), "default");
 }

@@ -249,6 +249,49 @@ TEST (ScrollableTextArea, BodyIsAsTallAsItsTextAndScrolls)
     EXPECT_TRUE (area.canScrollVertically());
 }
 
+// A text replaced at the same size is laid out at once (the layout is what paint draws), and the
+// body follows the scroll bar the new text brings in or makes unneeded.
+TEST (ScrollableTextArea, ANewTextIsLaidOutAtOnceAndFitsTheScrollBarItBringsOrTakes)
+{
+    const auto styled = [] (const juce::String& words)
+    {
+        juce::AttributedString text;
+        text.append (words, juce::Font (14.0f), juce::Colours::white);
+        text.setWordWrap (juce::AttributedString::byWord);
+        return text;
+    };
+    const auto glyphCount = [] (const juce::TextLayout& layout)
+    {
+        int count = 0;
+        for (const auto& line : layout)
+            for (const auto* run : line.runs)
+                count += run->glyphs.size();
+        return count;
+    };
+
+    zuvo::ScrollableTextArea area (styled ("short"));
+    area.setSize (200, 100);
+    auto& body = area.getBody();
+    ASSERT_EQ (glyphCount (body.layout), 5);
+    const auto fullWidth = area.getMaximumVisibleWidth();
+    EXPECT_EQ (body.getWidth(), fullWidth);
+
+    area.setText (styled (juce::String::repeatedString ("word ", 200)));
+    EXPECT_EQ (glyphCount (body.layout), 800);
+    EXPECT_EQ (body.getText().getText(), juce::String::repeatedString ("word ", 200));
+    EXPECT_TRUE (area.canScrollVertically());
+    EXPECT_LT (area.getMaximumVisibleWidth(), fullWidth) << "the scroll bar narrows the view";
+    EXPECT_EQ (body.getWidth(), area.getMaximumVisibleWidth());
+    EXPECT_LE (body.layout.getWidth(), (float) body.getWidth()) << "wrapped to the narrower width";
+    EXPECT_EQ (body.getHeight(), (int) std::ceil (body.layout.getHeight()));
+
+    area.setText (styled ("two words"));
+    EXPECT_EQ (glyphCount (body.layout), 8);
+    EXPECT_FALSE (area.canScrollVertically());
+    EXPECT_EQ (body.getWidth(), fullWidth);
+    EXPECT_EQ (body.getHeight(), (int) std::ceil (body.layout.getHeight()));
+}
+
 TEST (ResizerComponent, LimitsAndTheCtrlAltEscape)
 {
     const struct

@@ -87,16 +87,14 @@ void PresetDialog::setBody (const juce::String& text)
 
 void PresetDialog::layOutBody()
 {
-    auto& body = getMessageArea().getBody();
-    body.text = {};
-    body.text.append (juce::String (juce::CharPointer_UTF8 (notification.message.c_str())), lookUpFont (zuvo::LookAndFeel::headlineFontId),
-                      getParentComponent() != nullptr ? getParentComponent()->findColour (juce::TextButton::textColourOffId)
-                                                      : juce::Colours::white);
-    body.text.setJustification (juce::Justification::centredTop);
-    body.text.setWordWrap (juce::AttributedString::byWord);
-    getMessageArea().resized();
+    juce::AttributedString text;
+    text.append (juce::String (juce::CharPointer_UTF8 (notification.message.c_str())), lookUpFont (zuvo::LookAndFeel::headlineFontId),
+                 getParentComponent() != nullptr ? getParentComponent()->findColour (juce::TextButton::textColourOffId)
+                                                 : juce::Colours::white);
+    text.setJustification (juce::Justification::centredTop);
+    text.setWordWrap (juce::AttributedString::byWord);
+    getMessageArea().setText (text);
     getMessageArea().setViewPosition (0, 0);
-    body.repaint();
 }
 
 void PresetDialog::paint (juce::Graphics& g)

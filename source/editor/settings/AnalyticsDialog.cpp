@@ -27,9 +27,10 @@ AnalyticsDialog::AnalyticsDialog (juce::Component& parent, const juce::String& p
     titleLabel->setColour (juce::Label::textColourId, parent.findColour (LookAndFeel_ArvoMeters::accentColourId));
 
     // The body is drawn from its attributed text: recolour and re-justify it there.
-    auto& body = messageArea->getBody().text;
+    auto body = messageArea->getBody().getText();
     body.setColour (parent.findColour (juce::TextButton::textColourOffId));
     body.setJustification (juce::Justification::centredLeft);
+    messageArea->setText (body);
 
     for (int i = buttons.size(); --i >= 0;)
     {
@@ -101,6 +102,7 @@ void AnalyticsDialog::resized()
 
     const auto font = lookUpFont (zuvo::LookAndFeel::headlineFontId);
     titleLabel->setFont (font);
-    messageArea->getBody().text.setFont (font);
-    messageArea->getBody().resized();
+    auto body = messageArea->getBody().getText();
+    body.setFont (font);
+    messageArea->setText (body);
 }

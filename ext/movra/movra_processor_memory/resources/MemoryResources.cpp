@@ -1,7 +1,10 @@
 #include "MemoryResources.h"
 
+#include <movra_parameters/instances/StaticThreadLocal.h>
+
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace movra
@@ -38,6 +41,34 @@ Value fromWord (std::uint64_t word) noexcept
         case 3: return bits != 0;
         default: return {};
     }
+}
+
+// The listener calls in progress on this thread, innermost first, each with its table. Only the
+// thread itself reads it: a change of a table looks here for calls of its own that it would wait
+// for.
+struct ListenerCall
+{
+    explicit ListenerCall (const void* calledTable) noexcept;
+    ~ListenerCall();
+
+    ListenerCall (const ListenerCall&) = delete;
+    ListenerCall& operator= (const ListenerCall&) = delete;
+
+    const void* const table;
+    const ListenerCall* const outer;
+};
+
+MOVRA_STATIC_THREAD_LOCAL const ListenerCall* innermostCall = nullptr;
+
+ListenerCall::ListenerCall (const void* calledTable) noexcept
+    : table (calledTable), outer (innermostCall)
+{
+    innermostCall = this;
+}
+
+ListenerCall::~ListenerCall()
+{
+    innermostCall = outer;
 }
 } // namespace
 
@@ -88,18 +119,29 @@ MemoryResources::~MemoryResources()
     delete directory.load();
 }
 
-Value MemoryResources::read (Entry& entry, std::mutex& nodeLock)
+Value MemoryResources::Snapshot::value() const
 {
-    const auto word = entry.word.load();
-    if (word != nodeMark)
-        return fromWord (word);
+    return node != nullptr ? *node : fromWord (word);
+}
 
-    std::shared_ptr<const Value> node;
+MemoryResources::Snapshot MemoryResources::read (Entry& entry, std::mutex& nodeLock)
+{
+    Snapshot snapshot;
+    snapshot.word = entry.word.load();
+    if (snapshot.word == nodeMark)
     {
         const std::lock_guard<std::mutex> scope (nodeLock);
-        node = entry.node;
+        snapshot.node = entry.node;
     }
-    return *node;
+    return snapshot;
+}
+
+void MemoryResources::refuseChangeInsideListenerCall (const char* change) const
+{
+    for (const auto* call = innermostCall; call != nullptr; call = call->outer)
+        if (call->table == this)
+            throw std::logic_error (std::string ("MemoryResources: a listener cannot ") + change
+                                    + " from inside a listener call of the same table");
 }
 
 Value MemoryResources::getResource (std::string_view name)
@@ -114,7 +156,7 @@ Value MemoryResources::getResource (std::string_view name)
     if (entry == nullptr)
         throw std::out_of_range ("invalid map<K, T> key");
 
-    return read (*entry, nodeLock);
+    return read (*entry, nodeLock).value();
 }
 
 void MemoryResources::setResource (std::string_view name, Value value)
@@ -128,6 +170,7 @@ void MemoryResources::setResource (std::string_view name, Value value)
 
     if (entry == nullptr)
     {
+        refuseChangeInsideListenerCall ("set a new name");
         const std::lock_guard<std::mutex> change (changeLock);
         entry = &entryOfNewOrKnownName (name, &value);
     }
@@ -152,6 +195,7 @@ void MemoryResources::setResource (std::string_view name, Value value)
     {
         const Value& told = node != nullptr ? *node : value;
 
+        const ListenerCall call (this);
         for (const auto& listener : found->listeners)
             listener.listener (told);
     }
@@ -199,19 +243,47 @@ void MemoryResources::publish (std::unique_ptr<Directory> next)
 void MemoryResources::registerListener (std::string_view name, const std::string& ownerId,
                                         Callback listener)
 {
+    refuseChangeInsideListenerCall ("register a listener");
     const std::lock_guard<std::mutex> change (changeLock);
     auto& entry = entryOfNewOrKnownName (name);
 
-    // A listener that fails on the current value is not added.
-    listener (read (entry, nodeLock));
-
+    // Published before the value is read: a setter either stored before that read, or finds the
+    // new listener in the directory. The published directory stays as it is while this thread
+    // holds changeLock, so the listener lives in it for the calls below.
     auto next = std::make_unique<Directory> (*directory.load());
-    (*next)[std::string (name)].listeners.push_back ({ ownerId, std::move (listener) });
+    auto& listeners = (*next)[std::string (name)].listeners;
+    listeners.push_back ({ ownerId, std::move (listener) });
+    const auto& added = listeners.back().listener;
     publish (std::move (next));
+
+    try
+    {
+        // A setter that stored during the call may have told the listener first, its value then
+        // overwritten by this older one: tell it again until the value stays as told.
+        const ListenerCall call (this);
+        for (auto told = read (entry, nodeLock);;)
+        {
+            added (told.value());
+            auto now = read (entry, nodeLock);
+            if (now.isSameStoreAs (told))
+                break;
+            told = std::move (now);
+        }
+    }
+    catch (...)
+    {
+        // A listener that fails on the current value is not kept. Changes are made one at a
+        // time, so it is still the last of its name.
+        auto without = std::make_unique<Directory> (*directory.load());
+        (*without)[std::string (name)].listeners.pop_back();
+        publish (std::move (without));
+        throw;
+    }
 }
 
 void MemoryResources::unregisterListener (std::string_view name, const std::string& ownerId)
 {
+    refuseChangeInsideListenerCall ("unregister a listener");
     const std::lock_guard<std::mutex> change (changeLock);
     const auto& current = *directory.load();
     const auto found = current.find (name);

@@ -30,6 +30,17 @@ namespace movra
     Listeners are called on the setter's thread, in registration order, after the value is
     stored; they must be short and must not block or allocate on the audio thread. Setters on two
     threads at once may tell the listeners in either order.
+
+    A new listener is published first and then told the value read after publishing, so a set
+    racing the registration reaches it either way; when the value changed during that call it is
+    told again, so it ends with the latest value of a setter that raced it. It may hear one value
+    twice. A listener that raises on that first call is removed again, and the error reaches the
+    caller of registerListener (a setter that raced it may meet the same error).
+
+    A listener must not change the table it listens to: from inside a listener call of this table
+    (a set's or a registration's), registerListener, unregisterListener and the first set of a new
+    name raise std::logic_error on the calling thread and change nothing. Each of them would wait
+    for that very call to end. Setting a name the table holds, and reading, are allowed there.
 */
 class MemoryResources : public Resources::Manager
 {
@@ -80,7 +91,20 @@ private:
     /** Under changeLock: publishes the next directory and frees the old one once no one reads it. */
     void publish (std::unique_ptr<Directory> next);
 
-    static Value read (Entry& entry, std::mutex& nodeLock);
+    /** An entry's value as one read found it: the word, and the node when the word marks one. */
+    struct Snapshot
+    {
+        std::uint64_t word = 0;
+        std::shared_ptr<const Value> node;
+
+        Value value() const;
+        bool isSameStoreAs (const Snapshot& other) const noexcept { return word == other.word && node == other.node; }
+    };
+
+    static Snapshot read (Entry& entry, std::mutex& nodeLock);
+
+    /** Raises std::logic_error when this thread is inside a listener call of this table. */
+    void refuseChangeInsideListenerCall (const char* change) const;
 
     std::mutex changeLock; // directory changes, one at a time
     std::deque<Entry> entries;

@@ -29,8 +29,8 @@ struct ResourceSpecs
 namespace Resources
 {
     /** The read side of the resources: current values and listeners. Listeners are told of every
-        change on the setter's thread and, when they register, once at once with the current
-        value. */
+        change on the setter's thread and, when they register, at once with the current value
+        (a value may reach a listener twice). */
     class Listener
     {
     public:

@@ -1,15 +1,16 @@
 // The parameter set's part of the plug-in state. The state classes are protobuf's lite classes
 // (no descriptors, nothing registered with the process; see the .proto files), so the fields are
-// reached through one table of accessors, keyed by the field name, which is the parameter id.
+// reached through one table of accessors, one per parameter of the catalogue and in its order.
 #include <movra_parameters/movra_parameters.h>
 
 #include "Parameters.pb.h"
 
+#include <cstddef>
 #include <exception>
-#include <stdexcept>
-#include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace movra
 {
@@ -20,69 +21,84 @@ using Parameters = detail::state::Parameters;
 template <typename T>
 struct FieldAccess
 {
+    using ValueType = T;
+
     std::string_view name;
     bool (Parameters::*has)() const;
     T (Parameters::*get)() const;
     void (Parameters::*set) (T);
 };
 
-// Every field of the schema, by its value type. A parameter of the catalogue without a field of
-// its type here is a programming error, reported when its value is first written or read.
+// The schema's field of each parameter, in catalogue order. The field names are the names saved
+// projects and presets hold; the checks below compare them with the catalogue's ids when this
+// file compiles, so a missing, extra, misordered or mistyped entry never reaches a host's save.
 #define MOVRA_STATE_FIELD(type, name) FieldAccess<type> { #name, &Parameters::has_##name, &Parameters::name, &Parameters::set_##name }
 
-constexpr FieldAccess<int> intFields[] = {
+constexpr std::tuple fields {
     MOVRA_STATE_FIELD (int, general_analyzer_resolution),
     MOVRA_STATE_FIELD (int, general_analyzer_speed),
-    MOVRA_STATE_FIELD (int, general_quality_check_mode),
-    MOVRA_STATE_FIELD (int, target_num_available_reference_tracks),
-    MOVRA_STATE_FIELD (int, target_selected_factory_reference),
-    MOVRA_STATE_FIELD (int, target_selected_references_tracks),
-};
-constexpr FieldAccess<float> floatFields[] = {
-    MOVRA_STATE_FIELD (float, general_spectral_lower_limit),
-    MOVRA_STATE_FIELD (float, general_spectral_upper_limit),
-    MOVRA_STATE_FIELD (float, hose_target_mean),
-    MOVRA_STATE_FIELD (float, view_axis_y_offset),
-    MOVRA_STATE_FIELD (float, hose_target_mean_internal),
-};
-constexpr FieldAccess<bool> boolFields[] = {
     MOVRA_STATE_FIELD (bool, general_bypass),
     MOVRA_STATE_FIELD (bool, general_measurement_paused),
     MOVRA_STATE_FIELD (bool, general_processing_active),
+    MOVRA_STATE_FIELD (int, general_quality_check_mode),
+    MOVRA_STATE_FIELD (float, general_spectral_lower_limit),
+    MOVRA_STATE_FIELD (float, general_spectral_upper_limit),
     MOVRA_STATE_FIELD (bool, hose_auto_follow_enabled),
+    MOVRA_STATE_FIELD (float, hose_target_mean),
+    MOVRA_STATE_FIELD (int, target_num_available_reference_tracks),
+    MOVRA_STATE_FIELD (int, target_selected_factory_reference),
+    MOVRA_STATE_FIELD (int, target_selected_references_tracks),
     MOVRA_STATE_FIELD (bool, target_use_reference_tracks_reference),
+    MOVRA_STATE_FIELD (float, view_axis_y_offset),
     MOVRA_STATE_FIELD (bool, general_measurement_auto_reset),
     MOVRA_STATE_FIELD (bool, general_playhead_position_info_available),
+    MOVRA_STATE_FIELD (float, hose_target_mean_internal),
 };
 #undef MOVRA_STATE_FIELD
 
-template <typename T>
-constexpr const auto& fieldsOfType()
+using Catalogue = ParameterInstanceSet::AllParameters;
+constexpr auto numFields = std::tuple_size_v<std::remove_cv_t<decltype (fields)>>;
+
+static_assert (numFields == ParameterInstanceSet::numParameters,
+               "the state schema needs one field per parameter of the catalogue");
+
+template <std::size_t... I>
+constexpr bool fieldNamesFollowTheCatalogue (std::index_sequence<I...>)
 {
-    if constexpr (std::is_same_v<T, float>)
-        return floatFields;
-    else if constexpr (std::is_same_v<T, int>)
-        return intFields;
-    else
-        return boolFields;
+    constexpr auto ids = ParameterInstanceSet::catalogueIds();
+    return ((std::get<I> (fields).name == ids[I]) && ...);
+}
+static_assert (fieldNamesFollowTheCatalogue (std::make_index_sequence<numFields>()),
+               "the state fields must be named like the catalogue's parameters, in catalogue order");
+
+template <std::size_t... I>
+constexpr bool fieldTypesFollowTheCatalogue (std::index_sequence<I...>)
+{
+    return (std::is_same_v<typename std::remove_cv_t<std::remove_reference_t<decltype (std::get<I> (fields))>>::ValueType,
+                           typename std::remove_reference_t<std::tuple_element_t<I, Catalogue>>::ValueType>
+            && ...);
+}
+static_assert (fieldTypesFollowTheCatalogue (std::make_index_sequence<numFields>()),
+               "each state field must hold its parameter's value type");
+
+/** Calls function (instance, field) for every parameter in catalogue order. */
+template <typename Instances, typename Function, std::size_t... I>
+void forEachField (Instances& instances, Function&& function, std::index_sequence<I...>)
+{
+    (function (std::get<I> (instances), std::get<I> (fields)), ...);
 }
 
-template <typename Instance>
-const FieldAccess<typename Instance::ValueType>& fieldOf (const Instance&)
+template <typename Instances, typename Function>
+void forEachField (Instances& instances, Function&& function)
 {
-    const auto& spec = Instance::spec();
-    for (const auto& field : fieldsOfType<typename Instance::ValueType>())
-        if (field.name == spec.id)
-            return field;
-    throw std::logic_error ("the state schema has no field of the right type for " + std::string (spec.id));
+    forEachField (instances, std::forward<Function> (function), std::make_index_sequence<numFields>());
 }
 } // namespace
 
 std::unique_ptr<detail::state::Parameters> ParameterInstanceSet::createStateParameters() const
 {
     auto message = std::make_unique<detail::state::Parameters>();
-    std::apply ([&] (auto&... instances) { ((((*message).*(fieldOf (instances).set)) (instances.get())), ...); },
-                allParameters);
+    forEachField (allParameters, [&] (const auto& instance, const auto& field) { ((*message).*(field.set)) (instance.get()); });
     return message;
 }
 
@@ -90,10 +106,9 @@ void ParameterInstanceSet::applyStateParameters (const detail::state::Parameters
 {
     std::exception_ptr firstFailure;
 
-    const auto apply = [&] (auto& instance) {
+    forEachField (allParameters, [&] (auto& instance, const auto& field) {
         try
         {
-            const auto& field = fieldOf (instance);
             instance.setValue ((message.*(field.has)) () ? (message.*(field.get)) () : instance.spec().defaultValue);
         }
         catch (...)
@@ -101,8 +116,7 @@ void ParameterInstanceSet::applyStateParameters (const detail::state::Parameters
             if (firstFailure == nullptr)
                 firstFailure = std::current_exception();
         }
-    };
-    std::apply ([&] (auto&... instances) { (apply (instances), ...); }, allParameters);
+    });
 
     if (firstFailure != nullptr)
         std::rethrow_exception (firstFailure);

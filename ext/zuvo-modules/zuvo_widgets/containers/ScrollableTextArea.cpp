@@ -15,6 +15,13 @@ void ScrollableTextArea::Body::resized()
         setSize (getWidth(), height); // runs resized once more, for the same width
 }
 
+void ScrollableTextArea::Body::setText (const juce::AttributedString& newText)
+{
+    text = newText;
+    resized();
+    repaint();
+}
+
 void ScrollableTextArea::Body::paint (juce::Graphics& g)
 {
     layout.draw (g, margins.subtractedFrom (getLocalBounds()).toFloat());
@@ -38,9 +45,20 @@ void ScrollableTextArea::usePlainWrapping()
     body->resized();
 }
 
+void ScrollableTextArea::setText (const juce::AttributedString& text)
+{
+    body->setText (text);
+    fitBodyToView();
+}
+
 void ScrollableTextArea::resized()
 {
     juce::Viewport::resized();
+    fitBodyToView();
+}
+
+void ScrollableTextArea::fitBodyToView()
+{
     body->setSize (getMaximumVisibleWidth(), body->getHeight());
 
     // The text may have grown tall enough to bring in the scroll bar, which narrows the view:
