@@ -10,6 +10,7 @@
 #include <thread>
 
 using movra::CoalescedMessageThreadCall;
+using movra::RealtimeScope;
 
 namespace
 {
@@ -114,14 +115,14 @@ TEST (CoalescedMessageThreadCall, WorkThatDestroysItsOwnCallReturnsAndTheOthersG
 TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnotherThreadInsideAndOutsideARealtimeScope)
 {
     EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
-    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+    EXPECT_FALSE (RealtimeScope::isActive());
 
     bool ordinaryIsMessageThread = true, realtimeIsMessageThread = true, scopeActive = false;
     std::thread ordinary ([&] { ordinaryIsMessageThread = CoalescedMessageThreadCall::isMessageThread(); });
     ordinary.join();
     std::thread audio ([&] {
-        const CoalescedMessageThreadCall::RealtimeScope realtime;
-        scopeActive = CoalescedMessageThreadCall::RealtimeScope::isActive();
+        const RealtimeScope realtime;
+        scopeActive = RealtimeScope::isActive();
         realtimeIsMessageThread = CoalescedMessageThreadCall::isMessageThread();
     });
     audio.join();
@@ -130,14 +131,14 @@ TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnother
     EXPECT_FALSE (realtimeIsMessageThread);
 
     {
-        const CoalescedMessageThreadCall::RealtimeScope outer;
+        const RealtimeScope outer;
         {
-            const CoalescedMessageThreadCall::RealtimeScope inner;
+            const RealtimeScope inner;
         }
-        EXPECT_TRUE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+        EXPECT_TRUE (RealtimeScope::isActive());
         EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
     }
-    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+    EXPECT_FALSE (RealtimeScope::isActive());
 }
 
 // The last call destroyed on another thread while the message thread runs the ticks, over and

@@ -1,7 +1,5 @@
 #include "CoalescedMessageThreadCall.h"
 
-#include <movra_parameters/instances/StaticThreadLocal.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -12,8 +10,6 @@ namespace movra
 {
 namespace
 {
-MOVRA_STATIC_THREAD_LOCAL bool inRealtimeScope = false;
-
 // The thread last known to be the message thread; a null id until one is known.
 std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
 
@@ -305,7 +301,7 @@ bool CoalescedMessageThreadCall::isMessageThread() noexcept
 {
     const auto self = juce::Thread::getCurrentThreadId();
 
-    if (inRealtimeScope)
+    if (RealtimeScope::isActive())
         return self == knownMessageThread.load();
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -318,21 +314,6 @@ bool CoalescedMessageThreadCall::isMessageThread() noexcept
     auto known = self;
     knownMessageThread.compare_exchange_strong (known, nullptr);
     return false;
-}
-
-CoalescedMessageThreadCall::RealtimeScope::RealtimeScope() noexcept : outer (inRealtimeScope)
-{
-    inRealtimeScope = true;
-}
-
-CoalescedMessageThreadCall::RealtimeScope::~RealtimeScope() noexcept
-{
-    inRealtimeScope = outer;
-}
-
-bool CoalescedMessageThreadCall::RealtimeScope::isActive() noexcept
-{
-    return inRealtimeScope;
 }
 
 bool CoalescedMessageThreadCall::isTickerRunning()

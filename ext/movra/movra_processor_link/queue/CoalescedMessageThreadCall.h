@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RealtimeScope.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -65,24 +67,6 @@ public:
         So code never asks JUCE from the audio thread, and the message thread is known as such
         from the first call of ours JUCE makes there. */
     static bool isMessageThread() noexcept;
-
-    /** Marks the calling thread's work as real-time while it lives: the host's audio callback
-        (every block, and every parameter write the host makes, which may come before the first
-        block or without audio at all) and real-time timers. Nests; lock-free and allocation-free. */
-    class RealtimeScope
-    {
-    public:
-        RealtimeScope() noexcept;
-        ~RealtimeScope() noexcept;
-
-        /** Any thread: whether the calling thread is inside a scope. */
-        static bool isActive() noexcept;
-
-    private:
-        bool outer;
-
-        JUCE_DECLARE_NON_COPYABLE (RealtimeScope)
-    };
 
     //==============================================================================
     /** Any thread: whether the shared ticker's timer runs (tests). */
