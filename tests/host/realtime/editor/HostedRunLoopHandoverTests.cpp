@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <iostream>
 #include <thread>
 
 namespace
