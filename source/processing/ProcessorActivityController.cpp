@@ -43,7 +43,7 @@ void ProcessorActivityController::analysisIntervalChanged (float seconds)
 void ProcessorActivityController::hiResTimerCallback()
 {
     // A real-time thread: the parameter's notices leave it without a lock.
-    const movra::CoalescedMessageThreadCall::RealtimeScope realtime;
+    const movra::RealtimeScope realtime;
 
     const auto ticks = silentTicks.fetch_add (1) + 1;
 

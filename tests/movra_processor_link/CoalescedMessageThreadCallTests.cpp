@@ -4,12 +4,18 @@
 
 #include <movra_processor_link/movra_processor_link.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
 using movra::CoalescedMessageThreadCall;
+using movra::RealtimeScope;
 
 namespace
 {
@@ -114,14 +120,14 @@ TEST (CoalescedMessageThreadCall, WorkThatDestroysItsOwnCallReturnsAndTheOthersG
 TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnotherThreadInsideAndOutsideARealtimeScope)
 {
     EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
-    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+    EXPECT_FALSE (RealtimeScope::isActive());
 
     bool ordinaryIsMessageThread = true, realtimeIsMessageThread = true, scopeActive = false;
     std::thread ordinary ([&] { ordinaryIsMessageThread = CoalescedMessageThreadCall::isMessageThread(); });
     ordinary.join();
     std::thread audio ([&] {
-        const CoalescedMessageThreadCall::RealtimeScope realtime;
-        scopeActive = CoalescedMessageThreadCall::RealtimeScope::isActive();
+        const RealtimeScope realtime;
+        scopeActive = RealtimeScope::isActive();
         realtimeIsMessageThread = CoalescedMessageThreadCall::isMessageThread();
     });
     audio.join();
@@ -130,14 +136,162 @@ TEST (CoalescedMessageThreadCall, TheThreadCheckTellsTheMessageThreadFromAnother
     EXPECT_FALSE (realtimeIsMessageThread);
 
     {
-        const CoalescedMessageThreadCall::RealtimeScope outer;
+        const RealtimeScope outer;
         {
-            const CoalescedMessageThreadCall::RealtimeScope inner;
+            const RealtimeScope inner;
         }
-        EXPECT_TRUE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+        EXPECT_TRUE (RealtimeScope::isActive());
         EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
     }
-    EXPECT_FALSE (CoalescedMessageThreadCall::RealtimeScope::isActive());
+    EXPECT_FALSE (RealtimeScope::isActive());
+}
+
+namespace
+{
+/** Gives JUCE's message thread back to the test's thread when it goes, and lets the thread check
+    know it there again. */
+struct MessageThreadBackHere
+{
+    ~MessageThreadBackHere()
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        CoalescedMessageThreadCall::isMessageThread();
+    }
+};
+
+/** Runs a step on a thread of its own that stays alive between steps. */
+class SteppedThread
+{
+public:
+    SteppedThread() : thread ([this] { loop(); }) {}
+
+    ~SteppedThread()
+    {
+        run (nullptr);
+        thread.join();
+    }
+
+    /** Runs step on the thread and returns once it has run; nullptr ends the thread. */
+    void run (std::function<void()> step)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (step);
+        hasStep = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return ! hasStep; });
+    }
+
+private:
+    void loop()
+    {
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [this] { return hasStep; });
+            auto step = std::move (pending);
+            if (step)
+                step();
+            hasStep = false;
+            changed.notify_all();
+            if (! step)
+                return;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> pending;
+    bool hasStep = false;
+    std::thread thread;
+};
+} // namespace
+
+// JUCE's Linux plug-in glue ends its own message thread when a host's run loop takes over, and
+// glibc gives a thread made afterwards the ended thread's stack and with it its pthread_t, JUCE's
+// thread id. A host's audio thread made so is not the message thread inside a real-time scope.
+TEST (CoalescedMessageThreadCall, ANewThreadWithTheIdOfAnEndedMessageThreadIsNotTakenForItInsideARealtimeScope)
+{
+    const MessageThreadBackHere backHere;
+
+    pthread_t ended {};
+    bool knownThere = false, knownThereInsideAScope = false;
+    std::thread messageThread ([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        knownThere = CoalescedMessageThreadCall::isMessageThread();
+        const RealtimeScope realtime;
+        knownThereInsideAScope = CoalescedMessageThreadCall::isMessageThread();
+        ended = pthread_self();
+    });
+    messageThread.join();
+
+    // glibc reuses the stack of a joined thread at the next start; a few more attempts cover other
+    // threads of the process ending meanwhile.
+    constexpr int maxAttempts = 1000;
+    int attempts = 0;
+    bool reused = false, takenForMessageThread = false;
+    while (! reused && attempts < maxAttempts)
+    {
+        ++attempts;
+        std::thread audio ([&] {
+            if (pthread_equal (pthread_self(), ended) == 0)
+                return;
+            reused = true;
+            const RealtimeScope realtime;
+            takenForMessageThread = CoalescedMessageThreadCall::isMessageThread();
+        });
+        audio.join();
+    }
+
+    ASSERT_TRUE (knownThere);
+    ASSERT_TRUE (knownThereInsideAScope);
+    ASSERT_TRUE (reused) << "no thread of " << attempts << " got the ended thread's id";
+    EXPECT_FALSE (takenForMessageThread) << "on attempt " << attempts;
+}
+
+// The message thread moves on while the thread it was lives on (JUCE's glue hands it to the
+// host's run loop and back): inside a scope the old one is the message thread no more, and the
+// new one is from its first call outside a scope.
+TEST (CoalescedMessageThreadCall, InsideARealtimeScopeOnlyTheThreadLastKnownAsTheMessageThreadIsTakenForIt)
+{
+    const MessageThreadBackHere backHere;
+    const auto insideAScope = [] {
+        const RealtimeScope realtime;
+        return CoalescedMessageThreadCall::isMessageThread();
+    };
+
+    SteppedThread host;
+    bool hostKnown = false, hostInsideAScope = false;
+    host.run ([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        hostKnown = CoalescedMessageThreadCall::isMessageThread();
+        hostInsideAScope = insideAScope();
+    });
+    EXPECT_TRUE (hostKnown);
+    EXPECT_TRUE (hostInsideAScope);
+    EXPECT_FALSE (insideAScope()) << "the test's thread, the message thread before";
+
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
+    EXPECT_TRUE (insideAScope());
+    host.run ([&] { hostInsideAScope = insideAScope(); });
+    EXPECT_FALSE (hostInsideAScope) << "the host's thread, the message thread before";
+
+    // A thread that learns it is the message thread no more, outside a scope, leaves no thread
+    // taken for it until the next one is known.
+    host.run ([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        CoalescedMessageThreadCall::isMessageThread();
+    });
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    host.run ([&] {
+        hostKnown = CoalescedMessageThreadCall::isMessageThread();
+        hostInsideAScope = insideAScope();
+    });
+    EXPECT_FALSE (hostKnown);
+    EXPECT_FALSE (hostInsideAScope);
+    EXPECT_FALSE (insideAScope()) << "not yet known again";
+    EXPECT_TRUE (CoalescedMessageThreadCall::isMessageThread());
+    EXPECT_TRUE (insideAScope());
 }
 
 // The last call destroyed on another thread while the message thread runs the ticks, over and

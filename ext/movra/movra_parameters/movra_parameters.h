@@ -22,7 +22,8 @@ END_JUCE_MODULE_DECLARATION
 #include "conversion/ParameterValueConversionModel.h"
 #include "conversion/ParameterValueConversionModelForType.h"
 
-#include "instances/StaticThreadLocal.h"
+#include "threads/StaticThreadLocal.h"
+
 #include "instances/ParameterListener.h"
 #include "instances/LockFreeListenerList.h"
 #include "instances/ParameterInstanceBase.h"

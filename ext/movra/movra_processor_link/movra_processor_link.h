@@ -17,6 +17,7 @@ END_JUCE_MODULE_DECLARATION
 #include <movra_parameters/movra_parameters.h>
 
 #include "queue/MessageThreadExecutionQueue.h"
+#include "queue/RealtimeScope.h"
 #include "queue/CoalescedMessageThreadCall.h"
 #include "resources/MemoryMessageThreadResourceListener.h"
 #include "parameters/MemoryViewParameterHelpers.h"

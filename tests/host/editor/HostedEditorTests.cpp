@@ -109,16 +109,10 @@ juce::NamedValueSet playUntil (juce::AudioPluginInstance& plugin, const juce::Au
     return viewState;
 }
 
-juce::File preferencesFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
-}
-
 /** Takes "UseOpenGL" out of the preferences file, as if it had never been set. */
 void forgetUseOpenGL()
 {
-    auto xml = juce::XmlDocument::parse (preferencesFile());
+    auto xml = juce::XmlDocument::parse (arvo::test::preferencesFile());
     ASSERT_NE (xml, nullptr);
     auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
     ASSERT_NE (dict, nullptr);
@@ -131,41 +125,13 @@ void forgetUseOpenGL()
             break;
         }
     }
-    ASSERT_TRUE (xml->writeTo (preferencesFile()));
+    ASSERT_TRUE (xml->writeTo (arvo::test::preferencesFile()));
 }
 
-/** Writes the user's "UseOpenGL" preference into the preferences file, as the settings page does;
-    the next instance reads the file when it starts. */
-void storeUseOpenGL (bool on)
-{
-    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                          .getChildFile ("com.korvane.arvoquintel/com.korvane.arvoquintel.plist");
-    auto xml = juce::XmlDocument::parse (file);
-    ASSERT_NE (xml, nullptr) << file.getFullPathName();
-    auto* dict = xml->hasTagName ("dict") ? xml.get() : xml->getChildByName ("dict");
-    ASSERT_NE (dict, nullptr);
-    for (auto* key : dict->getChildWithTagNameIterator ("key"))
-    {
-        if (key->getAllSubText() == "UseOpenGL")
-        {
-            auto* value = key->getNextElement();
-            ASSERT_NE (value, nullptr);
-            value->deleteAllTextElements();
-            value->addTextElement (on ? "true" : "false");
-            ASSERT_TRUE (xml->writeTo (file));
-            return;
-        }
-    }
-    FAIL() << "no UseOpenGL in " << file.getFullPathName();
-}
-/** An instance started with "UseOpenGL" stored as given: a new instance reads the preference
-    file when it starts (a first one makes sure the file exists). */
+/** An instance started with "UseOpenGL" stored as given. */
 std::unique_ptr<juce::AudioPluginInstance> loadPreparedWithUseOpenGL (bool on)
 {
-    if (loadPrepared() == nullptr)
-        return nullptr;
-    storeUseOpenGL (on);
-    return loadPrepared();
+    return arvo::test::loadPreparedStereoWithUseOpenGL (ARVO_VST3_BUNDLE, sampleRate, blockSize, on);
 }
 } // namespace
 
@@ -189,7 +155,7 @@ TEST (HostedEditor, PlotsFollowTheStreamsWithOpenGLOnAndOff)
         EXPECT_GT (spectrumSpread (viewState), 10.0) << mode << ": the spectrum follows the audio";
         EXPECT_EQ (loudChannels (viewState), 2) << mode << ": both channels' levels reached the meters";
     }
-    storeUseOpenGL (true);
+    arvo::test::storeUseOpenGL (true);
 }
 
 // A new instance writes the default "true" of a preference the file lacks and tells every

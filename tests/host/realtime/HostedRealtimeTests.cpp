@@ -3,78 +3,20 @@
 // the same call (applied by JUCE's wrapper before the plug-in's block, or alone when the block
 // is empty). What the product's code does there is told from what JUCE's wrapper does around it
 // by the call stacks.
+#include "AudioThreadProbes.h"
 #include "PluginHostSupport.h"
-#include "WatchedThread.h"
 
 #include "../../zuvo_utilities/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <map>
 #include <thread>
 
 namespace
 {
 const bool temporaryHomeIsSet = (arvo::test::TemporaryHome::get(), true);
 
-/** Counts the host's listener calls made on the watched threads. */
-struct HostListener : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { count(); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { count(); }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { count(); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { count(); }
-    void parameterValueChanged (int, float) override { count(); }
-    void parameterGestureChanged (int, bool) override { count(); }
-
-    void count()
-    {
-        if (onAudioThread)
-            ++callsOnAudioThreads;
-    }
-
-    inline static thread_local bool onAudioThread = false;
-    std::atomic<int> callsOnAudioThreads { 0 };
-};
-
-struct Outcome
-{
-    int all = 0, ours = 0, wrapper = 0;
-    std::map<std::string, int> oursByPlace, wrapperByPlace;
-};
-
-Outcome attributeCalls()
-{
-    Outcome outcome;
-    const auto calls = arvo::test::takeWatchedCalls();
-    outcome.all = (int) calls.size();
-    const auto owners = arvo::test::attribute (calls, ARVO_VST3_BUNDLE);
-    for (std::size_t i = 0; i < owners.size(); ++i)
-    {
-        const auto& owner = owners[i];
-        const auto kind = std::string (calls[i].kind == 'a' ? "allocation" : calls[i].kind == 'l' ? "lock" : calls[i].kind == 'y' ? "yield" : "wait");
-        if (owner.rfind ("ours", 0) == 0)
-        {
-            ++outcome.ours;
-            ++outcome.oursByPlace[kind + " in " + owner];
-        }
-        else if (owner.rfind ("wrapper", 0) == 0)
-        {
-            ++outcome.wrapper;
-            ++outcome.wrapperByPlace[kind + " in " + owner];
-        }
-    }
-    return outcome;
-}
-
-std::string describe (const std::map<std::string, int>& places)
-{
-    std::string text;
-    for (const auto& [place, count] : places)
-        text += "\n  " + std::to_string (count) + " x " + place;
-    return text;
-}
+using HostListener = arvo::test::AudioThreadHostListener;
 } // namespace
 
 class HostedRealtime : public ::testing::TestWithParam<int>
@@ -127,14 +69,14 @@ TEST_P (HostedRealtime, EveryCallOnAFreshThreadWithParameterChangesTakesNoLockAl
     }
 
     plugin->releaseResources();
-    const auto outcome = attributeCalls();
-    EXPECT_EQ (outcome.ours, 0) << "made by the product's code:" << describe (outcome.oursByPlace);
+    const auto outcome = arvo::test::attributeWatchedCalls (ARVO_VST3_BUNDLE);
+    EXPECT_EQ (outcome.ours, 0) << "made by the product's code:" << arvo::test::describePlaces (outcome.oursByPlace);
     EXPECT_EQ (host.callsOnAudioThreads.load(), 0);
     EXPECT_EQ (arvo::test::lostWatchedCalls(), 0u);
     EXPECT_GE (outcome.wrapper, 60) << "the counting sees JUCE's wrapper's own work in every call";
 
     // JUCE's wrapper, reported apart: its own work per call.
-    std::cout << "[ JUCE VST3 wrapper ] " << outcome.wrapper << " of " << outcome.all << " calls on the audio threads in 60 process() calls:" << describe (outcome.wrapperByPlace) << "\n";
+    std::cout << "[ JUCE VST3 wrapper ] " << outcome.wrapper << " of " << outcome.all << " calls on the audio threads in 60 process() calls:" << arvo::test::describePlaces (outcome.wrapperByPlace) << "\n";
 
     // The deferred notices reach the host on its message thread.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);

@@ -479,7 +479,7 @@ private:
     // Host audio thread. Allocates nothing; the analysis takes its own try-lock.
     void processAudioBlock (juce::AudioBuffer<float>& buffer) noexcept
     {
-        const CoalescedMessageThreadCall::RealtimeScope realtime;
+        const RealtimeScope realtime;
 
         try
         {

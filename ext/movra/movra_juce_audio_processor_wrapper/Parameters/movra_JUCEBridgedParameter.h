@@ -95,7 +95,7 @@ public:
 
         // The host writes from its audio callback too, also before its first block and in a
         // flush without audio: whatever the write sets off treats this call as real-time.
-        const CoalescedMessageThreadCall::RealtimeScope realtime;
+        const RealtimeScope realtime;
         const detail::BridgeTransfer transfer (this);
         instance->setValue (fromPlain (range.convertFrom0to1 (normalised)));
     }
@@ -161,7 +161,7 @@ public:
         if (detail::BridgeTransfer::isRunningOnThisThread (this))
             return;
 
-        if (CoalescedMessageThreadCall::RealtimeScope::isActive() && ! CoalescedMessageThreadCall::isMessageThread())
+        if (RealtimeScope::isActive() && ! CoalescedMessageThreadCall::isMessageThread())
         {
             deferredNotice.request();
             return;

@@ -1,5 +1,5 @@
 #include "LockFreeListenerList.h"
-#include "StaticThreadLocal.h"
+#include "../threads/StaticThreadLocal.h"
 
 #include <thread>
 

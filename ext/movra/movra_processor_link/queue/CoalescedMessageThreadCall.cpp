@@ -1,6 +1,6 @@
 #include "CoalescedMessageThreadCall.h"
 
-#include <movra_parameters/instances/StaticThreadLocal.h>
+#include <movra_parameters/threads/StaticThreadLocal.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -12,14 +12,40 @@ namespace movra
 {
 namespace
 {
-MOVRA_STATIC_THREAD_LOCAL bool inRealtimeScope = false;
+// The message thread's role, marked on the thread: the thread last known to be the message
+// thread holds the current generation, and every change of message thread starts a new one. A
+// thread's mark begins at 0, which no generation is, and goes with the thread, so a thread made
+// later never holds a mark, whatever id it gets. The audio thread only reads its own mark and
+// the generation.
+std::atomic<std::uint64_t> messageThreadGeneration { 1 };
+static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
 
-// The thread last known to be the message thread; a null id until one is known.
-std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+MOVRA_STATIC_THREAD_LOCAL std::uint64_t messageThreadMark = 0;
+
+bool isMarkedAsMessageThread() noexcept
+{
+    return messageThreadMark == messageThreadGeneration.load();
+}
 
 void rememberMessageThread() noexcept
 {
-    knownMessageThread.store (juce::Thread::getCurrentThreadId());
+    if (! isMarkedAsMessageThread())
+        messageThreadMark = messageThreadGeneration.fetch_add (1) + 1;
+}
+
+/** The calling thread is the message thread no more: if it was the one last known, no thread
+    is until the next is remembered. */
+void forgetMessageThreadHere() noexcept
+{
+    auto mark = messageThreadMark;
+    messageThreadGeneration.compare_exchange_strong (mark, mark + 1);
+    messageThreadMark = 0;
+}
+
+/** No thread is the message thread until the next is remembered. */
+void forgetMessageThread() noexcept
+{
+    messageThreadGeneration.fetch_add (1);
 }
 
 std::atomic<std::uint64_t> tickCount { 0 };
@@ -111,9 +137,9 @@ public:
         stopTimer();
         armed.store (false);
 
-        // With no instance left JUCE may shut down and its message thread end; a thread made
-        // later could get its id. The next instance learns the message thread afresh.
-        knownMessageThread.store (nullptr);
+        // With no instance left JUCE may shut down, and the thread that was its message thread
+        // may live on as an ordinary one. The next instance learns the message thread afresh.
+        forgetMessageThread();
     }
 
     /** Any thread, lock-free: a tick comes after this. */
@@ -303,36 +329,19 @@ void CoalescedMessageThreadCall::deliverSafely() noexcept
 //==============================================================================
 bool CoalescedMessageThreadCall::isMessageThread() noexcept
 {
-    const auto self = juce::Thread::getCurrentThreadId();
-
-    if (inRealtimeScope)
-        return self == knownMessageThread.load();
+    if (RealtimeScope::isActive())
+        return isMarkedAsMessageThread();
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        knownMessageThread.store (self);
+        rememberMessageThread();
         return true;
     }
 
     // JUCE has moved the message thread away from this one.
-    auto known = self;
-    knownMessageThread.compare_exchange_strong (known, nullptr);
+    if (messageThreadMark != 0)
+        forgetMessageThreadHere();
     return false;
-}
-
-CoalescedMessageThreadCall::RealtimeScope::RealtimeScope() noexcept : outer (inRealtimeScope)
-{
-    inRealtimeScope = true;
-}
-
-CoalescedMessageThreadCall::RealtimeScope::~RealtimeScope() noexcept
-{
-    inRealtimeScope = outer;
-}
-
-bool CoalescedMessageThreadCall::RealtimeScope::isActive() noexcept
-{
-    return inRealtimeScope;
 }
 
 bool CoalescedMessageThreadCall::isTickerRunning()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RealtimeScope.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -55,34 +57,22 @@ public:
         before an editor makes that thread the message thread. The rule is therefore per call:
 
         - Inside a RealtimeScope (the host's audio callback and its parameter writes, and our
-          real-time timers) the answer is one comparison with the thread last known to be the
-          message thread: no lock, no allocation, also on a thread's very first call. A thread
-          not yet known is taken for another thread, so its work is deferred, which is always
-          safe.
+          real-time timers) the answer is whether the calling thread is the one last known to be
+          the message thread: no lock, no allocation, also on a thread's very first call. A
+          thread not yet known is taken for another thread, so its work is deferred, which is
+          always safe.
         - Everywhere else JUCE is asked, and a thread it names is remembered as the message
           thread (every tick of the shared ticker remembers its own thread too).
+
+        The role is marked on the thread itself, never by its id: glibc gives a thread made after
+        another ended the ended one's stack and with it its id, and JUCE's glue ends its own
+        message thread when the host's run loop takes over, so a host's audio thread made then
+        would carry the id of the message thread last known. A new thread carries no mark, and a
+        change of message thread voids every mark made before it.
 
         So code never asks JUCE from the audio thread, and the message thread is known as such
         from the first call of ours JUCE makes there. */
     static bool isMessageThread() noexcept;
-
-    /** Marks the calling thread's work as real-time while it lives: the host's audio callback
-        (every block, and every parameter write the host makes, which may come before the first
-        block or without audio at all) and real-time timers. Nests; lock-free and allocation-free. */
-    class RealtimeScope
-    {
-    public:
-        RealtimeScope() noexcept;
-        ~RealtimeScope() noexcept;
-
-        /** Any thread: whether the calling thread is inside a scope. */
-        static bool isActive() noexcept;
-
-    private:
-        bool outer;
-
-        JUCE_DECLARE_NON_COPYABLE (RealtimeScope)
-    };
 
     //==============================================================================
     /** Any thread: whether the shared ticker's timer runs (tests). */
