@@ -22,7 +22,7 @@ END_JUCE_MODULE_DECLARATION
 #include "conversion/ParameterValueConversionModel.h"
 #include "conversion/ParameterValueConversionModelForType.h"
 
-#include "threads/StaticThreadLocal.h"
+#include <movra_threads/movra_threads.h>
 
 #include "instances/ParameterListener.h"
 #include "instances/LockFreeListenerList.h"

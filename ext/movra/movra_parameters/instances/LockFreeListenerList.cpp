@@ -1,5 +1,5 @@
 #include "LockFreeListenerList.h"
-#include "../threads/StaticThreadLocal.h"
+#include <movra_threads/movra_threads.h>
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "CoalescedMessageThreadCall.h"
 
-#include <movra_parameters/threads/StaticThreadLocal.h>
+#include <movra_threads/movra_threads.h>
 
 #include <cerrno>
 #include <condition_variable>

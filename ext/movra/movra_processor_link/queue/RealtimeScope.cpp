@@ -1,6 +1,6 @@
 #include "RealtimeScope.h"
 
-#include <movra_parameters/threads/StaticThreadLocal.h>
+#include <movra_threads/movra_threads.h>
 
 namespace movra
 {

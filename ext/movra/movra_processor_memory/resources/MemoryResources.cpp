@@ -1,6 +1,6 @@
 #include "MemoryResources.h"
 
-#include <movra_parameters/instances/StaticThreadLocal.h>
+#include <movra_threads/movra_threads.h>
 
 #include <cstring>
 #include <stdexcept>

@@ -1,0 +1,1 @@
+#include "movra_threads.h"
