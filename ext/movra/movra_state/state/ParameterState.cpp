@@ -65,8 +65,7 @@ static_assert (numFields == ParameterInstanceSet::numParameters,
 template <std::size_t... I>
 constexpr bool fieldNamesFollowTheCatalogue (std::index_sequence<I...>)
 {
-    constexpr auto ids = ParameterInstanceSet::catalogueIds();
-    return ((std::get<I> (fields).name == ids[I]) && ...);
+    return ((std::get<I> (fields).name == std::remove_reference_t<std::tuple_element_t<I, Catalogue>>::spec().id) && ...);
 }
 static_assert (fieldNamesFollowTheCatalogue (std::make_index_sequence<numFields>()),
                "the state fields must be named like the catalogue's parameters, in catalogue order");
