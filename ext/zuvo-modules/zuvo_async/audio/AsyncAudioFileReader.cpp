@@ -556,6 +556,7 @@ private:
     int readReply()
     {
         const auto startedAt = Clock::now();
+        const auto deadline = startedAt + getMaximumReadDuration();
         lastProgress = startedAt;
 
         for (;;)
@@ -563,7 +564,7 @@ private:
             if (stopRequested())
                 return cancelled;
 
-            if (Clock::now() - startedAt > getMaximumReadDuration())
+            if (Clock::now() > deadline)
                 return decoderLimit;
 
             pollfd wait { process.getReplyDescriptor(), POLLIN, 0 };
