@@ -4,8 +4,6 @@
 #include "editor/targets/ReferenceTrackDropdown.h"
 #include "editor/targets/TargetViewHelpers.h"
 
-#include <chrono>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -108,34 +106,37 @@ TEST_F (TrackMenu, LongNamesAreCutWithTheFullNameInTheTooltip)
     EXPECT_EQ (first.getTooltip(), "Track 0");
 }
 
-TEST_F (TrackMenu, ATitleOfThousandsOfCharactersIsCutAsQuicklyAsAShortName)
+TEST_F (TrackMenu, ATitleOfThousandsOfCharactersCostsNoMoreToCutThanOneOfAThousand)
 {
     // A file's title names its track, and one can be 16,000 characters without a space. The
-    // menu is built anew for every track count as eight files load; the run is compared with
-    // the same one of short names on the same machine, never with a time of its own.
+    // menu is built anew for every track count as eight files load, and every row cuts its name
+    // each time: what a row measures must not grow with the length of the name.
     const auto loadEight = [this] (const juce::String& name)
     {
         for (std::int32_t i = 0; i < 8; ++i)
             processor.names[i] = name.toStdString();
-        const auto start = std::chrono::steady_clock::now();
+        int measured = 0;
         for (int n = 1; n <= 8; ++n)
         {
             processor.setInt (numTracksId, n);
             for (size_t i = 0; i < numItems(); ++i)
+            {
                 item (i).setSize (400, 20);
+                measured += item (i).getNumCharactersMeasured();
+            }
         }
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
         processor.setInt (numTracksId, 0);
-        return taken.count();
+        return measured;
     };
     connectWith (0, 0);
-    (void) loadEight ("Morning Light");   // fonts and glyphs cached once
-    const auto shortNames = loadEight ("Morning Light");
 
     for (const auto* character : { "x", "\xc3\xa9" })
     {
-        const auto name = juce::String::repeatedString (juce::String::fromUTF8 (character), 16000);
-        EXPECT_LT (loadEight (name), 4.0 * shortNames + 0.1) << character << ": seconds, against those of short names";
+        const auto named = [character] (int length) { return juce::String::repeatedString (juce::String::fromUTF8 (character), length); };
+        const auto name = named (16000);
+        const auto ofTwoThousand = loadEight (named (2000));
+        EXPECT_EQ (loadEight (named (160000)), ofTwoThousand) << character << ": characters measured";
+        EXPECT_EQ (loadEight (name), ofTwoThousand) << character << ": characters measured";
 
         processor.setInt (numTracksId, 1);
         auto& first = item (0);

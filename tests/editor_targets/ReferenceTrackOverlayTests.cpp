@@ -2,8 +2,6 @@
 #include "editor/LookAndFeel_ArvoQuintel.h"
 #include "editor/targets/ReferenceTrackOverlay.h"
 
-#include <chrono>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -201,13 +199,31 @@ protected:
     }
 
     /** Eight files dropped at once, each analysed in 32 progress steps with a paint after every
-        step, then completed: the time this, the message thread, spent on it. */
-    std::chrono::duration<double> loadEight (const juce::String& title)
+        step, then completed: what the rows measured and laid out for it. */
+    struct Work
     {
-        const auto start = std::chrono::steady_clock::now();
+        int charactersMeasured = 0, charactersLaidOut = 0, layouts = 0;
+        bool operator== (const Work& other) const
+        {
+            return charactersMeasured == other.charactersMeasured && charactersLaidOut == other.charactersLaidOut && layouts == other.layouts;
+        }
+    };
+
+    Work loadEight (const juce::String& title)
+    {
+        Work work;
+        const auto count = [&]
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                work.charactersMeasured += item (i).getNumCharactersMeasured();
+                work.charactersLaidOut += item (i).getText().length();
+            }
+        };
         setLoading (8);
         startEight (title);
         paintOverlay();
+        count();
         for (int step = 1; step <= 32; ++step)
         {
             for (int i = 0; i < 8; ++i)
@@ -217,8 +233,10 @@ protected:
         for (int i = 0; i < 8; ++i)
             finish (pathOf (i), 0);
         paintOverlay();
+        count();
+        work.layouts = layoutsOfAll();
         setLoading (0);
-        return std::chrono::steady_clock::now() - start;
+        return work;
     }
 };
 } // namespace
@@ -296,17 +314,17 @@ TEST_F (LongTitles, ProgressStepsPaintWithoutLayingTheRowsOutAgain)
     EXPECT_EQ (layoutsOfAll(), afterFirstPaint + 9);
 }
 
-TEST_F (LongTitles, EightAtOnceTakeTheMessageThreadAboutAsLongAsShortTitles)
+TEST_F (LongTitles, EightAtOnceCostNoMoreThanTitlesOfAThousandCharacters)
 {
-    // Compared with the same run of short titles on the same machine under the same load, never
-    // with a time of its own. Uncut, each of these titles took a second or more to lay out, and
-    // every progress step laid every row out again.
-    (void) loadEight ("Morning Light");   // fonts and glyphs cached once
-    const auto shortTitles = loadEight ("Morning Light");
+    // Uncut, each of these titles took a second or more to lay out, and every progress step laid
+    // every row out again: what the rows measure and lay out must not grow with a title's length,
+    // and the progress steps lay nothing out.
     for (const auto* character : { "x", "\xe9\x9f\xb3" })
     {
-        const auto longTitles = loadEight (longTitle (character));
-        EXPECT_LT (longTitles.count(), 4.0 * shortTitles.count() + 0.1) << character << ": seconds, against those of short titles";
+        const auto thousands = loadEight (longTitle (character));
+        EXPECT_EQ (thousands.layouts, 16) << character << ": a layout per row when it starts and when it ends";
+        EXPECT_EQ (thousands, loadEight (juce::String::repeatedString (juce::String::fromUTF8 (character), 2000))) << character;
+        EXPECT_EQ (thousands, loadEight (juce::String::repeatedString (juce::String::fromUTF8 (character), 160000))) << character;
         EXPECT_FALSE (overlay->isVisible()) << "the run ended clean";
     }
 }

@@ -126,7 +126,12 @@ void ReferenceTrackItem::updateText()
 {
     const auto m = juce::roundToInt (0.75f * (float) getWidth());
     const auto f = font();
-    const auto fits = [&] (int count) { return (int) std::ceil (f.getStringWidthFloat (name.substring (0, count))) <= m; };
+    numCharactersMeasured = 0;
+    const auto fits = [&] (int count)
+    {
+        numCharactersMeasured += count;
+        return (int) std::ceil (f.getStringWidthFloat (name.substring (0, count))) <= m;
+    };
 
     // The widest start of the name that fits, found by halving, since a start is never narrower
     // than a shorter one. A name is a file's title and can be thousands of characters without a

@@ -51,6 +51,8 @@ public:
     void paint (juce::Graphics&) override;
 
     const juce::String& getShownText() const noexcept { return shownText; }
+    /** How many characters the last cut of the name measured: what a long name costs. */
+    int getNumCharactersMeasured() const noexcept { return numCharactersMeasured; }
     juce::Colour getTextColour() const noexcept { return textColour; }
     ReferenceTrackTargetButton& getTargetButton() noexcept { return *targetButton; }
     juce::DrawableButton& getMistkuebelButton() noexcept { return *mistkuebelButton; }
@@ -66,6 +68,7 @@ private:
     const int index;
     juce::String name;
     juce::String shownText;
+    int numCharactersMeasured = 0;
     juce::Colour textColour;
     ReferenceTrackViewController& controller;
 };

@@ -59,7 +59,13 @@ void ReferenceTrackOverlay::TrackItem::update (const ReferenceTrackViewControlle
     repaint();
 }
 
-juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f, float width) const
+float ReferenceTrackOverlay::TrackItem::widthOf (const juce::Font& f, const juce::String& text)
+{
+    numCharactersMeasured += text.length();
+    return f.getStringWidthFloat (text);
+}
+
+juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f, float width)
 {
     juce::String suffix;
     if (status.isNotEmpty())
@@ -79,7 +85,7 @@ juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f
     if (! isCut)
     {
         auto whole = withTitle (title);
-        if (width <= 0.0f || f.getStringWidthFloat (whole) <= width)
+        if (width <= 0.0f || widthOf (f, whole) <= width)
             return whole;
     }
     else if (width <= 0.0f)
@@ -95,7 +101,7 @@ juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f
     while (tooLong - fitting > 1)
     {
         const auto n = fitting + (tooLong - fitting) / 2;
-        if (f.getStringWidthFloat (cutTo (n)) <= width)
+        if (widthOf (f, cutTo (n)) <= width)
             fitting = n;
         else
             tooLong = n;
@@ -106,10 +112,11 @@ juce::String ReferenceTrackOverlay::TrackItem::textForWidth (const juce::Font& f
 void ReferenceTrackOverlay::TrackItem::rebuildText()
 {
     const auto f = owner.font (zuvo::LookAndFeel::smallTextFontId);
+    numCharactersMeasured = 0;
     const auto shown = textForWidth (f, (float) getWidth());
     text.clear();
     text.append (shown, f, owner.findColour (colourId));
-    textWidth = (int) std::ceil (f.getStringWidthFloat (shown));
+    textWidth = (int) std::ceil (widthOf (f, shown));
     layoutIsCurrent = false;
 }
 

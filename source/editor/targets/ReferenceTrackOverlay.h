@@ -36,6 +36,8 @@ public:
         int getProgressLineWidth() const;
         /** How many times the text has been laid out for painting. */
         int getNumLayouts() const noexcept { return numLayouts; }
+        /** How many characters the last cut of the text measured: what a long title costs. */
+        int getNumCharactersMeasured() const noexcept { return numCharactersMeasured; }
         int textWidth = 0;
 
         /** A title is never measured beyond this many characters: far more than the widest row
@@ -45,7 +47,8 @@ public:
     private:
         /** Sets the text from the row's parts, the font and the width, and measures it. */
         void rebuildText();
-        juce::String textForWidth (const juce::Font& font, float width) const;
+        juce::String textForWidth (const juce::Font& font, float width);
+        float widthOf (const juce::Font& font, const juce::String& text);
 
         ReferenceTrackOverlay& owner;
         juce::String fileName, title, status;
@@ -56,6 +59,7 @@ public:
         int layoutWidth = -1;
         bool layoutIsCurrent = false;
         int numLayouts = 0;
+        int numCharactersMeasured = 0;
         int progress = 0;
     };
 
